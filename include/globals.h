@@ -1,0 +1,50 @@
+// The global parameter tables of the nearest-neighbour loop model, and the
+// configuration slots that name the parameter files.
+#pragma once
+
+#include "constants.h"
+#include "structs.h"
+
+// Trace flag: when non-zero the library prints trace lines on standard output.
+extern int debug;
+
+// Free-energy tables (37 degrees after reading, the working temperature after scaling).
+extern int stack[4][4][4][4];
+extern int tstackh[4][4][4][4];
+extern int tstacki[4][4][4][4];
+extern int int11[4][4][4][4][4][4];
+extern int int21[4][4][4][4][4][4][4];
+extern int int22[4][4][4][4][4][4][4][4];
+extern int dangle_top[4][4][4];
+extern int dangle_bot[4][4][4];
+extern int internal_penalty_by_size[31];
+extern int bulge_penalty_by_size[31];
+extern int hairpin_penalty_by_size[31];
+extern miscinfo misc;
+extern hairpin_tloop triloop[MAX_TRILOOPS];
+extern int nb_triloops;
+extern hairpin_tloop tloop[MAX_TLOOPS];
+extern int nb_tloops;
+
+// Enthalpy twins; never scaled.
+extern int enthalpy_stack[4][4][4][4];
+extern int enthalpy_tstackh[4][4][4][4];
+extern int enthalpy_tstacki[4][4][4][4];
+extern int enthalpy_int11[4][4][4][4][4][4];
+extern int enthalpy_int21[4][4][4][4][4][4][4];
+extern int enthalpy_int22[4][4][4][4][4][4][4][4];
+extern int enthalpy_dangle_top[4][4][4];
+extern int enthalpy_dangle_bot[4][4][4];
+extern int enthalpy_internal_penalty_by_size[31];
+extern int enthalpy_bulge_penalty_by_size[31];
+extern int enthalpy_hairpin_penalty_by_size[31];
+extern miscinfo enthalpy_misc;
+extern hairpin_tloop enthalpy_triloop[MAX_TRILOOPS];
+extern int enthalpy_nb_triloops;
+extern hairpin_tloop enthalpy_tloop[MAX_TLOOPS];
+extern int enthalpy_nb_tloops;
+
+// Configuration slots: key names in slot order and the value read for each.
+extern int nb_params;
+extern char par_name[NB_PARAMS][100];
+extern char par_value[NB_PARAMS][100];
