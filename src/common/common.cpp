@@ -53,36 +53,14 @@ void check_sequence(const char* sequence) {
 }
 
 int is_nucleotide(char base) {
-  switch (base) {
-    case 'A': case 'C': case 'G': case 'T': case 'U':
-    case 'a': case 'c': case 'g': case 't': case 'u':
-      return 1;
-    default:
-      return 0;
-  }
+  return base != '\0' && std::strchr("ACGTUacgtu", base) != nullptr ? 1 : 0;
 }
 
-char int_to_nuc(int inuc) {
-  switch (inuc) {
-    case 0: return 'A';
-    case 1: return 'C';
-    case 2: return 'G';
-    default: return 'U';
-  }
-}
+char int_to_nuc(int inuc) { return "ACGU"[static_cast<unsigned>(inuc) < 3u ? inuc : 3]; }
 
-int complementary_bases(char b1, char b2) {
-  return nuc_to_int(b1) + nuc_to_int(b2) == 3 ? 1 : 0;
-}
+int complementary_bases(char b1, char b2) { return nuc_to_int(b1) + nuc_to_int(b2) == 3 ? 1 : 0; }
 
-char complement(char base) {
-  switch (nuc_to_int(base)) {
-    case 0: return 'U';
-    case 1: return 'G';
-    case 2: return 'C';
-    default: return 'A';
-  }
-}
+char complement(char base) { return "UGCA"[nuc_to_int(base)]; }
 
 void reverse_complement_of_seq(const char* seq, char* complem) {
   const std::size_t length = std::strlen(seq);
@@ -129,8 +107,7 @@ void init(stack_ds* st) { st->top = 0; }
 
 void push(stack_ds* st, int el) {
   if (st->top >= MAXSLEN) {
-    std::fprintf(stderr, "The given structure is too long: more than %d open positions\n",
-                 MAXSLEN);
+    std::fprintf(stderr, "The given structure is too long: more than %d open positions\n", MAXSLEN);
     std::exit(1);
   }
   st->elem[st->top++] = el;
