@@ -35,6 +35,11 @@ class p_energy_matrix {
   std::unique_ptr<int[]> index;  // row starts of the triangular layout
   int link;
   std::unique_ptr<free_energy_node[]> nodes;  // cell (i, j) at index[i] + j - i
+  // Row i of the triangular layout lists, in increasing order, the j whose cell
+  // has been given an energy below INF; possible_count[i] is its length. Kept by
+  // store(); the internal-loop search of the fill visits only these inner pairs.
+  std::unique_ptr<int[]> possible;
+  std::unique_ptr<int[]> possible_count;
 
   p_energy_matrix(int* seq, int link, int length);
   ~p_energy_matrix() = default;
@@ -48,6 +53,18 @@ class p_energy_matrix {
   int get_energy(int i, int j) const { return i < j ? nodes[index[i] + j - i].energy : INF; }
   // Stored loop letter of (i, j); 'N' when i >= j.
   char get_type(int i, int j) const { return i < j ? nodes[index[i] + j - i].type : 'N'; }
+
+  // Writes the cell (i, j). Every write goes through here, column by column
+  // (j increasing), so that the lists of possible pairs stay sorted.
+  void store(int i, int j, int energy, char type) {
+    free_energy_node& node = nodes[index[i] + j - i];
+    if (node.energy >= INF && energy < INF) possible[index[i] + possible_count[i]++] = j;
+    node.energy = energy;
+    node.type = type;
+  }
+  // The j > i with V(i, j) below INF, increasing: [possible_begin(i), possible_end(i)).
+  const int* possible_begin(int i) const { return &possible[index[i]]; }
+  const int* possible_end(int i) const { return &possible[index[i] + possible_count[i]]; }
 
   // Computes and stores V(i, j) for the minimum-free-energy fold.
   void compute_energy(int i, int j);

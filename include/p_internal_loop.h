@@ -29,15 +29,21 @@ class p_internal_loop {
   // Enthalpy of the loop alone.
   static int get_enthalpy(int i, int j, int ip, int jp, int* sequence, int link);
 
-  // Visits the inner pairs (ip, jp) that the search of an outer pair (i, j)
-  // considers, ip then jp increasing, with branch1 + branch2 <= MAXLOOP. The fill
-  // and the backtrack share this order.
+  // The inner pairs (ip, jp) that the search of an outer pair (i, j) considers,
+  // with branch1 + branch2 <= MAXLOOP: ip from i + 1 to last_ip(i, j), and for each
+  // ip, jp from first_jp(i, j, ip) to j - 1.
+  static int last_ip(int i, int j) { return (i + MAXLOOP + 1 < j - 2) ? i + MAXLOOP + 1 : j - 2; }
+  static int first_jp(int i, int j, int ip) {
+    const int low = j - MAXLOOP - 2 + (ip - i);
+    return (ip + 1 > low) ? ip + 1 : low;
+  }
+  // Visits those inner pairs, ip then jp increasing: the order of the fill and of
+  // the backtrack.
   template <class Visit>
   static void for_each_inner_pair(int i, int j, Visit&& visit) {
-    const int ip_last = (i + MAXLOOP + 1 < j - 2) ? i + MAXLOOP + 1 : j - 2;
+    const int ip_last = last_ip(i, j);
     for (int ip = i + 1; ip <= ip_last; ++ip) {
-      const int low = j - MAXLOOP - 2 + (ip - i);
-      for (int jp = (ip + 1 > low) ? ip + 1 : low; jp < j; ++jp) visit(ip, jp);
+      for (int jp = first_jp(i, j, ip); jp < j; ++jp) visit(ip, jp);
     }
   }
 };

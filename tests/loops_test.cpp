@@ -127,7 +127,7 @@ TEST_F(StackedPair, FillAddsTheInnerPair) {
   p_stacked_pair S(c.data(), -1, 4);
   S.set_energy_matrix(&V);
   EXPECT_GT(S.compute_energy(0, 3), 799999);  // V(1,2) impossible, nothing clamped
-  V.nodes[V.index[1] + 1].energy = -77;
+  V.store(1, 2, -77, 'H');
   EXPECT_EQ(S.compute_energy(0, 3), stack[G][C][A][U] - 77);
   EXPECT_EQ(S.compute_energy(0, 2), INF);
 }
@@ -223,7 +223,7 @@ struct SearchFixture {
         VBI(c.data(), link, static_cast<int>(s.size())) {
     VBI.set_energy_matrix(&V);
   }
-  void set(int i, int j, int e) { V.nodes[V.index[i] + j - i].energy = e; }
+  void set(int i, int j, int e) { V.store(i, j, e, 'H'); }
 };
 
 TEST_F(InternalLoop, SearchStopsAtMaxloop) {

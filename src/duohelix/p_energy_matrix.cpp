@@ -29,6 +29,9 @@ p_energy_matrix::p_energy_matrix(int* seq, int link, int length)
   (void)pair_table_ready;
   index = p_triangular_index(length, "p_energy_matrix");
   nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "p_energy_matrix");
+  possible = p_allocate_array<int>(p_triangular_size(length), "p_energy_matrix");
+  possible_count = p_allocate_array<int>(length, "p_energy_matrix");
+  for (int i = 0; i < length; ++i) possible_count[i] = 0;
 }
 
 void p_energy_matrix::set_loops(p_hairpin_loop* H, p_stacked_pair* S, p_internal_loop* VBI,
@@ -62,9 +65,7 @@ void p_energy_matrix::compute_energy(int i, int j) {
   }
   if (rank < 0) return;
   if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, kLetters[rank], best);
-  free_energy_node& node = nodes[index[i] + j - i];
-  node.energy = best;
-  node.type = kLetters[rank];
+  store(i, j, best, kLetters[rank]);
 }
 
 void p_energy_matrix::compute_energy_simplified(int i, int j) {
@@ -83,7 +84,5 @@ void p_energy_matrix::compute_energy_simplified(int i, int j) {
   }
   if (type == 'N') return;  // nothing below INF
   if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
-  free_energy_node& node = nodes[index[i] + j - i];
-  node.energy = best;
-  node.type = type;
+  store(i, j, best, type);
 }

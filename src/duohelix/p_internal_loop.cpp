@@ -1,6 +1,7 @@
 // Internal loops and bulges of two joined strands.
 #include "p_internal_loop.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "energy_tables.h"
@@ -11,8 +12,9 @@ namespace {
 
 // The loop between the outer pair (i, j) and the inner pair (ip, jp), without the
 // inner pair's energy, with the tables of t. A plain stack (no unpaired base, no
-// junction) gives 0; the callers that search loops leave it out.
-inline int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int* c,
+// junction) gives 0; the callers that search loops leave it out. Inlined into the
+// search of the fill.
+[[gnu::always_inline]] inline int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int* c,
                        int link) {
   const miscinfo& m = *t.misc;
   if (i <= link && link < ip) {
@@ -78,12 +80,30 @@ int p_internal_loop::compute_energy(int i, int j) {
   const int* c = sequence;
   const p_energy_matrix& v = *V;
   int best = INF;
-  for_each_inner_pair(i, j, [&](int ip, int jp) {
-    if (!p_can_pair(c[ip], c[jp])) return;
-    if (ip == i + 1 && jp == j - 1) return;  // the stacked pair
-    const int e = loop_energy(folding_tables, i, j, ip, jp, c, link) + v.get_energy(ip, jp);
-    if (e < best) best = e;
-  });
+  // The candidates whose inner pair is possible, from the matrix's lists of
+  // possible pairs (which hold only pairs that can pair); the range of each row is
+  // that of for_each_inner_pair, so the minimum is the same.
+  const int ip_last = last_ip(i, j);
+  for (int ip = i + 1; ip <= ip_last; ++ip) {
+    const int jp_first = first_jp(i, j, ip);
+    const int* end = v.possible_end(ip);
+    for (const int* p = std::lower_bound(v.possible_begin(ip), end, jp_first); p != end && *p < j;
+         ++p) {
+      const int jp = *p;
+      if (ip == i + 1 && jp == j - 1) continue;  // the stacked pair
+      const int e = loop_energy(folding_tables, i, j, ip, jp, c, link) + v.get_energy(ip, jp);
+      if (e < best) best = e;
+    }
+  }
+  if (best > 799999) {
+    // No possible candidate: the least sum over every pairable inner pair, INF
+    // terms included.
+    for_each_inner_pair(i, j, [&](int ip, int jp) {
+      if (!p_can_pair(c[ip], c[jp]) || (ip == i + 1 && jp == j - 1)) return;
+      const int e = loop_energy(folding_tables, i, j, ip, jp, c, link) + v.get_energy(ip, jp);
+      if (e < best) best = e;
+    });
+  }
   return best;
 }
 
