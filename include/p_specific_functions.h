@@ -6,7 +6,53 @@
 
 // ---- nearest-neighbour duplex melting temperature ----
 
+// Unified nearest-neighbour parameters of DNA duplexes (SantaLucia & Hicks 2004), indexed by
+// get_index: AA/TT, AT/TA, TA/AT, CA/GT, GT/CA, CT/GA, GA/CT, CG/GC, GC/CG, GG/CC.
+inline constexpr double stacking_enthalpy[10] = {-7.6, -7.2, -7.2,  -8.5, -8.4,
+                                                 -7.8, -8.2, -10.6, -9.8, -8.0};  // kcal/mol
+inline constexpr double stacking_entropy[10] = {-21.3, -20.4, -21.3, -22.7, -22.4,
+                                                -21.0, -22.2, -27.2, -24.4, -19.9};  // cal/(K mol)
+// Initiation, terminal A-T penalty (once per A-T end), symmetry correction.
+inline constexpr double acc_enthalpy[3] = {0.2, 2.2, 0.0};   // kcal/mol
+inline constexpr double acc_entropy[3] = {-5.7, 6.9, -1.4};  // cal/(K mol)
+
+// Stack index 0..9 of the dinucleotide s1 s2 (5'->3'); any case, U counts as T and every
+// character other than A, C, T, U counts as G.
+int get_index(char s1, char s2);
+// Enthalpy (kcal/mol) or entropy (cal/(K mol)) of the duplex of sequence with its complement,
+// depending on the pair of tables passed.
+double calc_en_from_parameters_complementary(const char* sequence, int self_comp,
+                                             const double* stacking, const double* acc);
+// Melting temperature (degrees C) of the duplex of sequence with its complement; strand and
+// sodium concentrations in mol/L.
+double calc_Tm_complementary_with_entropy_santalucia_2004(const char* sequence, double target_conc1,
+                                                          double target_conc2, double salt_conc);
+// Entropy (kcal/(K mol)) implied by a free energy at temperature (degrees C) and an enthalpy.
+double calc_entropy(double energy, double enthalpy, double temperature);
+// Two-state melting temperature (degrees C) from enthalpy (kcal/mol) and entropy (kcal/(K mol)).
+double calc_Tm(double enthalpy, double entropy, double target_conc1, double target_conc2,
+               int self_comp, double salt_conc);
+
 // ---- dangling energy of a free stretch ----
+
+struct energy_tables;
+
+// Dangling energy of the unpaired stretch between a helix end L (paired with PL)
+// and a helix end R (paired with PR), L < R, read from the dangle tables of the
+// set passed. No base dangles across the strand break after link, and only
+// favourable dangles count.
+int p_dangling_stretch(const energy_tables& tables, const int* sequence, int link, int L, int PL,
+                       int R, int PR);
+// Between the helices (i1, i2) and (i3, i4): the stretch i2+1 .. i3-1.
+int p_dangling_energy(int* sequence, int link, int i1, int i2, int i3, int i4);
+// First stretch inside a multi-loop closed by (i1, i2), first branch (i3, i4).
+int p_dangling_energy_left(int* sequence, int link, int i1, int i2, int i3, int i4);
+// Last stretch inside a multi-loop closed by (i1, i2), last branch (i3, i4).
+int p_dangling_energy_right(int* sequence, int link, int i1, int i2, int i3, int i4);
+// The same three with the enthalpy dangle tables.
+int p_dangling_enthalpy(int* sequence, int link, int i1, int i2, int i3, int i4);
+int p_dangling_enthalpy_left(int* sequence, int link, int i1, int i2, int i3, int i4);
+int p_dangling_enthalpy_right(int* sequence, int link, int i1, int i2, int i3, int i4);
 
 // ---- energy of a given structure ----
 
