@@ -11,7 +11,7 @@
 
 namespace {
 
-class FixtureTables : public ::testing::Test {
+class StructureEnergy : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(stack, 0, sizeof stack);
@@ -59,7 +59,7 @@ class FixtureTables : public ::testing::Test {
 
 constexpr int A = 0, C = 1, G = 2, U = 3;
 
-TEST_F(FixtureTables, DotsOnlyScoreZero) {
+TEST_F(StructureEnergy, DotsOnlyScoreZero) {
   for (auto& row : dangle_top)
     for (auto& col : row)
       for (int& v : col) v = -50;
@@ -73,7 +73,7 @@ TEST_F(FixtureTables, DotsOnlyScoreZero) {
   EXPECT_EQ(enthalpy("ACGU", "ACGU", "........"), 0.0);
 }
 
-TEST_F(FixtureTables, BlankBetweenStrandsMakesNoDifference) {
+TEST_F(StructureEnergy, BlankBetweenStrandsMakesNoDifference) {
   dangle_top[C][G][A] = -30;
   dangle_bot[C][G][A] = -50;
   dangle_bot[G][C][A] = -40;
@@ -96,7 +96,7 @@ TEST_F(FixtureTables, BlankBetweenStrandsMakesNoDifference) {
 }
 
 // Strand 1 holds two hairpins with one base between them; strand 2 stays unpaired.
-TEST_F(FixtureTables, SingleBaseBetweenExteriorHelicesDanglesOnce) {
+TEST_F(StructureEnergy, SingleBaseBetweenExteriorHelicesDanglesOnce) {
   struct Case {
     int top, bot;
     double standard, always;
@@ -114,7 +114,7 @@ TEST_F(FixtureTables, SingleBaseBetweenExteriorHelicesDanglesOnce) {
   }
 }
 
-TEST_F(FixtureTables, NoDangleAcrossTheStrandBreak) {
+TEST_F(StructureEnergy, NoDangleAcrossTheStrandBreak) {
   struct Case {
     const char *s1, *s2, *structure;
     int top, bot;  // dangle_top and dangle_bot [C][G][A]
@@ -143,7 +143,7 @@ TEST_F(FixtureTables, NoDangleAcrossTheStrandBreak) {
 
 // A multi-loop closed by A-U with two G-C hairpins inside, one unpaired base after
 // the closing A and an unpaired stretch between the branches.
-TEST_F(FixtureTables, MultiLoopHoldingTheBreakPaysTheInitiation) {
+TEST_F(StructureEnergy, MultiLoopHoldingTheBreakPaysTheInitiation) {
   misc.multi_offset = 340;
   misc.multi_helix_penalty = 40;
   misc.multi_free_base_penalty = 10;
@@ -169,7 +169,7 @@ TEST_F(FixtureTables, MultiLoopHoldingTheBreakPaysTheInitiation) {
                    (4 * 7 + 100 + 3 * 20 + 2 * 370 - 90) / 100.0);
 }
 
-TEST_F(FixtureTables, TraceLinesUnderDebug) {
+TEST_F(StructureEnergy, TraceLinesUnderDebug) {
   misc.intermolecular_initiation = 410;
   dangle_bot[C][G][A] = -30;
   debug = 1;
@@ -184,9 +184,9 @@ TEST_F(FixtureTables, TraceLinesUnderDebug) {
             "2 - hairpin \t- add energy    410\n");
 }
 
-using FixtureTablesDeathTest = FixtureTables;
+using StructureEnergyDeathTest = StructureEnergy;
 
-TEST_F(FixtureTablesDeathTest, MalformedInputEndsWithAMessage) {
+TEST_F(StructureEnergyDeathTest, MalformedInputEndsWithAMessage) {
   struct Case {
     const char *s1, *s2, *structure, *message;
   };
@@ -214,7 +214,7 @@ TEST_F(FixtureTablesDeathTest, MalformedInputEndsWithAMessage) {
               "Sequences too long: 3000 bases joined; maximum allowed: 2999");
 }
 
-TEST_F(FixtureTablesDeathTest, AlmostComplementaryNeedsMatchingStrands) {
+TEST_F(StructureEnergyDeathTest, AlmostComplementaryNeedsMatchingStrands) {
   std::string s1 = "GGGAAA", s2 = "UUUCC";
   EXPECT_EXIT(calc_FE_almost_complementary(&s1[0], &s2[0], 0, 0), testing::ExitedWithCode(1),
               "same length: 6 and 5 bases");
