@@ -20,7 +20,8 @@ inline bool p_can_pair(int code1, int code2) { return p_pair_table[code1][code2]
 
 // Terminal AU penalty of a pair of codes: every pair but C-G and G-C pays it.
 inline int p_au_penalty(const miscinfo& m, int code1, int code2) {
-  return ((code1 == 1 && code2 == 2) || (code1 == 2 && code2 == 1)) ? 0 : m.terminal_AU_penalty;
+  // Of the codes 0-3, only C-G (1, 2) and G-C (2, 1) have the product 2.
+  return code1 * code2 == 2 ? 0 : m.terminal_AU_penalty;
 }
 
 class p_energy_matrix {
@@ -35,11 +36,17 @@ class p_energy_matrix {
   std::unique_ptr<int[]> index;  // row starts of the triangular layout
   int link;
   std::unique_ptr<free_energy_node[]> nodes;  // cell (i, j) at index[i] + j - i
-  // Row i of the triangular layout lists, in increasing order, the j whose cell
-  // has been given an energy below INF; possible_count[i] is its length. Kept by
-  // store(); the internal-loop search of the fill visits only these inner pairs.
-  std::unique_ptr<int[]> possible;
+  // Row i of the triangular layout lists, in increasing order of j, the cells
+  // (i, j) that have been given an energy below INF, with that energy;
+  // possible_count[i] is its length. Kept by store(); the internal-loop search of
+  // the fill visits only these inner pairs.
+  struct possible_pair {
+    int j;
+    int energy;
+  };
+  std::unique_ptr<possible_pair[]> possible;
   std::unique_ptr<int[]> possible_count;
+  std::unique_ptr<int[]> possible_least;  // no energy of row i's list is below this
 
   p_energy_matrix(int* seq, int link, int length);
   ~p_energy_matrix() = default;
@@ -58,13 +65,22 @@ class p_energy_matrix {
   // (j increasing), so that the lists of possible pairs stay sorted.
   void store(int i, int j, int energy, char type) {
     free_energy_node& node = nodes[index[i] + j - i];
-    if (node.energy >= INF && energy < INF) possible[index[i] + possible_count[i]++] = j;
+    if (energy < INF) {
+      possible_pair* last = &possible[index[i] + possible_count[i]];
+      if (node.energy < INF && possible_count[i] > 0 && last[-1].j == j) {
+        last[-1].energy = energy;  // the same cell written again
+      } else {
+        *last = {j, energy};
+        ++possible_count[i];
+      }
+      if (energy < possible_least[i]) possible_least[i] = energy;
+    }
     node.energy = energy;
     node.type = type;
   }
-  // The j > i with V(i, j) below INF, increasing: [possible_begin(i), possible_end(i)).
-  const int* possible_begin(int i) const { return &possible[index[i]]; }
-  const int* possible_end(int i) const { return &possible[index[i] + possible_count[i]]; }
+  // The cells of row i given an energy below INF: [possible_begin(i), possible_end(i)).
+  const possible_pair* possible_begin(int i) const { return &possible[index[i]]; }
+  const possible_pair* possible_end(int i) const { return &possible[index[i] + possible_count[i]]; }
 
   // Computes and stores V(i, j) for the minimum-free-energy fold.
   void compute_energy(int i, int j);

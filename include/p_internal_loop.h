@@ -6,6 +6,7 @@
 #include "constants.h"
 
 class p_energy_matrix;
+struct energy_tables;
 
 class p_internal_loop {
  public:
@@ -13,6 +14,10 @@ class p_internal_loop {
   int seqlen;
   int link;  // index of the last base of strand 1, or -1
   p_energy_matrix* V = nullptr;  // not owned
+  // Lower bounds of loop energies for the search, from the tables at construction.
+  int least_junction;
+  int least_by_size[MAXLOOP + 1];
+  int least_from_size[MAXLOOP + 1];  // least of least_by_size[s..MAXLOOP]
 
   p_internal_loop(int* seq, int link, int length);
   ~p_internal_loop() {}
@@ -28,6 +33,8 @@ class p_internal_loop {
   static int get_energy(int i, int j, int ip, int jp, int* sequence, int link);
   // Enthalpy of the loop alone.
   static int get_enthalpy(int i, int j, int ip, int jp, int* sequence, int link);
+
+  void compute_bounds(const energy_tables& tables);
 
   // The inner pairs (ip, jp) that the search of an outer pair (i, j) considers,
   // with branch1 + branch2 <= MAXLOOP: ip from i + 1 to last_ip(i, j), and for each

@@ -44,9 +44,12 @@ class p_multi_loop {
   int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }
   int get_energy_WM_link(int i, int j) const { return WM_link[index[i] + j - i]; }
 
-  // Candidates 1-7 of WM(i, j).
+  // Candidates 1-7 of WM(i, j). With all_splits false the splits k whose sides
+  // cannot both be possible (k < i + 4 or k > j - 5, where a side is shorter than
+  // the 5 bases of a helix) are left out: they are INF plus a cell, which only
+  // counts when nothing below 800000 exists.
   template <class Visit>
-  void visit_WM(int i, int j, Visit&& visit) const {
+  void visit_WM(int i, int j, Visit&& visit, bool all_splits = true) const {
     const int* c = sequence;
     const int hp = misc.multi_helix_penalty;
     const int fb = misc.multi_free_base_penalty;
@@ -69,14 +72,17 @@ class p_multi_loop {
     if (i_free) visit(get_energy_WM(i + 1, j) + fb, 5, 0);
     if (j_free) visit(get_energy_WM(i, j - 1) + fb, 6, 0);
     const int* row = &WM[index[i] - i];  // row[k] = WM(i, k)
-    for (int k = i; k < j; ++k) {
+    const int k_first = all_splits ? i : i + 4;
+    const int k_last = all_splits ? j - 1 : j - 5;
+    for (int k = k_first; k <= k_last; ++k) {
       if (k != link) visit(row[k] + get_energy_WM(k + 1, j), 7, k);
     }
   }
 
   // Candidates 1-7 of WM_link(i, j); none when the stretch spans the junction.
+  // all_splits as for visit_WM.
   template <class Visit>
-  void visit_WM_link(int i, int j, Visit&& visit) const {
+  void visit_WM_link(int i, int j, Visit&& visit, bool all_splits = true) const {
     if (i <= link && link < j) return;
     const int* c = sequence;
     visit(V->get_energy(i, j) + p_au_penalty(misc, c[i], c[j]), 1, 0);
@@ -92,7 +98,9 @@ class p_multi_loop {
     visit(get_energy_WM_link(i + 1, j), 5, 0);
     visit(get_energy_WM_link(i, j - 1), 6, 0);
     const int* row = &WM_link[index[i] - i];
-    for (int k = i; k < j; ++k) visit(row[k] + get_energy_WM_link(k + 1, j), 7, k);
+    const int k_first = all_splits ? i : i + 4;
+    const int k_last = all_splits ? j - 1 : j - 5;
+    for (int k = k_first; k <= k_last; ++k) visit(row[k] + get_energy_WM_link(k + 1, j), 7, k);
   }
 
   // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k,

@@ -29,9 +29,13 @@ p_energy_matrix::p_energy_matrix(int* seq, int link, int length)
   (void)pair_table_ready;
   index = p_triangular_index(length, "p_energy_matrix");
   nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "p_energy_matrix");
-  possible = p_allocate_array<int>(p_triangular_size(length), "p_energy_matrix");
+  possible = p_allocate_array<possible_pair>(p_triangular_size(length), "p_energy_matrix");
   possible_count = p_allocate_array<int>(length, "p_energy_matrix");
-  for (int i = 0; i < length; ++i) possible_count[i] = 0;
+  possible_least = p_allocate_array<int>(length, "p_energy_matrix");
+  for (int i = 0; i < length; ++i) {
+    possible_count[i] = 0;
+    possible_least[i] = INF;
+  }
 }
 
 void p_energy_matrix::set_loops(p_hairpin_loop* H, p_stacked_pair* S, p_internal_loop* VBI,

@@ -11,46 +11,48 @@
 namespace {
 
 // The loop between the outer pair (i, j) and the inner pair (ip, jp), without the
-// inner pair's energy, with the tables of t. A plain stack (no unpaired base, no
-// junction) gives 0; the callers that search loops leave it out. Inlined into the
-// search of the fill.
-[[gnu::always_inline]] inline int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int* c,
-                       int link) {
+// inner pair's energy, with the tables of t (kInfAsZero as t.inf_as_zero, fixed
+// at compile time for the fill). A plain stack (no unpaired base, no junction)
+// gives 0; the callers that search loops leave it out.
+template <bool kInfAsZero>
+[[gnu::always_inline]] inline int loop_energy_of(const energy_tables& t, int i, int j, int ip,
+                                                 int jp, const int* c, int link) {
+  auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
   const miscinfo& m = *t.misc;
   if (i <= link && link < ip) {
     // The junction lies on the 5' side: the loop where the strands meet.
     int e = m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) +
             p_au_penalty(m, c[ip], c[jp]);
-    if (i < link) e += t.read(t.dangle_top[c[i]][c[j]][c[i + 1]]);
-    if (link + 1 < ip) e += t.read(t.dangle_bot[c[jp]][c[ip]][c[ip - 1]]);
+    if (i < link) e += rd(t.dangle_top[c[i]][c[j]][c[i + 1]]);
+    if (link + 1 < ip) e += rd(t.dangle_bot[c[jp]][c[ip]][c[ip - 1]]);
     return e + p_dangling_stretch(t, c, link, jp, ip, j, i);
   }
   if (jp <= link && link < j) {
     // The junction lies on the 3' side.
     int e = m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) +
             p_au_penalty(m, c[ip], c[jp]);
-    if (jp < link) e += t.read(t.dangle_top[c[jp]][c[ip]][c[jp + 1]]);
-    if (link + 1 < j) e += t.read(t.dangle_bot[c[i]][c[j]][c[j - 1]]);
+    if (jp < link) e += rd(t.dangle_top[c[jp]][c[ip]][c[jp + 1]]);
+    if (link + 1 < j) e += rd(t.dangle_bot[c[i]][c[j]][c[j - 1]]);
     return e + p_dangling_stretch(t, c, link, i, j, ip, jp);
   }
 
   const int branch1 = ip - i - 1;
   const int branch2 = j - jp - 1;
   if (branch1 == 1 && branch2 == 1)
-    return t.read(t.int11[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]]);
+    return rd(t.int11[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]]);
   if (branch1 == 1 && branch2 == 2)
-    return t.read(t.int21[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[jp + 1]]);
+    return rd(t.int21[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[jp + 1]]);
   if (branch1 == 2 && branch2 == 1)  // the 1x2 table read from the inner pair's side
-    return t.read(t.int21[c[jp]][c[ip]][c[j - 1]][c[ip - 1]][c[j]][c[i]][c[i + 1]]);
+    return rd(t.int21[c[jp]][c[ip]][c[j - 1]][c[ip - 1]][c[j]][c[i]][c[i + 1]]);
   if (branch1 == 2 && branch2 == 2)
-    return t.read(t.int22[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[ip - 1]][c[jp + 1]]);
+    return rd(t.int22[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[ip - 1]][c[jp + 1]]);
 
   const int size = branch1 + branch2;
   if (branch1 == 0 || branch2 == 0) {
     if (size == 0) return 0;
     const int penalty = t.penalty_by_size(size, 'B');
     // Across a single-base bulge the two helices stack.
-    if (size == 1) return penalty + t.read(t.stack[c[i]][c[j]][c[ip]][c[jp]]);
+    if (size == 1) return penalty + rd(t.stack[c[i]][c[j]][c[ip]][c[jp]]);
     return penalty + p_au_penalty(m, c[i], c[j]) + p_au_penalty(m, c[ip], c[jp]);
   }
 
@@ -61,18 +63,65 @@ namespace {
   int mismatch;
   if (m.gail_rule != 0 && (branch1 == 1 || branch2 == 1)) {
     // Gail rule: the mismatches of a 1xn loop are taken as A.
-    mismatch = t.read(t.tstacki[c[i]][c[j]][0][0]) + t.read(t.tstacki[c[jp]][c[ip]][0][0]);
+    mismatch = rd(t.tstacki[c[i]][c[j]][0][0]) + rd(t.tstacki[c[jp]][c[ip]][0][0]);
   } else {
-    mismatch = t.read(t.tstacki[c[i]][c[j]][c[i + 1]][c[j - 1]]) +
-               t.read(t.tstacki[c[jp]][c[ip]][c[jp + 1]][c[ip - 1]]);
+    mismatch = rd(t.tstacki[c[i]][c[j]][c[i + 1]][c[j - 1]]) +
+               rd(t.tstacki[c[jp]][c[ip]][c[jp + 1]][c[ip - 1]]);
   }
   return penalty + asymmetry + mismatch;
 }
 
+int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int* c, int link) {
+  return t.inf_as_zero ? loop_energy_of<true>(t, i, j, ip, jp, c, link)
+                       : loop_energy_of<false>(t, i, j, ip, jp, c, link);
+}
+
+}  // namespace
+
+// Lower bounds of the loop energies that the fill's search meets, except the 1x1,
+// 1x2, 2x1 and 2x2 loops outside the junction (which the search always computes):
+// least_junction for the loops that contain the junction, least_by_size[s] for the
+// bulges and other internal loops of s unpaired bases. The search skips an inner
+// pair whose V plus its bound cannot beat the best candidate so far.
+void p_internal_loop::compute_bounds(const energy_tables& t) {
+  const miscinfo& m = *t.misc;
+  auto negative = [](int v) { return v < 0 ? v : 0; };
+  int dangle = 0;
+  int stacking = INF;
+  int mismatch = INF;
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b)
+      for (int x = 0; x < 4; ++x) {
+        dangle = std::min({dangle, t.dangle_top[a][b][x], t.dangle_bot[a][b][x]});
+        for (int y = 0; y < 4; ++y) {
+          stacking = std::min(stacking, t.stack[a][b][x][y]);
+          mismatch = std::min(mismatch, t.tstacki[a][b][x][y]);
+        }
+      }
+  const int au = negative(m.terminal_AU_penalty);
+  // Two AU penalties, two single dangles and the two dangles of the far stretch.
+  least_junction = m.intermolecular_initiation + 2 * au + 4 * dangle;
+  const int asymmetry = std::min(
+      negative(MAXLOOP * std::min(m.asymmetry_penalty_array[0], m.asymmetry_penalty_array[1])),
+      m.asymmetry_penalty_max_correction);
+  least_by_size[0] = INF;
+  for (int size = 1; size <= MAXLOOP; ++size) {
+    const int bulge = t.penalty_by_size(size, 'B') + (size == 1 ? stacking : 2 * au);
+    const int internal = t.penalty_by_size(size, 'I') + asymmetry + 2 * mismatch;
+    least_by_size[size] = std::min(bulge, internal);
+  }
+  least_from_size[MAXLOOP] = least_by_size[MAXLOOP];
+  for (int size = MAXLOOP - 1; size >= 0; --size)
+    least_from_size[size] = std::min(least_by_size[size], least_from_size[size + 1]);
+}
+
+namespace {
 }  // namespace
 
 p_internal_loop::p_internal_loop(int* seq, int link, int length)
-    : sequence(seq), seqlen(length), link(link) {}
+    : sequence(seq), seqlen(length), link(link) {
+  compute_bounds(folding_tables);
+}
 
 void p_internal_loop::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
 
@@ -81,17 +130,48 @@ int p_internal_loop::compute_energy(int i, int j) {
   const p_energy_matrix& v = *V;
   int best = INF;
   // The candidates whose inner pair is possible, from the matrix's lists of
-  // possible pairs (which hold only pairs that can pair); the range of each row is
-  // that of for_each_inner_pair, so the minimum is the same.
+  // possible pairs (which hold only pairs that can pair), over the ranges of
+  // for_each_inner_pair. The fill needs only the least value, so the rows are read
+  // from the inner pair nearest to j, where the good candidates usually are, and a
+  // candidate that the lower bound shows cannot be smaller is skipped.
   const int ip_last = last_ip(i, j);
   for (int ip = i + 1; ip <= ip_last; ++ip) {
+    const int branch1 = ip - i - 1;
+    const bool small1 = branch1 == 1 || branch1 == 2;
+    const bool junction5 = i <= link && link < ip;
+    // The whole row is skipped when no candidate in it can beat the best: all are
+    // junction loops, or bulges and internal loops of at least branch1 bases (with
+    // junction loops when the junction lies after ip), none of the small shapes.
+    if (!small1) {
+      const int least = junction5 ? least_junction
+                        : (ip <= link && link < j)
+                            ? std::min(least_junction, least_from_size[branch1])
+                            : least_from_size[branch1];
+      if (v.possible_least[ip] + least >= best) continue;
+    }
+    using pair_entry = p_energy_matrix::possible_pair;
     const int jp_first = first_jp(i, j, ip);
-    const int* end = v.possible_end(ip);
-    for (const int* p = std::lower_bound(v.possible_begin(ip), end, jp_first); p != end && *p < j;
-         ++p) {
-      const int jp = *p;
-      if (ip == i + 1 && jp == j - 1) continue;  // the stacked pair
-      const int e = loop_energy(folding_tables, i, j, ip, jp, c, link) + v.get_energy(ip, jp);
+    const pair_entry* first = v.possible_begin(ip);
+    const pair_entry* p = v.possible_end(ip);
+    if (jp_first > ip + 1) {
+      first = std::lower_bound(first, p, jp_first,
+                               [](const pair_entry& e, int jp) { return e.j < jp; });
+    }
+    while (p != first && p[-1].j >= j) --p;  // the fill has not reached column j in later rows
+    while (p != first) {
+      --p;
+      const int jp = p->j;
+      const int inner = p->energy;
+      const int branch2 = j - jp - 1;
+      if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
+      const bool junction = junction5 || (jp <= link && link < j);
+      if (junction) {
+        if (inner + least_junction >= best) continue;
+      } else if (inner + least_by_size[branch1 + branch2] >= best &&
+                 !(small1 && (branch2 == 1 || branch2 == 2))) {
+        continue;
+      }
+      const int e = loop_energy_of<false>(folding_tables, i, j, ip, jp, c, link) + inner;
       if (e < best) best = e;
     }
   }

@@ -20,9 +20,11 @@ void p_multi_loop::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
 void p_multi_loop::compute_energy_WM(int j) {
   for (int i = j - 4; i >= 0; --i) {
     int best = INF;
-    visit_WM(i, j, [&best](int e, int, int) {
+    auto keep_least = [&best](int e, int, int) {
       if (e < best) best = e;
-    });
+    };
+    visit_WM(i, j, keep_least, false);
+    if (best > 799999) visit_WM(i, j, keep_least, true);  // nothing possible: the exact least
     WM[index[i] + j - i] = best;
   }
 }
@@ -30,9 +32,11 @@ void p_multi_loop::compute_energy_WM(int j) {
 void p_multi_loop::compute_energy_WM_link(int j) {
   for (int i = j - 4; i >= 0; --i) {
     int best = INF;
-    visit_WM_link(i, j, [&best](int e, int, int) {
+    auto keep_least = [&best](int e, int, int) {
       if (e < best) best = e;
-    });
+    };
+    visit_WM_link(i, j, keep_least, false);
+    if (best > 799999) visit_WM_link(i, j, keep_least, true);
     WM_link[index[i] + j - i] = best;
   }
 }
