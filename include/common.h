@@ -4,13 +4,43 @@
 
 #include "structs.h"
 
+namespace helixkit_detail {
+
+// Code of every byte: A/a 0, C/c 1, G/g 2, anything else (U, T and invalid bytes) 3.
+struct nucleotide_codes {
+  unsigned char code[256];
+  constexpr nucleotide_codes() : code() {
+    for (int c = 0; c < 256; c++) code[c] = 3;
+    code['A'] = code['a'] = 0;
+    code['C'] = code['c'] = 1;
+    code['G'] = code['g'] = 2;
+  }
+};
+inline constexpr nucleotide_codes kNucleotideCodes{};
+
+// Partners of each first base as a bit set over the second base: A-U, C-G, G-C, G-U, U-A, U-G.
+inline constexpr unsigned char kPairPartners[4] = {0x8, 0x4, 0xA, 0x5};
+
+}  // namespace helixkit_detail
+
+// Folding inner loops call these two, so they are table lookups defined here.
+inline int nuc_to_int(char nucleotide) {
+  return helixkit_detail::kNucleotideCodes.code[static_cast<unsigned char>(nucleotide)];
+}
+
+// The first code selects the row (any value other than 0, 1, 2 acts as U); the second
+// pairs only when it is a code 0..3.
+inline int can_pair(int base1, int base2) {
+  const unsigned row = static_cast<unsigned>(base1) < 3u ? static_cast<unsigned>(base1) : 3u;
+  if (static_cast<unsigned>(base2) > 3u) return 0;
+  return (helixkit_detail::kPairPartners[row] >> base2) & 1;
+}
+
 // Prints "string1 string2: <system error>" on standard error and exits with status 1.
 [[noreturn]] void giveup(const char* string1, const char* string2);
 void check_sequence(const char* sequence);
 int is_nucleotide(char base);
-int nuc_to_int(char nucleotide);
 char int_to_nuc(int inuc);
-int can_pair(int base1, int base2);
 int complementary_bases(char b1, char b2);
 char complement(char base);
 void reverse_complement_of_seq(const char* seq, char* complem);

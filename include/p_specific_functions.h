@@ -6,6 +6,33 @@
 
 // ---- nearest-neighbour duplex melting temperature ----
 
+// Unified nearest-neighbour parameters of DNA duplexes (SantaLucia & Hicks 2004), indexed by
+// get_index: AA/TT, AT/TA, TA/AT, CA/GT, GT/CA, CT/GA, GA/CT, CG/GC, GC/CG, GG/CC.
+inline constexpr double stacking_enthalpy[10] = {-7.6, -7.2, -7.2,  -8.5, -8.4,
+                                                 -7.8, -8.2, -10.6, -9.8, -8.0};  // kcal/mol
+inline constexpr double stacking_entropy[10] = {-21.3, -20.4, -21.3, -22.7, -22.4,
+                                                -21.0, -22.2, -27.2, -24.4, -19.9};  // cal/(K mol)
+// Initiation, terminal A-T penalty (once per A-T end), symmetry correction.
+inline constexpr double acc_enthalpy[3] = {0.2, 2.2, 0.0};   // kcal/mol
+inline constexpr double acc_entropy[3] = {-5.7, 6.9, -1.4};  // cal/(K mol)
+
+// Stack index 0..9 of the dinucleotide s1 s2 (5'->3'); any case, U counts as T and every
+// character other than A, C, T, U counts as G.
+int get_index(char s1, char s2);
+// Enthalpy (kcal/mol) or entropy (cal/(K mol)) of the duplex of sequence with its complement,
+// depending on the pair of tables passed.
+double calc_en_from_parameters_complementary(const char* sequence, int self_comp,
+                                             const double* stacking, const double* acc);
+// Melting temperature (degrees C) of the duplex of sequence with its complement; strand and
+// sodium concentrations in mol/L.
+double calc_Tm_complementary_with_entropy_santalucia_2004(const char* sequence, double target_conc1,
+                                                          double target_conc2, double salt_conc);
+// Entropy (kcal/(K mol)) implied by a free energy at temperature (degrees C) and an enthalpy.
+double calc_entropy(double energy, double enthalpy, double temperature);
+// Two-state melting temperature (degrees C) from enthalpy (kcal/mol) and entropy (kcal/(K mol)).
+double calc_Tm(double enthalpy, double entropy, double target_conc1, double target_conc2,
+               int self_comp, double salt_conc);
+
 // ---- dangling energy of a free stretch ----
 
 // ---- energy of a given structure ----
