@@ -1,0 +1,87 @@
+// The tmscan program, run on small sequence files.
+#include <string>
+
+#include "program_runner.h"
+
+namespace {
+
+program_result tmscan(const std::vector<std::string>& args) {
+  return run_program(TMSCAN_PATH, args);
+}
+
+struct output_case {
+  const char* name;
+  std::string file;
+  std::string out;
+};
+
+TEST(Tmscan, PrintsEachSequenceWithItsMeltingTemperature) {
+  const output_case cases[] = {
+      {"worked examples", "CCCCCAAAAA\nACGTACGT\n", "CCCCCAAAAA\t38.6292\nACGTACGT\t30.1493\n"},
+      {"no final newline", "CCCCCAAAAA", "CCCCCAAAAA\t38.6292\n"},
+      {"one line, blanks and tabs", "  CCCCCAAAAA ACGTACGT\tCCCCCAAAAA  \n\n",
+       "CCCCCAAAAA\t38.6292\nACGTACGT\t30.1493\nCCCCCAAAAA\t38.6292\n"},
+      {"lower case echoed", "cccccaaaaa\n", "cccccaaaaa\t38.6292\n"},
+      {"exactly LENGTH", "ACGTACGTACGT\n", "ACGTACGTACGT\t52.4538\n"},
+      {"empty file", "", ""},
+      {"white space only", " \n\t\n", ""},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    const auto r = tmscan({dir.file("seq.txt", c.file), "12"});
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+TEST(Tmscan, WrongNumberOfArguments) {
+  scratch_dir dir;
+  const std::string file = dir.file("seq.txt", "ACGT\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {file}, {file, "12", "x"}}) {
+    const auto r = tmscan(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error opening file ...\nUsage: tmscan FILE LENGTH\n");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(Tmscan, LengthMustBeAPositiveInteger) {
+  scratch_dir dir;
+  const std::string file = dir.file("seq.txt", "ACGT\n");
+  for (const std::string length : {"0", "-4", "abc", "12x", "", " 12", "99999999999"}) {
+    const auto r = tmscan({file, length});
+    EXPECT_EQ(r.out, "") << length;
+    EXPECT_EQ(r.err, "tmscan: LENGTH must be a positive integer, not \"" + length + "\"\n");
+    EXPECT_EQ(r.status, 2) << length;
+  }
+}
+
+TEST(Tmscan, MissingFile) {
+  scratch_dir dir;
+  const std::string missing = dir.path("absent.txt");
+  const auto r = tmscan({missing, "12"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Cannot open file " + missing + ": No such file or directory\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Tmscan, UnreadableFile) {
+  scratch_dir dir;
+  const auto r = tmscan({dir.path(""), "12"});  // a directory opens but cannot be read
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Cannot read file " + dir.path("") + ": Is a directory\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Tmscan, TokenLongerThanLengthStopsTheRun) {
+  scratch_dir dir;
+  const std::string long_token(5000, 'A');
+  const auto r =
+      tmscan({dir.file("seq.txt", "CCCCCAAAAA\nACGTACGT " + long_token + "\nACGT\n"), "10"});
+  EXPECT_EQ(r.out, "CCCCCAAAAA\t38.6292\nACGTACGT\t30.1493\n");
+  EXPECT_EQ(r.err, "tmscan: sequence 3 (\"" + long_token + "\") is longer than LENGTH 10\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The tmtable program, run on small sequence files.
+#include <string>
+
+#include "program_runner.h"
+
+namespace {
+
+program_result tmtable(const std::vector<std::string>& args) {
+  return run_program(TMTABLE_PATH, args);
+}
+
+TEST(Tmtable, PrintsEachSequenceWithItsMeltingTemperature) {
+  const struct {
+    const char* name;
+    std::string length;
+    std::string file;
+    std::string out;
+  } cases[] = {
+      {"worked examples", "12", "ACGTACGTACGT\nACGTACGTACGT*\n",
+       "ACGTACGTACGT\t47.4054\nACGTACGTACGT*\t42.8313\n"},
+      {"one line, no final newline", "12", "ACGTACGTACGT\tACGTACGTACGT*",
+       "ACGTACGTACGT\t47.4054\nACGTACGTACGT*\t42.8313\n"},
+      {"lower case echoed as read", "12", "acgtACGTacgt*\n", "acgtACGTacgt*\t42.8313\n"},
+      // Only the marker decides the symmetry terms, not the bases; G first and A last.
+      {"marker on a sequence that is not self-complementary", "4", "GCGA\nGCGA*\n",
+       "GCGA\t-33.0075\nGCGA*\t-41.8166\n"},
+      {"one base: terminal terms twice", "1", "A\nC\n", "A\t-435.111\nC\t-277.889\n"},
+      {"empty file", "12", "", ""},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    const auto r = tmtable({dir.file("seq.txt", c.file), c.length});
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+TEST(Tmtable, WrongNumberOfArguments) {
+  scratch_dir dir;
+  const std::string file = dir.file("seq.txt", "ACGT\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {file}, {file, "4", "x"}}) {
+    const auto r = tmtable(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error opening file ...\nUsage: tmtable FILE LENGTH\n");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(Tmtable, LengthMustBeAPositiveInteger) {
+  scratch_dir dir;
+  const std::string file = dir.file("seq.txt", "ACGT\n");
+  for (const std::string length : {"0", "-4", "four", "4.5", "", "99999999999"}) {
+    const auto r = tmtable({file, length});
+    EXPECT_EQ(r.out, "") << length;
+    EXPECT_EQ(r.err, "tmtable: LENGTH must be a positive integer, not \"" + length + "\"\n");
+    EXPECT_EQ(r.status, 2) << length;
+  }
+}
+
+TEST(Tmtable, MissingFile) {
+  scratch_dir dir;
+  const std::string missing = dir.path("absent.txt");
+  const auto r = tmtable({missing, "12"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Cannot open file " + missing + ": No such file or directory\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Tmtable, BadTokenStopsTheRun) {
+  const std::string first = "ACGTACGTACGT\t47.4054\n";
+  const struct {
+    std::string token;
+    std::string fault;
+  } cases[] = {
+      {"ACGTACGTACG", "has length 11; LENGTH is 12 (13 with the '*' marker)"},
+      {"ACGTACGTACGTA", "has length 13; LENGTH is 12 (13 with the '*' marker)"},
+      {"ACGTACGTACGT**", "has length 14; LENGTH is 12 (13 with the '*' marker)"},
+      {std::string(4000, 'A'), "has length 4000; LENGTH is 12 (13 with the '*' marker)"},
+      {"ACGUACGTACGT", "has 'U' at position 4; only A, C, G and T are allowed"},
+      {"ACGTACGTACGn*", "has 'n' at position 12; only A, C, G and T are allowed"},
+      {"ACGT*CGTACGT", "has '*' at position 5; only A, C, G and T are allowed"},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    const auto r =
+        tmtable({dir.file("seq.txt", "ACGTACGTACGT\n" + c.token + "\nACGTACGTACGT\n"), "12"});
+    EXPECT_EQ(r.out, first) << c.token;
+    EXPECT_EQ(r.err, "tmtable: sequence 2 (\"" + c.token + "\") " + c.fault + "\n");
+    EXPECT_EQ(r.status, 1) << c.token;
+  }
+}
+
+}  // namespace
