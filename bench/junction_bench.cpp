@@ -70,8 +70,8 @@ void BM_JunctionScreen96(benchmark::State& state) {
     }
   }
   state.counters["folds"] = benchmark::Counter(static_cast<double>(folds) / state.iterations());
-  state.counters["folds_per_s"] = benchmark::Counter(static_cast<double>(folds),
-                                                     benchmark::Counter::kIsRate);
+  state.counters["folds_per_s"] =
+      benchmark::Counter(static_cast<double>(folds), benchmark::Counter::kIsRate);
   state.counters["bad_junctions"] =
       benchmark::Counter(static_cast<double>(bad) / state.iterations());
 }

@@ -158,7 +158,7 @@ TEST_F(WordenergyTest, DisplayModesPrintHeaderRuleAndOneLinePerPair) {
   const std::vector<ModeCase> cases = {
       {{}, h0, direct},
       {{"-direct"}, h0, direct},
-      {{"-rev1", "-direct"}, h0, direct},   // the last mode option wins
+      {{"-rev1", "-direct"}, h0, direct},     // the last mode option wins
       {{"-nucleicacid", "rna"}, h0, direct},  // only "RNA" selects RNA
       {{"-rev1"}, h1, {"c0 w1 w0 c1 c0 w1", "c0 w2 w0 c2 c0 w2", "c1 w2 w1 c2 c1 w2"}},
       {{"-rev2"},
@@ -267,8 +267,8 @@ TEST_F(WordenergyTest, JunctionModePrintsEveryJunctionOrOnlyBadOnesWithTheCount)
         ++count;
       }
     }
-    expected += "\n\n" + file + ":#(dG(x|-x,y,z) < " + threshold + ") = " +
-                std::to_string(count) + ".\n\n";
+    expected +=
+        "\n\n" + file + ":#(dG(x|-x,y,z) < " + threshold + ") = " + std::to_string(count) + ".\n\n";
     EXPECT_EQ(bad.out, expected);
   }
 }
@@ -401,9 +401,9 @@ TEST_F(WordenergyTest, JunctionIndicesBeyondThePoolAreRefused) {
             "4 (-words)\n");
 
   // Without -words the pool holds 5 words and the targets stay at 96.
-  std::string five = write_file("words5.txt", word_file({"GGTCAGAACTGA", "GACAATCGACAG",
-                                                          "CCAATGCTAGCA", "TCAGTTCTGACC",
-                                                          "GACAATCGACAG"}));
+  std::string five = write_file(
+      "words5.txt",
+      word_file({"GGTCAGAACTGA", "GACAATCGACAG", "CCAATGCTAGCA", "TCAGTTCTGACC", "GACAATCGACAG"}));
   Result targets = run({"-tj", "-10", "-file", five, "-ns", "2", "-nws", "2"});
   EXPECT_EQ(targets.status, 1);
   EXPECT_EQ(targets.out, "");
@@ -418,12 +418,15 @@ TEST_F(WordenergyTest, CompStrOfAnotherLengthOrAlphabetIsRefused) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{"-comp_str", "ACGTACGTAC"}, "ACGTACGTAC",
+      {{"-comp_str", "ACGTACGTAC"},
+       "ACGTACGTAC",
        "wordenergy: -comp_str: \"ACGTACGTAC\" has 10 letters, but -len gives 12\n"},
-      {{"-comp_str", std::string(6000, 'A')}, std::string(6000, 'A'),
+      {{"-comp_str", std::string(6000, 'A')},
+       std::string(6000, 'A'),
        "wordenergy: -comp_str: \"" + std::string(6000, 'A') +
            "\" has 6000 letters, but -len gives 12\n"},
-      {{"-comp_str", "ACGTACGUACGT"}, "ACGTACGUACGT",
+      {{"-comp_str", "ACGTACGUACGT"},
+       "ACGTACGUACGT",
        "wordenergy: -comp_str: 'U' at position 8 is not one of A, C, G, T\n"},
   };
   for (const Case& c : cases) {

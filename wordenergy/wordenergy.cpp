@@ -73,7 +73,8 @@ int int_value(const char* option, const char* text) {
   errno = 0;
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
-  if (end == text) option_error(option, "\"" + std::string(text) + "\" is not an integer", "n == 1");
+  if (end == text)
+    option_error(option, "\"" + std::string(text) + "\" is not an integer", "n == 1");
   if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
     option_error(option, "\"" + std::string(text) + "\" is out of range", "n == 1");
   return static_cast<int>(value);
@@ -167,11 +168,16 @@ void parse_options(int argc, char** argv) {
 
 char complement_letter(char c) {
   switch (c) {
-    case 'A': return 'T';
-    case 'C': return 'G';
-    case 'G': return 'C';
-    case 'T': return 'A';
-    default: return c;
+    case 'A':
+      return 'T';
+    case 'C':
+      return 'G';
+    case 'G':
+      return 'C';
+    case 'T':
+      return 'A';
+    default:
+      return c;
   }
 }
 
@@ -298,8 +304,8 @@ void init_filewords() {
 
   std::vector<char> pool(static_cast<size_t>(nowords) * (wordlen + 1));
   for (int r = 0; r < nowords; ++r) {
-    std::string where = filename + ": line " + std::to_string(line) + " (word " +
-                        std::to_string(r + 1) + ")";
+    std::string where =
+        filename + ": line " + std::to_string(line) + " (word " + std::to_string(r + 1) + ")";
     if (pos >= text.size())
       input_error(filename + ": the file ends after " + std::to_string(r) + " of " +
                   std::to_string(nowords) + " words");
@@ -307,8 +313,9 @@ void init_filewords() {
     size_t end = newline == std::string::npos ? text.size() : newline;
     std::string record = text.substr(pos, end - pos);
     if (record.find('\r') != std::string::npos)
-      input_error(where + ": carriage return before the newline (lines must end in a single "
-                          "newline)");
+      input_error(where +
+                  ": carriage return before the newline (lines must end in a single "
+                  "newline)");
     if (static_cast<long>(record.size()) != wordlen)
       input_error(where + ": \"" + record + "\" has " + std::to_string(record.size()) +
                   " letters, but -len gives " + std::to_string(wordlen));
@@ -414,8 +421,7 @@ void computeJunctionValues() {
   if (targetSet > nowords)
     input_error("junction mode tests " + std::to_string(targetSet) +
                 " target words, but the pool holds " + std::to_string(nowords) + " (-words)");
-  if (numSets >= 2 && numWordsSet >= 1 &&
-      static_cast<long long>(numSets) * numWordsSet > nowords)
+  if (numSets >= 2 && numWordsSet >= 1 && static_cast<long long>(numSets) * numWordsSet > nowords)
     input_error("junction mode needs " + std::to_string(numSets) + " sets of " +
                 std::to_string(numWordsSet) + " words (-ns, -nws), but the pool holds " +
                 std::to_string(nowords) + " (-words)");
