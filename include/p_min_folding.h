@@ -1,6 +1,69 @@
 // Two-strand minimum-free-energy folding.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "structs.h"
+
+class p_hairpin_loop;
+class p_stacked_pair;
+class p_internal_loop;
+class p_multi_loop;
+class p_energy_matrix;
+
+// The minimum-free-energy fold of one strand, or of two strands joined end to end
+// with the junction after position link. One object folds once.
+class p_min_folding {
+ public:
+  std::unique_ptr<char[]> structure;  // dot-bracket result, n + 2 bytes
+  std::unique_ptr<p_hairpin_loop> H;
+  std::unique_ptr<p_stacked_pair> S;
+  std::unique_ptr<p_internal_loop> VBI;
+  std::unique_ptr<p_multi_loop> VM;
+  std::unique_ptr<p_energy_matrix> V;
+  std::unique_ptr<int[]> int_sequence;  // joined sequence as nucleotide codes
+  int link;                             // last base of strand 1, -1 for one strand
+  std::unique_ptr<minimum_fold[]> f;    // per-base result of the backtrack
+  std::unique_ptr<int[]> W;             // W[j]: best exterior prefix 0..j
+  int nb_nucleotides;
+  char* sequence;  // joined characters; owned (through joined) for two strands
+  int self_comp;
+  std::vector<seq_interval> stack_interval;  // backtracking stack, last pushed on top
+
+  // One strand: the caller's string is used in place and must outlive the object.
+  explicit p_min_folding(char* sequence);
+  // Two strands: strand 1 followed by strand 2.
+  p_min_folding(char* sequence1, char* sequence2);
+  ~p_min_folding();
+  p_min_folding(const p_min_folding&) = delete;
+  p_min_folding& operator=(const p_min_folding&) = delete;
+
+  void allocate_space();
+  double fold_sequence();
+  void compute_W(int j);
+  int compute_W_br2(int j);
+  double duohelix();
+  double monohelix_slow();
+  void set_self_comp(int value) { self_comp = value; }
+
+  // Pushes the interval (i, j) of the given kind; its energy is left 0.
+  void insert_node(int i, int j, char type);
+  // Decomposes one interval: marks its pairs and pushes its sub-intervals.
+  void backtrack(seq_interval* cur_interval);
+  void print_result();
+  // Copies the result, terminator included.
+  void return_structure(char* structure);
+
+  // Visits the candidates of compute_W_br2(j) in fill order as
+  // visit(energy, candidate 1-4, i); only candidates whose V term is below INF.
+  template <class Visit>
+  void visit_W_br2(int j, Visit&& visit) const;
+
+ private:
+  std::unique_ptr<char[]> joined;  // storage of sequence for two strands
+};
+
 // Folds two strands together; writes the dot-bracket of strand 1, a blank and the
 // dot-bracket of strand 2 into structure (room for both lengths plus 2).
 // Returns the minimum free energy in kcal/mol.

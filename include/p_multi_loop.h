@@ -1,0 +1,147 @@
+// Multi-loops of two joined strands for the minimum-free-energy fold: the regular
+// multi-loop, which pays the linear multi-loop penalties, and the loop with two or
+// more branches that contains the junction, which pays the intermolecular
+// initiation instead. WM holds stretches inside regular multi-loops, WM_link
+// stretches on one strand inside the loop that contains the junction.
+//
+// The candidates of every cell are enumerated once, by the visit_ templates below:
+// the fill keeps their minimum, the backtrack the first candidate that reaches it.
+// A visitor is called as visit(energy, candidate, k) with the candidate's number in
+// fill order (from 1) and its split point k (0 where there is none).
+#pragma once
+
+#include <memory>
+
+#include "constants.h"
+#include "globals.h"
+#include "p_energy_matrix.h"
+
+class p_multi_loop {
+ public:
+  int* sequence;  // not owned
+  int seqlen;
+  int link;
+  p_energy_matrix* V = nullptr;  // not owned
+  std::unique_ptr<int[]> index;
+  std::unique_ptr<int[]> WM;
+  std::unique_ptr<int[]> WM_link;
+
+  p_multi_loop(int* seq, int link, int length);
+  ~p_multi_loop() = default;
+  p_multi_loop(const p_multi_loop&) = delete;
+  p_multi_loop& operator=(const p_multi_loop&) = delete;
+
+  void set_energy_matrix(p_energy_matrix* V);
+  // Fill WM(i, j), respectively WM_link(i, j), for i = j-4 down to 0.
+  void compute_energy_WM(int j);
+  void compute_energy_WM_link(int j);
+  // Regular multi-loop closed by (i, j) (type M); INF or above when impossible.
+  int compute_energy_regular(int i, int j);
+  // Loop closed by (i, j) that contains the junction and holds two or more
+  // branches (type O).
+  int compute_energy_link(int i, int j);
+
+  int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }
+  int get_energy_WM_link(int i, int j) const { return WM_link[index[i] + j - i]; }
+
+  // Candidates 1-7 of WM(i, j).
+  template <class Visit>
+  void visit_WM(int i, int j, Visit&& visit) const {
+    const int* c = sequence;
+    const int hp = misc.multi_helix_penalty;
+    const int fb = misc.multi_free_base_penalty;
+    const bool i_free = i != link;      // base i may stay unpaired
+    const bool j_free = j != link + 1;  // base j may stay unpaired
+    visit(V->get_energy(i, j) + hp + p_au_penalty(misc, c[i], c[j]), 1, 0);
+    if (i_free)
+      visit(V->get_energy(i + 1, j) + dangle_bot[c[j]][c[i + 1]][c[i]] + hp + fb +
+                p_au_penalty(misc, c[i + 1], c[j]),
+            2, 0);
+    if (j_free)
+      visit(V->get_energy(i, j - 1) + dangle_top[c[j - 1]][c[i]][c[j]] + hp + fb +
+                p_au_penalty(misc, c[i], c[j - 1]),
+            3, 0);
+    if (i_free && j_free)
+      visit(V->get_energy(i + 1, j - 1) + dangle_bot[c[j - 1]][c[i + 1]][c[i]] +
+                dangle_top[c[j - 1]][c[i + 1]][c[j]] + hp + 2 * fb +
+                p_au_penalty(misc, c[i + 1], c[j - 1]),
+            4, 0);
+    if (i_free) visit(get_energy_WM(i + 1, j) + fb, 5, 0);
+    if (j_free) visit(get_energy_WM(i, j - 1) + fb, 6, 0);
+    const int* row = &WM[index[i] - i];  // row[k] = WM(i, k)
+    for (int k = i; k < j; ++k) {
+      if (k != link) visit(row[k] + get_energy_WM(k + 1, j), 7, k);
+    }
+  }
+
+  // Candidates 1-7 of WM_link(i, j); none when the stretch spans the junction.
+  template <class Visit>
+  void visit_WM_link(int i, int j, Visit&& visit) const {
+    if (i <= link && link < j) return;
+    const int* c = sequence;
+    visit(V->get_energy(i, j) + p_au_penalty(misc, c[i], c[j]), 1, 0);
+    visit(V->get_energy(i + 1, j) + dangle_bot[c[j]][c[i + 1]][c[i]] +
+              p_au_penalty(misc, c[i + 1], c[j]),
+          2, 0);
+    visit(V->get_energy(i, j - 1) + dangle_top[c[j - 1]][c[i]][c[j]] +
+              p_au_penalty(misc, c[i], c[j - 1]),
+          3, 0);
+    visit(V->get_energy(i + 1, j - 1) + dangle_bot[c[j - 1]][c[i + 1]][c[i]] +
+              dangle_top[c[j - 1]][c[i + 1]][c[j]] + p_au_penalty(misc, c[i + 1], c[j - 1]),
+          4, 0);
+    visit(get_energy_WM_link(i + 1, j), 5, 0);
+    visit(get_energy_WM_link(i, j - 1), 6, 0);
+    const int* row = &WM_link[index[i] - i];
+    for (int k = i; k < j; ++k) visit(row[k] + get_energy_WM_link(k + 1, j), 7, k);
+  }
+
+  // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k,
+  // without the closing terms; none when the junction lies beside the closing pair.
+  template <class Visit>
+  void visit_regular(int i, int j, Visit&& visit) const {
+    if (i == link || j - 1 == link) return;
+    const int* c = sequence;
+    const int fb = misc.multi_free_base_penalty;
+    const int dt = dangle_top[c[i]][c[j]][c[i + 1]];
+    const int db = dangle_bot[c[i]][c[j]][c[j - 1]];
+    const bool left = link != i + 1;
+    const bool right = link != j - 2;
+    for (int k = i + 4; k <= j - 5; ++k) {
+      if (k == link) continue;
+      visit(get_energy_WM(i + 1, k) + get_energy_WM(k + 1, j - 1), 1, k);
+      if (left) visit(get_energy_WM(i + 2, k) + get_energy_WM(k + 1, j - 1) + dt + fb, 2, k);
+      if (right) visit(get_energy_WM(i + 1, k) + get_energy_WM(k + 1, j - 2) + db + fb, 3, k);
+      if (left && right)
+        visit(get_energy_WM(i + 2, k) + get_energy_WM(k + 1, j - 2) + dt + db + 2 * fb, 4, k);
+    }
+  }
+
+  // Candidates 1-8 of the loop closed by (i, j) that contains the junction,
+  // without the closing terms; none when the junction is not inside (i, j).
+  template <class Visit>
+  void visit_link(int i, int j, Visit&& visit) const {
+    const int L = link;
+    if (L < i || L >= j) return;
+    const int* c = sequence;
+    const int dt = dangle_top[c[i]][c[j]][c[i + 1]];
+    const int db = dangle_bot[c[i]][c[j]][c[j - 1]];
+    if (i + 2 < L && L + 1 < j - 2) {
+      visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 1), 1, 0);
+      visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 1) + dt, 2, 0);
+      visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 2) + db, 3, 0);
+      visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 2) + dt + db, 4, 0);
+    }
+    // Branches only on strand 2: the strand-1 part is unpaired.
+    const int dt2 = (L != i) ? dt : 0;
+    for (int k = L + 5; k <= j - 5; ++k)
+      visit(get_energy_WM_link(L + 1, k) + get_energy_WM_link(k + 1, j - 1) + dt2, 5, k);
+    for (int k = L + 5; k <= j - 6; ++k)
+      visit(get_energy_WM_link(L + 1, k) + get_energy_WM_link(k + 1, j - 2) + db + dt2, 6, k);
+    // Branches only on strand 1: the strand-2 part is unpaired.
+    const int db1 = (L != j - 1) ? db : 0;
+    for (int k = i + 5; k <= L - 4; ++k)
+      visit(get_energy_WM_link(i + 1, k) + get_energy_WM_link(k + 1, L) + db1, 7, k);
+    for (int k = i + 6; k <= L - 4; ++k)
+      visit(get_energy_WM_link(i + 2, k) + get_energy_WM_link(k + 1, L) + dt + db1, 8, k);
+  }
+};

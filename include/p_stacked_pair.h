@@ -1,0 +1,24 @@
+// Stacked pair of two joined strands: the pair (i, j) directly on (i+1, j-1).
+#pragma once
+
+class p_energy_matrix;
+
+class p_stacked_pair {
+ public:
+  int* sequence;  // nucleotide codes of the joined sequence; not owned
+  int seqlen;
+  int link;  // index of the last base of strand 1, or -1
+  p_energy_matrix* V = nullptr;  // not owned
+
+  p_stacked_pair(int* seq, int link, int length);
+  ~p_stacked_pair() {}
+
+  void set_energy_matrix(p_energy_matrix* V);
+  // Stacking energy of (i, j) on (i+1, j-1) plus V(i+1, j-1).
+  int compute_energy(int i, int j);
+
+  // Free energy of the stack alone (without the inner pair); an INF entry counts 0.
+  static int get_energy(int i, int j, int* sequence, int link);
+  // Enthalpy of the stack alone.
+  static int get_enthalpy(int i, int j, int* sequence, int link);
+};

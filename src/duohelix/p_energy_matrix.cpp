@@ -1,0 +1,89 @@
+// The pair matrix V of two joined strands and its fill.
+#include "p_energy_matrix.h"
+
+#include <cstdio>
+
+#include "common.h"
+#include "p_alloc.h"
+#include "p_hairpin_loop.h"
+#include "p_internal_loop.h"
+#include "p_multi_loop.h"
+#include "p_stacked_pair.h"
+
+bool p_pair_table[4][4];
+
+namespace {
+// Fills p_pair_table from can_pair before main runs.
+const bool pair_table_ready = [] {
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b) p_pair_table[a][b] = can_pair(a, b) != 0;
+  return true;
+}();
+
+// Candidates of 800000 or more contain an impossible term.
+constexpr int kAcceptLimit = 799999;
+}  // namespace
+
+p_energy_matrix::p_energy_matrix(int* seq, int link, int length)
+    : sequence(seq), seqlen(length), link(link) {
+  (void)pair_table_ready;
+  index = p_triangular_index(length, "p_energy_matrix");
+  nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "p_energy_matrix");
+}
+
+void p_energy_matrix::set_loops(p_hairpin_loop* H, p_stacked_pair* S, p_internal_loop* VBI,
+                                p_multi_loop* VM, p_multi_loop_sub* VM_sub) {
+  this->H = H;
+  this->S = S;
+  this->VBI = VBI;
+  this->VM = VM;
+  this->VM_sub = VM_sub;
+}
+
+void p_energy_matrix::compute_energy(int i, int j) {
+  if (!p_can_pair(sequence[i], sequence[j])) return;
+  // Rank order: hairpin, stacked pair, internal loop, regular multi-loop, junction loop.
+  int candidate[5] = {INF, INF, INF, INF, INF};
+  candidate[0] = H->compute_energy(i, j);
+  candidate[1] = S->compute_energy(i, j);
+  candidate[2] = VBI->compute_energy(i, j);
+  if (i <= j - 4) {
+    candidate[3] = VM->compute_energy_regular(i, j);
+    if (link > 0) candidate[4] = VM->compute_energy_link(i, j);
+  }
+  static const char kLetters[5] = {'H', 'S', 'I', 'M', 'O'};
+  int best = INF;
+  int rank = -1;
+  for (int k = 0; k < 5; ++k) {
+    if (candidate[k] < best && candidate[k] <= kAcceptLimit) {
+      best = candidate[k];
+      rank = k;
+    }
+  }
+  if (rank < 0) return;
+  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, kLetters[rank], best);
+  free_energy_node& node = nodes[index[i] + j - i];
+  node.energy = best;
+  node.type = kLetters[rank];
+}
+
+void p_energy_matrix::compute_energy_simplified(int i, int j) {
+  if (!p_can_pair(sequence[i], sequence[j])) return;
+  const int hairpin = H->compute_energy(i, j);
+  const int stack = S->compute_energy(i, j);
+  int best = INF;
+  char type = 'N';
+  if (hairpin < best) {
+    best = hairpin;
+    type = 'H';
+  }
+  if (stack < best) {
+    best = stack;
+    type = 'S';
+  }
+  if (type == 'N') return;  // nothing below INF
+  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
+  free_energy_node& node = nodes[index[i] + j - i];
+  node.energy = best;
+  node.type = type;
+}

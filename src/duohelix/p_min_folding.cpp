@@ -1,0 +1,322 @@
+// Two-strand minimum-free-energy folding: the fill of V, WM, WM_link and W, the
+// backtrack, and the library entry points.
+#include "p_min_folding.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common.h"
+#include "globals.h"
+#include "p_alloc.h"
+#include "p_energy_matrix.h"
+#include "p_hairpin_loop.h"
+#include "p_internal_loop.h"
+#include "p_multi_loop.h"
+#include "p_stacked_pair.h"
+
+namespace {
+
+template <class T, class... Args>
+std::unique_ptr<T> allocate_object(Args&&... args) {
+  std::unique_ptr<T> object(new (std::nothrow) T(std::forward<Args>(args)...));
+  if (!object) giveup("Cannot allocate memory", "energy");
+  return object;
+}
+
+// Keeps the first candidate that is strictly below all before it (and below INF).
+struct first_minimum {
+  int energy = INF;
+  int candidate = 0;
+  int k = 0;
+  void operator()(int e, int c, int split) {
+    if (e < energy) {
+      energy = e;
+      candidate = c;
+      k = split;
+    }
+  }
+};
+
+}  // namespace
+
+p_min_folding::p_min_folding(char* sequence) {
+  check_sequence(sequence);
+  this->sequence = sequence;
+  link = -1;
+  allocate_space();
+}
+
+p_min_folding::p_min_folding(char* sequence1, char* sequence2) {
+  check_sequence(sequence1);
+  check_sequence(sequence2);
+  const std::size_t len1 = std::strlen(sequence1);
+  const std::size_t len2 = std::strlen(sequence2);
+  joined = p_allocate_array<char>(len1 + len2 + 1, "energy");
+  std::memcpy(joined.get(), sequence1, len1);
+  std::memcpy(joined.get() + len1, sequence2, len2 + 1);
+  sequence = joined.get();
+  link = static_cast<int>(len1) - 1;
+  allocate_space();
+}
+
+p_min_folding::~p_min_folding() = default;
+
+void p_min_folding::allocate_space() {
+  self_comp = 0;
+  const int n = nb_nucleotides = static_cast<int>(std::strlen(sequence));
+  f = p_allocate_array<minimum_fold>(n, "energy");
+  W = p_allocate_array<int>(n, "energy");
+  int_sequence = p_allocate_array<int>(n, "energy");
+  for (int k = 0; k < n; ++k) {
+    W[k] = 0;
+    int_sequence[k] = nuc_to_int(sequence[k]);
+  }
+  int* codes = int_sequence.get();
+  H = allocate_object<p_hairpin_loop>(sequence, codes, link, n);
+  S = allocate_object<p_stacked_pair>(codes, link, n);
+  VBI = allocate_object<p_internal_loop>(codes, link, n);
+  VM = allocate_object<p_multi_loop>(codes, link, n);
+  V = allocate_object<p_energy_matrix>(codes, link, n);
+  structure = p_allocate_array<char>(n + 2, "energy");
+  std::memset(structure.get(), '.', n);
+  structure[n] = '\0';
+  structure[n + 1] = '\0';
+  stack_interval.reserve(n + 4);
+  S->set_energy_matrix(V.get());
+  VBI->set_energy_matrix(V.get());
+  VM->set_energy_matrix(V.get());
+  V->set_loops(H.get(), S.get(), VBI.get(), VM.get(), nullptr);
+}
+
+double p_min_folding::fold_sequence() {
+  const int n = nb_nucleotides;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < j; ++i) V->compute_energy(i, j);
+    VM->compute_energy_WM(j);
+    if (link > 0) VM->compute_energy_WM_link(j);
+  }
+  for (int j = 1; j < n; ++j) compute_W(j);
+  const double energy = W[n - 1] / 100.0;
+
+  insert_node(0, n - 1, 'W');
+  stack_interval.back().energy = W[n - 1];
+  while (!stack_interval.empty()) {
+    seq_interval current = stack_interval.back();
+    stack_interval.pop_back();
+    backtrack(&current);
+  }
+  if (debug) print_result();
+  return energy;
+}
+
+template <class Visit>
+void p_min_folding::visit_W_br2(int j, Visit&& visit) const {
+  const int* c = int_sequence.get();
+  const p_energy_matrix& v = *V;
+  const bool j_dangles = j != link + 1;  // base j may dangle on a helix ending at j-1
+  for (int i = 0; i <= j - 4; ++i) {
+    const int acc = (i >= 1) ? W[i - 1] : 0;
+    const bool i_dangles = i != link;  // base i may dangle on a helix starting at i+1
+    int e = v.get_energy(i, j);
+    if (e < INF) visit(e + acc + p_au_penalty(misc, c[i], c[j]), 1, i);
+    e = v.get_energy(i + 1, j);
+    if (e < INF) {
+      e += acc + p_au_penalty(misc, c[i + 1], c[j]);
+      if (i_dangles) e += dangle_bot[c[j]][c[i + 1]][c[i]];
+      visit(e, 2, i);
+    }
+    e = v.get_energy(i, j - 1);
+    if (e < INF) {
+      e += acc + p_au_penalty(misc, c[i], c[j - 1]);
+      if (j_dangles) e += dangle_top[c[j - 1]][c[i]][c[j]];
+      visit(e, 3, i);
+    }
+    e = v.get_energy(i + 1, j - 1);
+    if (e < INF) {
+      e += acc + p_au_penalty(misc, c[i + 1], c[j - 1]);
+      if (i_dangles) e += dangle_bot[c[j - 1]][c[i + 1]][c[i]];
+      if (j_dangles) e += dangle_top[c[j - 1]][c[i + 1]][c[j]];
+      visit(e, 4, i);
+    }
+  }
+}
+
+int p_min_folding::compute_W_br2(int j) {
+  int best = INF;
+  visit_W_br2(j, [&best](int e, int, int) {
+    if (e < best) best = e;
+  });
+  return best;
+}
+
+void p_min_folding::compute_W(int j) {
+  const int br2 = compute_W_br2(j);
+  W[j] = (br2 < W[j - 1]) ? br2 : W[j - 1];
+}
+
+double p_min_folding::duohelix() {
+  double e = fold_sequence();
+  insert_space(structure.get(), link);
+  if (self_comp) e += 0.43;  // correction for a self-complementary duplex
+  return e;
+}
+
+double p_min_folding::monohelix_slow() { return fold_sequence(); }
+
+void p_min_folding::insert_node(int i, int j, char type) {
+  seq_interval interval;
+  interval.i = i;
+  interval.j = j;
+  interval.type = type;
+  stack_interval.push_back(interval);
+}
+
+void p_min_folding::backtrack(seq_interval* cur_interval) {
+  const int i = cur_interval->i;
+  const int j = cur_interval->j;
+  first_minimum best;
+  switch (cur_interval->type) {
+    case 'V': {
+      f[i].pair = static_cast<short>(j);
+      f[j].pair = static_cast<short>(i);
+      structure[i] = '(';
+      structure[j] = ')';
+      const char letter = V->get_type(i, j);
+      if (debug) std::printf("\t(%d,%d) LOOP - type %c\n", i, j, letter);
+      if (letter == 'H' || letter == 'S' || letter == 'I' || letter == 'M' || letter == 'O') {
+        f[i].type = letter;
+        f[j].type = letter;
+      }
+      switch (letter) {
+        case 'S':
+          insert_node(i + 1, j - 1, 'V');
+          break;
+        case 'I': {
+          int best_ip = -1;
+          int best_jp = -1;
+          int least = INF;
+          p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
+            const int e = VBI->get_energy_str(i, j, ip, jp);
+            if (e < least) {
+              least = e;
+              best_ip = ip;
+              best_jp = jp;
+            }
+          });
+          if (best_ip >= 0) insert_node(best_ip, best_jp, 'V');
+          break;
+        }
+        case 'M': {
+          VM->visit_regular(i, j, best);
+          const int k = best.k;
+          switch (best.candidate) {
+            case 1: insert_node(i + 1, k, 'B'); insert_node(k + 1, j - 1, 'B'); break;
+            case 2: insert_node(i + 2, k, 'B'); insert_node(k + 1, j - 1, 'B'); break;
+            case 3: insert_node(i + 1, k, 'B'); insert_node(k + 1, j - 2, 'B'); break;
+            case 4: insert_node(i + 2, k, 'B'); insert_node(k + 1, j - 2, 'B'); break;
+          }
+          break;
+        }
+        case 'O': {
+          VM->visit_link(i, j, best);
+          const int L = link;
+          const int k = best.k;
+          switch (best.candidate) {
+            case 1: insert_node(i + 1, L, 'C'); insert_node(L + 1, j - 1, 'C'); break;
+            case 2: insert_node(i + 2, L, 'C'); insert_node(L + 1, j - 1, 'C'); break;
+            case 3: insert_node(i + 1, L, 'C'); insert_node(L + 1, j - 2, 'C'); break;
+            case 4: insert_node(i + 2, L, 'C'); insert_node(L + 1, j - 2, 'C'); break;
+            case 5: insert_node(L + 1, k, 'C'); insert_node(k + 1, j - 1, 'C'); break;
+            case 6: insert_node(L + 1, k, 'C'); insert_node(k + 1, j - 2, 'C'); break;
+            case 7: insert_node(i + 1, k, 'C'); insert_node(k + 1, L, 'C'); break;
+            case 8: insert_node(i + 2, k, 'C'); insert_node(k + 1, L, 'C'); break;
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    }
+    case 'W': {
+      if (j <= 3) break;
+      if (debug) std::printf("\t(0,%d) FREE\n", j);
+      best(W[j - 1], 0, 0);  // the last base unpaired
+      visit_W_br2(j, best);
+      const int h = best.k;  // the helix's 5' end region starts at h
+      switch (best.candidate) {
+        case 0: insert_node(0, j - 1, 'W'); return;
+        case 1: insert_node(h, j, 'V'); break;
+        case 2: insert_node(h + 1, j, 'V'); break;
+        case 3: insert_node(h, j - 1, 'V'); break;
+        case 4: insert_node(h + 1, j - 1, 'V'); break;
+      }
+      if (h - 1 > 3) insert_node(0, h - 1, 'W');
+      break;
+    }
+    case 'B':
+    case 'C': {
+      const char kind = cur_interval->type;
+      if (kind == 'B') {
+        if (debug) std::printf("\t (%d,%d) M_WM\n", i, j);
+        VM->visit_WM(i, j, best);
+      } else {
+        if (debug) std::printf("\t (%d,%d) M_WM_LINK\n", i, j);
+        VM->visit_WM_link(i, j, best);
+      }
+      switch (best.candidate) {
+        case 1: insert_node(i, j, 'V'); break;
+        case 2: insert_node(i + 1, j, 'V'); break;
+        case 3: insert_node(i, j - 1, 'V'); break;
+        case 4: insert_node(i + 1, j - 1, 'V'); break;
+        case 5:
+          if (j - i - 1 > 3) insert_node(i + 1, j, kind);
+          break;
+        case 6:
+          if (j - i - 1 > 3) insert_node(i, j - 1, kind);
+          break;
+        case 7:
+          if (best.k - i > 3) insert_node(i, best.k, kind);
+          if (j - best.k - 1 > 3) insert_node(best.k + 1, j, kind);
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void p_min_folding::print_result() {
+  const int n = nb_nucleotides;
+  std::printf("Minimum energy: %d\n", W[n - 1]);
+  for (int i = 0; i < n; ++i) {
+    const int j = f[i].pair;
+    if (j <= i) continue;
+    int energy = V->get_energy(i, j);
+    if (f[i].type == 'S' && i + 1 < n && f[i + 1].pair >= 0)
+      energy -= V->get_energy(i + 1, f[i + 1].pair);
+    std::printf("Pair (%d,%d), type %c,\tenergy %6d\n", i, j, f[i].type, energy);
+  }
+  std::printf("0....,....1....,....2....,....3....,....4....,....5....,....6....,....7....,....8\n");
+  std::printf("%s\n", sequence);
+  std::printf("%s\n", structure.get());
+}
+
+void p_min_folding::return_structure(char* structure) {
+  std::strcpy(structure, this->structure.get());
+}
+
+double duohelix_mfe(char* sequence1, char* sequence2, char* structure) {
+  p_min_folding fold(sequence1, sequence2);
+  const double energy = fold.duohelix();
+  fold.return_structure(structure);
+  return energy;
+}
+
+double monohelix_slow(char* sequence, char* structure) {
+  p_min_folding fold(sequence);
+  const double energy = fold.monohelix_slow();
+  fold.return_structure(structure);
+  return energy;
+}

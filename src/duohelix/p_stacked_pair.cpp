@@ -1,0 +1,38 @@
+// Stacked pair of two joined strands.
+#include "p_stacked_pair.h"
+
+#include "energy_tables.h"
+#include "p_energy_matrix.h"
+
+namespace {
+
+// The stack of (i, j) on (i+1, j-1) alone, with the tables of t. Two pairs on
+// either side of the junction close the loop where the strands meet, with no
+// unpaired base: initiation and the AU penalties of both pairs, no stacking.
+inline int stack_energy(const energy_tables& t, int i, int j, const int* c, int link) {
+  if (i + 1 >= j - 1) return INF;
+  if (i != link && j != link + 1) return t.read(t.stack[c[i]][c[j]][c[i + 1]][c[j - 1]]);
+  const miscinfo& m = *t.misc;
+  return m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) +
+         p_au_penalty(m, c[i + 1], c[j - 1]);
+}
+
+}  // namespace
+
+p_stacked_pair::p_stacked_pair(int* seq, int link, int length)
+    : sequence(seq), seqlen(length), link(link) {}
+
+void p_stacked_pair::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
+
+int p_stacked_pair::compute_energy(int i, int j) {
+  if (i + 1 >= j - 1) return INF;
+  return stack_energy(folding_tables, i, j, sequence, link) + V->get_energy(i + 1, j - 1);
+}
+
+int p_stacked_pair::get_energy(int i, int j, int* sequence, int link) {
+  return stack_energy(evaluation_tables, i, j, sequence, link);
+}
+
+int p_stacked_pair::get_enthalpy(int i, int j, int* sequence, int link) {
+  return stack_energy(enthalpy_tables, i, j, sequence, link);
+}
