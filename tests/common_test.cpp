@@ -152,7 +152,7 @@ TEST(GiveupDeathTest, ReportsLikePerrorAndExits1) {
       ExitedWithCode(1), Exactly("Cannot allocate memory energy: Cannot allocate memory\n"));
 }
 
-TEST(CheckSequenceDeathTest, AcceptsValidStrands) {
+TEST(CheckSequence, AcceptsValidStrands) {
   check_sequence("ACGTUacgtu");
   check_sequence(std::string(MAXSLEN, 'a').c_str());
 }

@@ -3,11 +3,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "common.h"
 #include "energy_tables.h"
 #include "globals.h"
+#include "p_hairpin_loop.h"
+#include "p_internal_loop.h"
+#include "p_stacked_pair.h"
 
 // ---- nearest-neighbour duplex melting temperature ----
 
@@ -132,4 +141,399 @@ int p_dangling_enthalpy_right(int* sequence, int link, int i1, int i2, int i3, i
 
 // ---- energy of a given structure ----
 
+namespace {
+
+// What one variant of the scoring reads: the table set (dangles and the loop terms
+// of misc) and the loop operations that go with it.
+struct loop_model {
+  const energy_tables& tables;
+  int (*stacked_pair)(int i, int j, int* sequence, int link);
+  int (*hairpin)(int i, int j, int* sequence, char* csequence, int link);
+  int (*internal)(int i, int j, int ip, int jp, int* sequence, int link);
+  int (*dangling)(int* sequence, int link, int i1, int i2, int i3, int i4);
+  int (*dangling_left)(int* sequence, int link, int i1, int i2, int i3, int i4);
+  int (*dangling_right)(int* sequence, int link, int i1, int i2, int i3, int i4);
+};
+
+const loop_model free_energy_model = {
+    evaluation_tables,         p_stacked_pair::get_energy, p_hairpin_loop::get_energy,
+    p_internal_loop::get_energy, p_dangling_energy,        p_dangling_energy_left,
+    p_dangling_energy_right};
+
+const loop_model enthalpy_model = {
+    enthalpy_tables,             p_stacked_pair::get_enthalpy, p_hairpin_loop::get_enthalpy,
+    p_internal_loop::get_enthalpy, p_dangling_enthalpy,        p_dangling_enthalpy_left,
+    p_dangling_enthalpy_right};
+
+// The walk over the positions of a parsed structure that adds up its loops: helix
+// starts and dangles of the exterior loop, then the loop that each pair closes.
+// The always-dangle variant lets every helix end take both neighbours as dangles.
+class structure_scorer {
+ public:
+  structure_scorer(const loop_model& model, bool always_dangle, int link, int* sequence,
+                   char* csequence, str_features* f, int* blocked)
+      : model_(model),
+        t_(model.tables),
+        always_dangle_(always_dangle),
+        link_(link),
+        seq_(sequence),
+        cseq_(csequence),
+        f_(f),
+        blocked_(blocked),
+        n_(static_cast<int>(std::strlen(csequence))) {}
+
+  int score() {
+    if (n_ > MAXSLEN) {
+      std::fprintf(stderr, "Structure too long to evaluate: %d positions; maximum allowed: %d\n",
+                   n_, MAXSLEN);
+      std::exit(1);
+    }
+    std::fill(blocked_, blocked_ + n_, 0);
+    energy_ = 0;
+    for (int i = 0; i < n_; i++) {
+      if (opens(i)) helix_start(i);
+      if (f_[i].pair == -1 && !blocked_[i]) dangles(i);
+      if (opens(i)) closed_loop(i);
+    }
+    return energy_;
+  }
+
+ private:
+  int p(int x) const { return f_[x].pair; }
+  bool opens(int x) const { return p(x) > x; }
+  bool closes(int x) const { return p(x) >= 0 && p(x) < x; }
+  bool unpaired(int x) const { return p(x) == -1; }
+
+  // Terminal A-U penalty of the pair x-y: every pair but C-G and G-C pays it.
+  int au(int x, int y) const {
+    const int a = seq_[x], b = seq_[y];
+    if ((a == 1 && b == 2) || (a == 2 && b == 1)) return 0;
+    return t_.misc->terminal_AU_penalty;
+  }
+  // Only favourable dangles count; an impossible (INF) entry is positive as well.
+  static int clip(int v) { return v > 0 ? 0 : v; }
+  int dangle_top(int pair5, int pair3, int base) const {
+    return clip(t_.dangle_top[seq_[pair5]][seq_[pair3]][seq_[base]]);
+  }
+  int dangle_bot(int pair5, int pair3, int base) const {
+    return clip(t_.dangle_bot[seq_[pair5]][seq_[pair3]][seq_[base]]);
+  }
+  // Base x dangling 3' of the pair that x-1 closes, and 5' of the pair that x+1 opens.
+  int top(int x) const { return dangle_top(x - 1, p(x - 1), x); }
+  int bot(int x) const { return dangle_bot(p(x + 1), x + 1, x); }
+
+  void add(const char* trace_format, int i, int amount) {
+    if (debug) std::printf(trace_format, i, amount);
+    energy_ += amount;
+  }
+
+  // Each exterior helix pays its terminal A-U term once, at its 5' start: here when
+  // no unpaired base before it takes it over.
+  void helix_start(int i) {
+    const int j = p(i);
+    if (i == 0 || (i - 1 == link_ && unpaired(i - 1) && !blocked_[i - 1])) {
+      add("%d - AUpen1 \t- add energy %6d\n", i, au(i, j));
+    } else if (closes(i - 1) && !blocked_[i]) {
+      add("%d - AUpen2 \t- add energy %6d\n", i, au(i, j));
+      // Directly adjacent helices dangle on each other.
+      if (always_dangle_) energy_ += dangle_top(i - 1, p(i - 1), i) + dangle_bot(j, i, i - 1);
+    }
+  }
+
+  // An unpaired base of the exterior loop next to a helix. A base never dangles
+  // across the strand break: not 5' of a helix when it is the last base of strand 1,
+  // not 3' of one when it is the first base of strand 2.
+  void dangles(int i) {
+    const bool next_opens = i < n_ - 1 && opens(i + 1);
+    const bool prev_closes = i > 0 && closes(i - 1);
+    if ((i == 0 || i - 1 == link_ || (i > 0 && unpaired(i - 1) && i != link_)) && next_opens &&
+        i != link_) {
+      add("%d - dangle1 \t- add energy %6d\n", i, bot(i));
+      add("%d - AUpen3 \t- add energy %6d\n", i, au(i + 1, p(i + 1)));
+    } else if ((i == n_ - 1 || i == link_ || (i < n_ - 1 && unpaired(i + 1) && i - 1 != link_)) &&
+               prev_closes && i - 1 != link_) {
+      add("%d - dangle2 \t- add energy %6d\n", i, top(i));
+    } else if (next_opens && prev_closes) {
+      // One base between two helices.
+      const int d = always_dangle_
+                        ? top(i) + bot(i)
+                        : clip(model_.dangling(seq_, link_, p(i - 1), i - 1, i + 1, p(i + 1)));
+      add("%d - dangle1 \t- add energy %6d\n", i, d);
+      add("%d - AUpen4 \t- add energy %6d\n", i, au(i + 1, p(i + 1)));
+    }
+  }
+
+  // The loop closed by the pair i-j.
+  void closed_loop(int i) {
+    const int j = p(i);
+    switch (f_[i].type) {
+      case 'S':
+        add("%d stack \t- add energy %6d\n", i, model_.stacked_pair(i, j, seq_, link_));
+        break;
+      case 'H':
+        add("%d - hairpin \t- add energy %6d\n", i, model_.hairpin(i, j, seq_, cseq_, link_));
+        break;
+      case 'I': {
+        const int ip = f_[i].bri[0], jp = p(ip);
+        blocked_[ip - 1] = 1;
+        blocked_[jp + 1] = 1;
+        add("%d - internal \t- add energy %6d\n", i,
+            model_.internal(i, j, ip, jp, seq_, link_));
+        break;
+      }
+      default:
+        if (f_[i].num_branches > 0) multi_loop(i);
+    }
+  }
+
+  void multi_loop(int i) {
+    const int j = p(i);
+    const int branches = f_[i].num_branches;
+    const int* b = f_[i].bri;
+    const int last = branches - 1;
+    const miscinfo& misc = *t_.misc;
+
+    // The unpaired stretches of the loop: before the first branch, between branches
+    // and after the last one.
+    bool holds_break = i <= link_ && link_ <= b[0] - 1;
+    int unpaired_bases = b[0] - i - 1;
+    for (int k = 0; k < last; k++) {
+      const int e = p(b[k]);
+      holds_break = holds_break || (e <= link_ && link_ <= b[k + 1] - 1);
+      unpaired_bases += b[k + 1] - e - 1;
+    }
+    const int e_last = p(b[last]);
+    holds_break = holds_break || (e_last <= link_ && link_ <= j - 1);
+    unpaired_bases += j - e_last - 1;
+
+    // The multi-loop that holds the strand break is where the strands meet: it pays
+    // the intermolecular initiation instead of the multi-loop terms.
+    const int loop_term = holds_break ? misc.intermolecular_initiation
+                                      : misc.multi_free_base_penalty * unpaired_bases +
+                                            misc.multi_offset +
+                                            (branches + 1) * misc.multi_helix_penalty;
+
+    int au_term = au(i, j);
+    for (int k = 0; k < branches; k++) au_term += au(b[k], p(b[k]));
+
+    int dangle_term = 0;
+    if (always_dangle_) {
+      dangle_term = dangle_top(i, j, i + 1) + dangle_bot(p(b[0]), b[0], b[0] - 1);
+      for (int k = 0; k < last; k++) {
+        dangle_term += dangle_top(p(b[k]), b[k], p(b[k]) + 1) +
+                       dangle_bot(p(b[k + 1]), b[k + 1], b[k + 1] - 1);
+      }
+      dangle_term += dangle_top(e_last, b[last], e_last + 1) + dangle_bot(i, j, j - 1);
+    } else {
+      dangle_term = model_.dangling_left(seq_, link_, i, j, b[0], p(b[0]));
+      for (int k = 0; k < last; k++) {
+        dangle_term += model_.dangling(seq_, link_, b[k], p(b[k]), b[k + 1], p(b[k + 1]));
+      }
+      dangle_term += model_.dangling_right(seq_, link_, i, j, b[last], e_last);
+    }
+
+    for (int k = 0; k < branches; k++) {
+      blocked_[b[k] - 1] = 1;
+      blocked_[p(b[k]) + 1] = 1;
+    }
+    add("%d - multi m\t- add energy %6d\n", i, loop_term);
+    add("%d - multi d\t- add energy %6d\n", i, dangle_term);
+    add("%d - multi AU\t- add energy %6d\n", i, au_term);
+  }
+
+  const loop_model& model_;
+  const energy_tables& t_;
+  const bool always_dangle_;
+  const int link_;
+  int* const seq_;
+  char* const cseq_;
+  str_features* const f_;
+  int* const blocked_;
+  const int n_;
+  int energy_ = 0;
+};
+
+[[noreturn]] void structure_error(const char* what) {
+  std::fprintf(stderr, "The given structure is not valid: %s\n", what);
+  std::exit(1);
+}
+
+// Refuses what the scoring cannot take: joined strands beyond the text buffer of
+// 2999 characters, and a structure with other characters than "(", ")", "." and one
+// blank, or whose positions do not match the bases. Unbalanced parentheses are
+// reported by the parsing.
+void check_input(const char* sequence1, const char* sequence2, const char* structure,
+                 bool blank_allowed) {
+  const size_t bases = std::strlen(sequence1) + std::strlen(sequence2);
+  if (bases > MAXSLEN - 1) {
+    std::fprintf(stderr, "Sequences too long: %zu bases joined; maximum allowed: %d\n", bases,
+                 MAXSLEN - 1);
+    std::exit(1);
+  }
+  size_t positions = 0, blanks = 0;
+  for (const char* c = structure; *c; c++) {
+    if (*c == ' ') {
+      blanks++;
+    } else if (*c == '(' || *c == ')' || *c == '.') {
+      positions++;
+    } else {
+      std::fprintf(stderr,
+                   "The given structure is not valid: '%c' found; only (, ) and . are allowed, "
+                   "and one blank between the strands\n",
+                   *c);
+      std::exit(1);
+    }
+  }
+  if (blanks > 0 && !blank_allowed) structure_error("remove the blank between the strands first");
+  if (blanks > 1) structure_error("more than one blank");
+  if (positions != bases) {
+    std::fprintf(stderr, "The given structure is not valid: %zu positions for %zu bases\n",
+                 positions, bases);
+    std::exit(1);
+  }
+}
+
+using scoring_function = int (*)(int link, int* sequence, char* csequence, str_features* f);
+
+// Joins the strands, parses the structure and scores it; kcal/mol.
+double evaluate_structure(char* sequence1, char* sequence2, char* structure, bool remove_blank,
+                          scoring_function score) {
+  check_input(sequence1, sequence2, structure, remove_blank);
+  if (remove_blank) remove_space(structure);
+  std::string joined = std::string(sequence1) + sequence2;
+  const int link = static_cast<int>(std::strlen(sequence1)) - 1;
+  const size_t n = joined.size();
+
+  std::unique_ptr<str_features[]> f(new (std::nothrow) str_features[n]);
+  if (!f) giveup("Cannot allocate memory", "str_features");
+  detect_structure_features(structure, f.get());
+
+  std::unique_ptr<int[]> codes(new (std::nothrow) int[n]);
+  if (!codes) giveup("Cannot allocate memory", "energy");
+  for (size_t k = 0; k < n; k++) codes[k] = nuc_to_int(joined[k]);
+
+  return score(link, codes.get(), &joined[0], f.get()) / 100.0;
+}
+
+}  // namespace
+
+int p_calculate_energy(int link, int* sequence, char* csequence, str_features* f) {
+  static int cannot_add_dangling[MAXSLEN];
+  return structure_scorer(free_energy_model, false, link, sequence, csequence, f,
+                          cannot_add_dangling)
+      .score();
+}
+
+int p_calculate_energy_always_dangle(int link, int* sequence, char* csequence, str_features* f) {
+  static int cannot_add_dangling[MAXSLEN];
+  return structure_scorer(free_energy_model, true, link, sequence, csequence, f,
+                          cannot_add_dangling)
+      .score();
+}
+
+int p_calculate_enthalpy(int link, int* sequence, char* csequence, str_features* f) {
+  static int cannot_add_dangling[MAXSLEN];
+  return structure_scorer(enthalpy_model, false, link, sequence, csequence, f,
+                          cannot_add_dangling)
+      .score();
+}
+
+double free_energy_duohelix(char* sequence1, char* sequence2, char* structure) {
+  return evaluate_structure(sequence1, sequence2, structure, true, p_calculate_energy);
+}
+
+double free_energy_duohelix_always_dangle(char* sequence1, char* sequence2, char* structure) {
+  return evaluate_structure(sequence1, sequence2, structure, true,
+                            p_calculate_energy_always_dangle);
+}
+
+double enthalpy_duohelix(char* sequence1, char* sequence2, char* structure) {
+  return evaluate_structure(sequence1, sequence2, structure, false, p_calculate_enthalpy);
+}
+
 // ---- duplex free-energy and melting-temperature helpers ----
+
+namespace {
+
+// The perfect duplex of a strand: its reverse complement (written with U) and n "("
+// followed by n ")", so that base i pairs with base n-1-i of the complement.
+struct perfect_duplex {
+  std::vector<char> complement;
+  std::vector<char> structure;
+
+  explicit perfect_duplex(const char* sequence) {
+    const size_t n = std::strlen(sequence);
+    complement.assign(n + 1, '\0');
+    reverse_complement_of_seq(sequence, complement.data());
+    structure.assign(2 * n + 1, '\0');
+    std::fill(structure.begin(), structure.begin() + n, '(');
+    std::fill(structure.begin() + n, structure.begin() + 2 * n, ')');
+  }
+};
+
+}  // namespace
+
+double calc_FE_complementary(char* sequence) {
+  perfect_duplex d(sequence);
+  return free_energy_duohelix(sequence, d.complement.data(), d.structure.data());
+}
+
+double calc_Tm_complementary(char* sequence, double target_conc1, double target_conc2,
+                             double salt_conc) {
+  const int self_comp = self_complementary(sequence);
+  perfect_duplex d(sequence);
+  double energy = free_energy_duohelix(sequence, d.complement.data(), d.structure.data());
+  // The symmetry correction of a self-complementary duplex enters the free energy only.
+  if (self_comp) energy += 0.43;
+  remove_space(d.structure.data());
+  const double enthalpy = enthalpy_duohelix(sequence, d.complement.data(), d.structure.data());
+  // The free energy is that of the tables at 37 degrees, whatever they were scaled to.
+  const double entropy = calc_entropy(energy, enthalpy, 37.0);
+  return calc_Tm(enthalpy, entropy, target_conc1, target_conc2, self_comp, salt_conc);
+}
+
+double calc_Tm_from_structure(char* sequence1, char* sequence2, char* structure, double energy,
+                              double temperature, double target_conc1, double target_conc2,
+                              int self_comp, double salt_conc) {
+  remove_space(structure);
+  const double enthalpy = enthalpy_duohelix(sequence1, sequence2, structure);
+  const double entropy = calc_entropy(energy, enthalpy, temperature);
+  return calc_Tm(enthalpy, entropy, target_conc1, target_conc2, self_comp, salt_conc);
+}
+
+double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_unpaired_right,
+                                    int num_unpaired_left) {
+  const int n = static_cast<int>(std::strlen(sequence1));
+  if (static_cast<int>(std::strlen(sequence2)) != n) {
+    std::fprintf(stderr,
+                 "Almost complementary strands must have the same length: %d and %d bases\n", n,
+                 static_cast<int>(std::strlen(sequence2)));
+    std::exit(1);
+  }
+  if (num_unpaired_right < 0 || num_unpaired_left < 0 || num_unpaired_right > n ||
+      num_unpaired_left > n) {
+    std::fprintf(stderr,
+                 "Unpaired ends out of range: %d at the junction and %d at the outer end for %d "
+                 "base pairs\n",
+                 num_unpaired_right, num_unpaired_left, n);
+    std::exit(1);
+  }
+  perfect_duplex d(sequence1);
+  char* structure = d.structure.data();
+  // Position i of strand 1 faces joined position 2n-1-i.
+  for (int i = 0; i < num_unpaired_right; i++) {
+    structure[n - 1 - i] = '.';
+    structure[n + i] = '.';
+  }
+  for (int i = 0; i < num_unpaired_left; i++) {
+    structure[i] = '.';
+    structure[2 * n - 1 - i] = '.';
+  }
+  for (int i = num_unpaired_left; i < n - num_unpaired_right; i++) {
+    if (!can_pair(nuc_to_int(sequence1[i]), nuc_to_int(sequence2[n - 1 - i]))) {
+      structure[i] = '.';
+      structure[2 * n - 1 - i] = '.';
+    }
+  }
+  return free_energy_duohelix(sequence1, sequence2, structure);
+}
