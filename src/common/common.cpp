@@ -212,6 +212,45 @@ void create_random_sequence(int length, char* sequence) {
 
 // ---- loop-size penalty ----
 
-// Placeholders until the parameter set lands.
-int penalty_by_size(int, char) { return 0; }
-int penalty_by_size_enthalpy(int, char) { return 0; }
+#include <cmath>
+
+namespace {
+
+// Logarithms of size / 30 for loops beyond 30 bases, by size; 0 until first computed.
+constexpr int kLogCacheSize = 1600000;
+
+// The table entry of a loop size up to 30, for a hairpin, an internal loop or a bulge.
+int size_entry(const int* hairpin, const int* internal, const int* bulge, int size, char type) {
+  if (type == 'H') return hairpin[size];
+  if (type == 'I') return internal[size];
+  return bulge[size];
+}
+
+}  // namespace
+
+int penalty_by_size(int size, char type) {
+  if (size <= 30)
+    return size_entry(hairpin_penalty_by_size, internal_penalty_by_size, bulge_penalty_by_size,
+                      size, type);
+  static std::vector<double> log_cache(kLogCacheSize, 0.0);
+  double L;
+  if (size < kLogCacheSize) {
+    if (log_cache[size] == 0.0) log_cache[size] = std::log(size / 30.0);
+    L = log_cache[size];
+  } else {
+    L = std::log(size / 30.0);
+  }
+  const int penalty30 = size_entry(hairpin_penalty_by_size, internal_penalty_by_size,
+                                   bulge_penalty_by_size, 30, type);
+  return static_cast<int>(penalty30 + misc.param_greater30 * L);
+}
+
+int penalty_by_size_enthalpy(int size, char type) {
+  const int* hairpin = enthalpy_hairpin_penalty_by_size;
+  const int* internal = enthalpy_internal_penalty_by_size;
+  const int* bulge = enthalpy_bulge_penalty_by_size;
+  if (size <= 30) return size_entry(hairpin, internal, bulge, size, type);
+  const double L = std::log(size / 30.0);
+  return static_cast<int>(L * enthalpy_misc.param_greater30 +
+                          size_entry(hairpin, internal, bulge, 30, type));
+}

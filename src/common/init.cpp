@@ -2,6 +2,16 @@
 // the parameter file readers and the scaling to a temperature.
 #include "init.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "common.h"
 #include "energy_tables.h"
 #include "globals.h"
@@ -42,14 +52,613 @@ int enthalpy_nb_triloops;
 hairpin_tloop enthalpy_tloop[MAX_TLOOPS];
 int enthalpy_nb_tloops;
 
-const energy_tables folding_tables = {stack,      tstackh,     tstacki,   int11,      int21,
-                                      int22,      dangle_top,  dangle_bot, &misc,     triloop,
-                                      &nb_triloops, tloop,     &nb_tloops, penalty_by_size, false};
-const energy_tables evaluation_tables = {stack,      tstackh,     tstacki,   int11,      int21,
-                                         int22,      dangle_top,  dangle_bot, &misc,     triloop,
-                                         &nb_triloops, tloop,     &nb_tloops, penalty_by_size, true};
-const energy_tables enthalpy_tables = {enthalpy_stack,       enthalpy_tstackh,    enthalpy_tstacki,
-                                       enthalpy_int11,       enthalpy_int21,      enthalpy_int22,
-                                       enthalpy_dangle_top,  enthalpy_dangle_bot, &enthalpy_misc,
-                                       enthalpy_triloop,     &enthalpy_nb_triloops, enthalpy_tloop,
-                                       &enthalpy_nb_tloops,  penalty_by_size_enthalpy, false};
+// ---- configuration slots ----
+
+int nb_params = NB_PARAMS;
+char par_name[NB_PARAMS][100] = {"STD_DIR",
+                                 "RNA_STACK_ENERGY37_V31",
+                                 "RNA_STACK_ENERGY37_V23",
+                                 "RNA_STACK_ENTHALPY",
+                                 "RNA_LOOP_ENERGY37_V31",
+                                 "RNA_LOOP_ENERGY37_V23",
+                                 "RNA_LOOP_ENTHALPY",
+                                 "RNA_TRILOOP_ENERGY37_V31",
+                                 "RNA_TRILOOP_ENERGY37_V23",
+                                 "RNA_TRILOOP_ENTHALPY",
+                                 "RNA_TLOOP_ENERGY37_V31",
+                                 "RNA_TLOOP_ENERGY37_V23",
+                                 "RNA_TLOOP_ENTHALPY",
+                                 "RNA_TSTACKH_ENERGY37_V31",
+                                 "RNA_TSTACKH_ENERGY37_V23",
+                                 "RNA_TSTACKH_ENTHALPY",
+                                 "RNA_TSTACKI_ENERGY37_V31",
+                                 "RNA_TSTACKI_ENERGY37_V23",
+                                 "RNA_TSTACKI_ENTHALPY",
+                                 "RNA_INT11_ENERGY37_V31",
+                                 "RNA_INT11_ENERGY37_V23",
+                                 "RNA_INT11_ENTHALPY",
+                                 "RNA_INT21_ENERGY37_V31",
+                                 "RNA_INT21_ENERGY37_V23",
+                                 "RNA_INT21_ENTHALPY",
+                                 "RNA_INT22_ENERGY37_V31",
+                                 "RNA_INT22_ENERGY37_V23",
+                                 "RNA_INT22_ENTHALPY",
+                                 "RNA_MISCLOOP_ENERGY37_V31",
+                                 "RNA_MISCLOOP_ENERGY37_V23",
+                                 "RNA_MISCLOOP_ENTHALPY",
+                                 "RNA_DANGLE_ENERGY37_V31",
+                                 "RNA_DANGLE_ENERGY37_V23",
+                                 "RNA_DANGLE_ENTHALPY",
+                                 "DNA_STACK_ENERGY37",
+                                 "DNA_STACK_ENTHALPY",
+                                 "DNA_LOOP_ENERGY37",
+                                 "DNA_LOOP_ENTHALPY",
+                                 "DNA_TRILOOP_ENERGY37",
+                                 "DNA_TRILOOP_ENTHALPY",
+                                 "DNA_TLOOP_ENERGY37",
+                                 "DNA_TLOOP_ENTHALPY",
+                                 "DNA_TSTACKH_ENERGY37",
+                                 "DNA_TSTACKH_ENTHALPY",
+                                 "DNA_TSTACKI_ENERGY37",
+                                 "DNA_TSTACKI_ENTHALPY",
+                                 "DNA_INT11_ENERGY37",
+                                 "DNA_INT11_ENTHALPY",
+                                 "DNA_INT21_ENERGY37",
+                                 "DNA_INT21_ENTHALPY",
+                                 "DNA_INT22_ENERGY37",
+                                 "DNA_INT22_ENTHALPY",
+                                 "DNA_MISCLOOP_ENERGY37",
+                                 "DNA_MISCLOOP_ENTHALPY",
+                                 "DNA_DANGLE_ENERGY37",
+                                 "DNA_DANGLE_ENTHALPY"};
+char par_value[NB_PARAMS][100];
+
+char* std_dir_par = par_value[0];
+char* rna_stack_energy37_v31_par = par_value[1];
+char* rna_stack_energy37_v23_par = par_value[2];
+char* rna_stack_enthalpy_par = par_value[3];
+char* rna_loop_energy37_v31_par = par_value[4];
+char* rna_loop_energy37_v23_par = par_value[5];
+char* rna_loop_enthalpy_par = par_value[6];
+char* rna_triloop_energy37_v31_par = par_value[7];
+char* rna_triloop_energy37_v23_par = par_value[8];
+char* rna_triloop_enthalpy_par = par_value[9];
+char* rna_tloop_energy37_v31_par = par_value[10];
+char* rna_tloop_energy37_v23_par = par_value[11];
+char* rna_tloop_enthalpy_par = par_value[12];
+char* rna_tstackh_energy37_v31_par = par_value[13];
+char* rna_tstackh_energy37_v23_par = par_value[14];
+char* rna_tstackh_enthalpy_par = par_value[15];
+char* rna_tstacki_energy37_v31_par = par_value[16];
+char* rna_tstacki_energy37_v23_par = par_value[17];
+char* rna_tstacki_enthalpy_par = par_value[18];
+char* rna_int11_energy37_v31_par = par_value[19];
+char* rna_int11_energy37_v23_par = par_value[20];
+char* rna_int11_enthalpy_par = par_value[21];
+char* rna_int21_energy37_v31_par = par_value[22];
+char* rna_int21_energy37_v23_par = par_value[23];
+char* rna_int21_enthalpy_par = par_value[24];
+char* rna_int22_energy37_v31_par = par_value[25];
+char* rna_int22_energy37_v23_par = par_value[26];
+char* rna_int22_enthalpy_par = par_value[27];
+char* rna_miscloop_energy37_v31_par = par_value[28];
+char* rna_miscloop_energy37_v23_par = par_value[29];
+char* rna_miscloop_enthalpy_par = par_value[30];
+char* rna_dangle_energy37_v31_par = par_value[31];
+char* rna_dangle_energy37_v23_par = par_value[32];
+char* rna_dangle_enthalpy_par = par_value[33];
+char* dna_stack_energy37_par = par_value[34];
+char* dna_stack_enthalpy_par = par_value[35];
+char* dna_loop_energy37_par = par_value[36];
+char* dna_loop_enthalpy_par = par_value[37];
+char* dna_triloop_energy37_par = par_value[38];
+char* dna_triloop_enthalpy_par = par_value[39];
+char* dna_tloop_energy37_par = par_value[40];
+char* dna_tloop_enthalpy_par = par_value[41];
+char* dna_tstackh_energy37_par = par_value[42];
+char* dna_tstackh_enthalpy_par = par_value[43];
+char* dna_tstacki_energy37_par = par_value[44];
+char* dna_tstacki_enthalpy_par = par_value[45];
+char* dna_int11_energy37_par = par_value[46];
+char* dna_int11_enthalpy_par = par_value[47];
+char* dna_int21_energy37_par = par_value[48];
+char* dna_int21_enthalpy_par = par_value[49];
+char* dna_int22_energy37_par = par_value[50];
+char* dna_int22_enthalpy_par = par_value[51];
+char* dna_miscloop_energy37_par = par_value[52];
+char* dna_miscloop_enthalpy_par = par_value[53];
+char* dna_dangle_energy37_par = par_value[54];
+char* dna_dangle_enthalpy_par = par_value[55];
+
+const energy_tables folding_tables = {
+    stack, tstackh, tstacki,      int11, int21,      int22,           dangle_top, dangle_bot,
+    &misc, triloop, &nb_triloops, tloop, &nb_tloops, penalty_by_size, false};
+const energy_tables evaluation_tables = {
+    stack, tstackh, tstacki,      int11, int21,      int22,           dangle_top, dangle_bot,
+    &misc, triloop, &nb_triloops, tloop, &nb_tloops, penalty_by_size, true};
+const energy_tables enthalpy_tables = {
+    enthalpy_stack,      enthalpy_tstackh,         enthalpy_tstacki,
+    enthalpy_int11,      enthalpy_int21,           enthalpy_int22,
+    enthalpy_dangle_top, enthalpy_dangle_bot,      &enthalpy_misc,
+    enthalpy_triloop,    &enthalpy_nb_triloops,    enthalpy_tloop,
+    &enthalpy_nb_tloops, penalty_by_size_enthalpy, false};
+
+// ---- reading text files ----
+
+namespace {
+
+// Longest line of a configuration or parameter file, and of a sequence file.
+constexpr std::size_t kMaxLine = 255;
+constexpr std::size_t kMaxSequenceLine = 2999;
+// Longest configuration value (a file name).
+constexpr std::size_t kMaxValue = 49;
+// Longest loop text of a special hairpin (closing pair included).
+constexpr std::size_t kMaxLoopText = 6;
+
+// Ends the run on a file that does not follow its layout.
+[[noreturn]] void bad_line(const std::string& filename, int line, const std::string& problem) {
+  std::fprintf(stderr, "%s, line %d: %s\n", filename.c_str(), line, problem.c_str());
+  std::exit(1);
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(1);
+}
+
+struct file_closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// A text file read line by line. Lines that start with one of the comment characters
+// and empty lines are skipped; every other line is a data line, split at white space.
+class line_reader {
+ public:
+  line_reader(const char* filename, std::size_t max_length, const char* comment_chars)
+      : filename_(filename), max_length_(max_length), comment_chars_(comment_chars) {
+    file_.reset(std::fopen(filename, "r"));
+    if (!file_) giveup("Cannot open file", filename);
+  }
+
+  // Reads the next data line into tokens (and its text into text); false at end of file.
+  // A last line without a final newline is read like any other.
+  bool next(std::vector<std::string>& tokens, std::string* text = nullptr) {
+    std::string line;
+    while (read_line(line)) {
+      if (line.empty() || std::strchr(comment_chars_, line[0]) != nullptr) continue;
+      tokens.clear();
+      std::size_t pos = 0;
+      while (pos < line.size()) {
+        while (pos < line.size() && is_blank(line[pos])) pos++;
+        std::size_t end = pos;
+        while (end < line.size() && !is_blank(line[end])) end++;
+        if (end > pos) tokens.push_back(line.substr(pos, end - pos));
+        pos = end;
+      }
+      if (text != nullptr) *text = line;
+      data_lines_++;
+      return true;
+    }
+    return false;
+  }
+
+  // The current line, physical and 1-based.
+  int line() const { return line_; }
+  int data_lines() const { return data_lines_; }
+  const std::string& filename() const { return filename_; }
+
+  [[noreturn]] void error(const std::string& problem) const { bad_line(filename_, line_, problem); }
+
+  // Ends the run unless the current data line holds at least count values.
+  void need(const std::vector<std::string>& tokens, std::size_t count) const {
+    if (tokens.size() < count)
+      error("data line has " + std::to_string(tokens.size()) + " values, " + std::to_string(count) +
+            " expected");
+  }
+
+ private:
+  static bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+  }
+
+  bool read_line(std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::getc(file_.get())) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      line.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    line_++;
+    if (line.size() > max_length_)
+      error("line longer than " + std::to_string(max_length_) + " characters");
+    return true;
+  }
+
+  std::string filename_;
+  std::size_t max_length_;
+  const char* comment_chars_;
+  std::unique_ptr<std::FILE, file_closer> file_;
+  int line_ = 0;
+  int data_lines_ = 0;
+};
+
+// The pair list of the internal-loop files: AU, CG, GC, UA, GU, UG.
+constexpr int kPair5[6] = {0, 1, 2, 3, 2, 3};
+constexpr int kPair3[6] = {3, 2, 1, 0, 3, 2};
+
+// Reads a file of rows × columns values and hands each value to store(row, column, value).
+template <typename Store>
+void read_positional(const char* filename, int rows, int columns, const char* layout, Store store) {
+  line_reader reader(filename, kMaxLine, "#");
+  std::vector<std::string> tokens;
+  while (reader.next(tokens)) {
+    const int r = reader.data_lines() - 1;
+    if (r >= rows)
+      reader.error(std::string("more than ") + std::to_string(rows) + " data lines (" + layout +
+                   ")");
+    reader.need(tokens, columns);
+    for (int c = 0; c < columns; c++) store(r, c, ascii_to_int(tokens[c].c_str()));
+  }
+}
+
+void fill_table(int& entry, int value) { entry = value; }
+template <typename T, std::size_t N>
+void fill_table(T (&table)[N], int value) {
+  for (auto& entry : table) fill_table(entry, value);
+}
+
+}  // namespace
+
+// ---- configuration file ----
+
+void read_configuration_file(const char* filename) {
+  for (auto& value : par_value) value[0] = '\0';
+  line_reader reader(filename, kMaxLine, "#[");
+  std::vector<std::string> tokens;
+  while (reader.next(tokens)) {
+    if (tokens.empty()) continue;
+    for (int k = 0; k < nb_params; k++) {
+      if (tokens[0] != par_name[k]) continue;
+      const std::string value = tokens.size() >= 3 ? tokens[2] : std::string();
+      if (value.size() > kMaxValue)
+        reader.error("value of " + tokens[0] + " longer than " + std::to_string(kMaxValue) +
+                     " characters");
+      std::memcpy(par_value[k], value.c_str(), value.size() + 1);
+      break;
+    }
+  }
+}
+
+int ascii_to_int(const char* string) {
+  if (std::strcmp(string, ".") == 0) return INF;
+  double x = std::strtod(string, nullptr);
+  x = x < 0 ? x - 0.0001 : x + 0.0001;
+  const double scaled = x * 100.0;
+  // Values beyond the sentinel (and tokens such as "nan") cannot be energies.
+  if (std::isnan(scaled) || scaled >= INF) return INF;
+  if (scaled <= -INF) return -INF;
+  return static_cast<int>(scaled);
+}
+
+double ascii_to_double(const char* string) {
+  if (std::strcmp(string, ".") == 0) return INF;
+  return std::strtod(string, nullptr);
+}
+
+// ---- parameter file readers ----
+
+void read_stack_file(const char* filename, int (*stack)[4][4][4]) {
+  read_positional(filename, 16, 16, "16 lines of 16 values",
+                  [&](int r, int c, int value) { stack[r / 4][c / 4][r % 4][c % 4] = value; });
+}
+
+void read_loop_file(const char* filename, int* internal_penalty_by_size, int* bulge_penalty_by_size,
+                    int* hairpin_penalty_by_size) {
+  line_reader reader(filename, kMaxLine, "#");
+  std::vector<std::string> tokens;
+  while (reader.next(tokens)) {
+    reader.need(tokens, 4);
+    char* end = nullptr;
+    const long size = std::strtol(tokens[0].c_str(), &end, 10);
+    if (*end != '\0' || size < 0 || size > 30)
+      reader.error("loop size " + tokens[0] + " is not a whole number from 0 to 30");
+    internal_penalty_by_size[size] = ascii_to_int(tokens[1].c_str());
+    bulge_penalty_by_size[size] = ascii_to_int(tokens[2].c_str());
+    hairpin_penalty_by_size[size] = ascii_to_int(tokens[3].c_str());
+  }
+}
+
+void read_tloop_file(const char* filename, hairpin_tloop* tloop, int& nb_loops, int capacity) {
+  if (capacity <= 0)
+    capacity = (tloop == triloop || tloop == enthalpy_triloop) ? MAX_TRILOOPS : MAX_TLOOPS;
+  line_reader reader(filename, kMaxLine, "#");
+  std::vector<std::string> tokens;
+  int count = 0;
+  while (reader.next(tokens)) {
+    reader.need(tokens, 2);
+    if (tokens[0].size() > kMaxLoopText)
+      reader.error("loop text " + tokens[0] + " longer than " + std::to_string(kMaxLoopText) +
+                   " characters");
+    if (count >= capacity) reader.error("more than " + std::to_string(capacity) + " special loops");
+    std::memcpy(tloop[count].seq, tokens[0].c_str(), tokens[0].size() + 1);
+    tloop[count].energy = ascii_to_int(tokens[1].c_str());
+    count++;
+  }
+  nb_loops = count;
+}
+
+void read_dangle_file(const char* filename, int (*dangle_top)[4][4], int (*dangle_bot)[4][4]) {
+  line_reader reader(filename, kMaxLine, "#");
+  std::vector<std::string> tokens;
+  // Lines 0-3 give the 3' dangles, lines 4-7 the 5' dangles; anything after is ignored.
+  while (reader.data_lines() < 8 && reader.next(tokens)) {
+    const int r = reader.data_lines() - 1;
+    reader.need(tokens, 16);
+    int(*table)[4][4] = r < 4 ? dangle_top : dangle_bot;
+    for (int c = 0; c < 16; c++) table[r % 4][c / 4][c % 4] = ascii_to_int(tokens[c].c_str());
+  }
+}
+
+void read_int11_file(const char* filename, int (*int11)[4][4][4][4][4]) {
+  for (int i = 0; i < 4; i++) fill_table(int11[i], INF);
+  read_positional(filename, 24, 24, "24 lines of 24 values", [&](int r, int c, int value) {
+    const int g = r / 4, x = r % 4, b = c / 4, y = c % 4;
+    int11[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]] = value;
+  });
+}
+
+void read_int21_file(const char* filename, int (*int21)[4][4][4][4][4][4]) {
+  for (int i = 0; i < 4; i++) fill_table(int21[i], INF);
+  read_positional(filename, 96, 24, "96 lines of 24 values", [&](int r, int c, int value) {
+    const int g = r / 16, z = (r / 4) % 4, x = r % 4, b = c / 4, y = c % 4;
+    int21[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][z] = value;
+  });
+}
+
+void read_int22_file(const char* filename, int (*int22)[4][4][4][4][4][4][4]) {
+  for (int i = 0; i < 4; i++) fill_table(int22[i], INF);
+  read_positional(filename, 576, 16, "576 lines of 16 values", [&](int r, int c, int value) {
+    const int g = r / 96, b = (r / 16) % 6, x = (r / 4) % 4, y = r % 4, u = c / 4, v = c % 4;
+    int22[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][u][v] = value;
+  });
+}
+
+void read_miscloop_file(const char* filename, miscinfo& misc) {
+  line_reader reader(filename, kMaxLine, "#");
+  std::vector<std::string> tokens;
+  auto next_line = [&](std::size_t values) {
+    if (!reader.next(tokens))
+      reader.error("the file ends after " + std::to_string(reader.data_lines()) +
+                   " data lines, 12 expected");
+    reader.need(tokens, values);
+  };
+  auto value = [&](int k) { return ascii_to_int(tokens[k].c_str()); };
+
+  next_line(1);
+  misc.param_greater30 = ascii_to_double(tokens[0].c_str());
+  next_line(1);
+  misc.asymmetry_penalty_max_correction = value(0);
+  next_line(4);
+  for (int k = 0; k < 4; k++) misc.asymmetry_penalty_array[k] = value(k);
+  next_line(3);
+  misc.multi_offset = value(0);
+  misc.multi_free_base_penalty = value(1);
+  misc.multi_helix_penalty = value(2);
+  next_line(3);  // read and not used
+  next_line(1);
+  misc.terminal_AU_penalty = value(0);
+  next_line(1);
+  misc.hairpin_GGG = value(0);
+  next_line(1);
+  misc.hairpin_c1 = value(0);
+  next_line(1);
+  misc.hairpin_c2 = value(0);
+  next_line(1);
+  misc.hairpin_c3 = value(0);
+  next_line(1);
+  misc.intermolecular_initiation = value(0);
+  next_line(1);
+  // A plain switch, not an energy.
+  const long rule = std::strtol(tokens[0].c_str(), nullptr, 10);
+  misc.gail_rule = static_cast<int>(std::clamp<long>(rule, INT_MIN, INT_MAX));
+}
+
+void read_sequence_file(const char* filename, char* sequence) {
+  sequence[0] = '\0';
+  line_reader reader(filename, kMaxSequenceLine, "#");
+  std::vector<std::string> tokens;
+  std::string text;
+  std::size_t length = 0;
+  while (reader.next(tokens, &text)) {
+    if (length + text.size() > static_cast<std::size_t>(MAXSLEN))
+      reader.error("sequence longer than " + std::to_string(MAXSLEN) + " characters");
+    std::memcpy(sequence + length, text.c_str(), text.size() + 1);
+    length += text.size();
+  }
+}
+
+// ---- initialisation ----
+
+namespace {
+
+// The prefix of path up to and including its last '/' or '\', empty if it has none.
+std::string directory_of(const char* path) {
+  const std::string text = path;
+  const std::size_t last = text.find_last_of("/\\");
+  return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// The file name in configuration slot k; a key without a value ends the run (its path
+// would be the bare directory).
+std::string slot_value(int k, const std::string& config_path) {
+  if (par_value[k][0] == '\0')
+    fail("Configuration file " + config_path + " gives no value for " + par_name[k]);
+  return par_value[k];
+}
+
+// Rescales every entry of a table with the entry at the same indices of its enthalpy twin.
+void scale_table(double temp, int& energy, const int& enthalpy) { formula(temp, energy, enthalpy); }
+template <typename T, std::size_t N>
+void scale_table(double temp, T (&energy)[N], const T (&enthalpy)[N]) {
+  for (std::size_t k = 0; k < N; k++) scale_table(temp, energy[k], enthalpy[k]);
+}
+
+}  // namespace
+
+void init_data(char* arg, char* config_file, int what, double temperature) {
+  const std::string config_path = directory_of(arg) + config_file;
+  if (config_path.size() > static_cast<std::size_t>(MAX_CONFIG_PATH))
+    fail("Configuration path longer than " + std::to_string(MAX_CONFIG_PATH) +
+         " characters: " + config_path);
+  std::memcpy(config_file, config_path.c_str(), config_path.size() + 1);
+  const std::string config_dir = directory_of(config_path.c_str());
+
+  if (what != 0 && what != 1) {
+    std::printf("Please specify what to fold: RNA or DNA\n");
+    std::exit(1);
+  }
+  if (!(temperature >= 0 && temperature <= 100)) {
+    std::printf("Temperature must be between 0 and 100 degrees Celsius\n");
+    std::exit(1);
+  }
+
+  read_configuration_file(config_path.c_str());
+  if (config_dir.size() >= sizeof par_value[0])
+    fail("Parameter directory longer than " + std::to_string(sizeof par_value[0] - 1) +
+         " characters: " + config_dir);
+  std::memcpy(std_dir_par, config_dir.c_str(), config_dir.size() + 1);
+
+  // Slots of the eleven file kinds, in the order in which the files are read.
+  enum { STACK, LOOP, TRILOOP, TLOOP, TSTACKH, TSTACKI, INT11, INT21, INT22, MISCLOOP, DANGLE };
+  const int read_order[11] = {STACK,    LOOP,   TRILOOP, TLOOP, TSTACKH, TSTACKI,
+                              MISCLOOP, DANGLE, INT11,   INT21, INT22};
+  std::string energy_path[11], enthalpy_path[11];
+  for (int kind : read_order) {
+    int energy_slot, enthalpy_slot;
+    if (what == 0) {
+      energy_slot = 1 + 3 * kind + (temperature == 37.0 ? 0 : 1);
+      enthalpy_slot = 3 + 3 * kind;
+    } else {
+      energy_slot = 34 + 2 * kind;
+      enthalpy_slot = 35 + 2 * kind;
+    }
+    energy_path[kind] = slot_value(energy_slot, config_path);
+    enthalpy_path[kind] = slot_value(enthalpy_slot, config_path);
+  }
+
+  struct table_set {
+    int (*stack)[4][4][4];
+    int* internal;
+    int* bulge;
+    int* hairpin;
+    hairpin_tloop* triloop;
+    int* nb_triloops;
+    hairpin_tloop* tloop;
+    int* nb_tloops;
+    int (*tstackh)[4][4][4];
+    int (*tstacki)[4][4][4];
+    miscinfo* misc;
+    int (*dangle_top)[4][4];
+    int (*dangle_bot)[4][4];
+    int (*int11)[4][4][4][4][4];
+    int (*int21)[4][4][4][4][4][4];
+    int (*int22)[4][4][4][4][4][4][4];
+  };
+  const table_set energies = {stack,
+                              internal_penalty_by_size,
+                              bulge_penalty_by_size,
+                              hairpin_penalty_by_size,
+                              triloop,
+                              &nb_triloops,
+                              tloop,
+                              &nb_tloops,
+                              tstackh,
+                              tstacki,
+                              &misc,
+                              dangle_top,
+                              dangle_bot,
+                              int11,
+                              int21,
+                              int22};
+  const table_set enthalpies = {enthalpy_stack,
+                                enthalpy_internal_penalty_by_size,
+                                enthalpy_bulge_penalty_by_size,
+                                enthalpy_hairpin_penalty_by_size,
+                                enthalpy_triloop,
+                                &enthalpy_nb_triloops,
+                                enthalpy_tloop,
+                                &enthalpy_nb_tloops,
+                                enthalpy_tstackh,
+                                enthalpy_tstacki,
+                                &enthalpy_misc,
+                                enthalpy_dangle_top,
+                                enthalpy_dangle_bot,
+                                enthalpy_int11,
+                                enthalpy_int21,
+                                enthalpy_int22};
+  auto read_set = [](const table_set& t, const std::string(&path)[11]) {
+    std::string full[11];
+    for (int k = 0; k < 11; k++) full[k] = std::string(std_dir_par) + path[k];
+    read_stack_file(full[STACK].c_str(), t.stack);
+    read_loop_file(full[LOOP].c_str(), t.internal, t.bulge, t.hairpin);
+    read_tloop_file(full[TRILOOP].c_str(), t.triloop, *t.nb_triloops, MAX_TRILOOPS);
+    read_tloop_file(full[TLOOP].c_str(), t.tloop, *t.nb_tloops, MAX_TLOOPS);
+    read_stack_file(full[TSTACKH].c_str(), t.tstackh);
+    read_stack_file(full[TSTACKI].c_str(), t.tstacki);
+    read_miscloop_file(full[MISCLOOP].c_str(), *t.misc);
+    read_dangle_file(full[DANGLE].c_str(), t.dangle_top, t.dangle_bot);
+    read_int11_file(full[INT11].c_str(), t.int11);
+    read_int21_file(full[INT21].c_str(), t.int21);
+    read_int22_file(full[INT22].c_str(), t.int22);
+  };
+  read_set(energies, energy_path);
+  read_set(enthalpies, enthalpy_path);
+
+  if (temperature != 37.0) calculate_energies(temperature);
+}
+
+void calculate_energies(double temp) {
+  scale_table(temp, stack, enthalpy_stack);
+  scale_table(temp, tstackh, enthalpy_tstackh);
+  scale_table(temp, tstacki, enthalpy_tstacki);
+  scale_table(temp, int11, enthalpy_int11);
+  scale_table(temp, int21, enthalpy_int21);
+  scale_table(temp, int22, enthalpy_int22);
+  scale_table(temp, dangle_top, enthalpy_dangle_top);
+  scale_table(temp, dangle_bot, enthalpy_dangle_bot);
+  scale_table(temp, internal_penalty_by_size, enthalpy_internal_penalty_by_size);
+  scale_table(temp, bulge_penalty_by_size, enthalpy_bulge_penalty_by_size);
+  scale_table(temp, hairpin_penalty_by_size, enthalpy_hairpin_penalty_by_size);
+
+  formula(temp, misc.terminal_AU_penalty, enthalpy_misc.terminal_AU_penalty);
+  formula(temp, misc.hairpin_GGG, enthalpy_misc.hairpin_GGG);
+  formula(temp, misc.hairpin_c1, enthalpy_misc.hairpin_c1);
+  formula(temp, misc.hairpin_c2, enthalpy_misc.hairpin_c2);
+  formula(temp, misc.hairpin_c3, enthalpy_misc.hairpin_c3);
+  formula(temp, misc.asymmetry_penalty_max_correction,
+          enthalpy_misc.asymmetry_penalty_max_correction);
+  scale_table(temp, misc.asymmetry_penalty_array, enthalpy_misc.asymmetry_penalty_array);
+  formula(temp, misc.multi_offset, enthalpy_misc.multi_offset);
+  formula(temp, misc.multi_helix_penalty, enthalpy_misc.multi_helix_penalty);
+  formula(temp, misc.multi_free_base_penalty, enthalpy_misc.multi_free_base_penalty);
+  formula(temp, misc.intermolecular_initiation, enthalpy_misc.intermolecular_initiation);
+
+  for (int k = 0; k < enthalpy_nb_triloops; k++)
+    formula(temp, triloop[k].energy, enthalpy_triloop[k].energy);
+  for (int k = 0; k < enthalpy_nb_tloops; k++)
+    formula(temp, tloop[k].energy, enthalpy_tloop[k].energy);
+}
+
+void formula(double temp, int& energy, int enthalpy) {
+  if (energy > INF - 1) return;
+  energy = round_double(enthalpy - (temp + 273.15) * (enthalpy - energy) / 310.15);
+}
+
+int round_double(double number) {
+  const int t = static_cast<int>(number);
+  if (number >= 0) return number - t >= 0.5 ? t + 1 : t;
+  return number - t <= -0.5 ? t - 1 : t;
+}

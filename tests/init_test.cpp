@@ -1,0 +1,463 @@
+// The parameter set: number conversion, configuration file, parameter file readers,
+// loop-size penalty, temperature scaling and init_data.
+#include "init.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common.h"
+#include "globals.h"
+#include "param_tables.h"
+
+namespace {
+
+const std::string kInitSet = std::string(HELIXKIT_FIXTURES) + "/initset/";
+const char kConfigName[] = "Helixkit/params/helixkit.conf";
+
+// A death-test pattern that matches text literally.
+std::string literal(const std::string& text) {
+  std::string pattern;
+  for (char c : text) {
+    if (std::strchr(".^$|()[]{}*+?\\", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+// n copies of value, separated by blanks, and the same as a data line.
+std::string values_of(int n, const std::string& value) {
+  std::string text;
+  for (int k = 0; k < n; k++) text += (k ? " " : "") + value;
+  return text;
+}
+std::string line_of(int n, const std::string& value) { return values_of(n, value) + "\n"; }
+
+// n data lines of n_values zeros.
+std::string zero_lines(int n, int n_values) {
+  std::string text;
+  for (int k = 0; k < n; k++) text += line_of(n_values, "0");
+  return text;
+}
+
+class InitTest : public testing::Test {
+ protected:
+  void SetUp() override { reset_parameter_tables(); }
+
+  // init_data as a program in the fixture directory would call it.
+  void load(int what, double temperature) {
+    std::string arg = kInitSet + "anyprogram";
+    char config[200];
+    std::strcpy(config, kConfigName);
+    init_data(arg.data(), config, what, temperature);
+  }
+};
+
+TEST(NumberConversion, AsciiToInt) {
+  const struct {
+    const char* token;
+    int expected;
+  } cases[] = {{".", INF},    {"1.2", 120},   {"-3.3", -330},  {"0", 0},   {"0.29", 29},
+               {"-0.5", -50}, {"2.345", 234}, {"-2.40", -240}, {"abc", 0}, {"1e9", INF}};
+  for (const auto& c : cases) EXPECT_EQ(ascii_to_int(c.token), c.expected) << c.token;
+  EXPECT_EQ(ascii_to_double("."), 1600000.0);
+  EXPECT_DOUBLE_EQ(ascii_to_double("107.856"), 107.856);
+}
+
+TEST(Scaling, RoundDoubleAndFormula) {
+  EXPECT_EQ(round_double(2.5), 3);
+  EXPECT_EQ(round_double(-2.5), -3);
+  EXPECT_EQ(round_double(2.49), 2);
+  EXPECT_EQ(round_double(-374.5), -375);
+  EXPECT_EQ(round_double(374.5), 375);
+  EXPECT_EQ(round_double(-0.4), 0);
+
+  const struct {
+    double temperature;
+    int expected;
+  } cases[] = {{25, -375}, {0, -468}, {100, -94}, {37, -330}};
+  for (const auto& c : cases) {
+    int g = -330;
+    formula(c.temperature, g, -1490);
+    EXPECT_EQ(g, c.expected) << c.temperature;
+  }
+  for (double t : {0.0, 25.0, 100.0}) {
+    int same = -250, inf = INF;
+    formula(t, same, -250);
+    formula(t, inf, -1000);
+    EXPECT_EQ(same, -250);
+    EXPECT_EQ(inf, INF);
+  }
+}
+
+TEST_F(InitTest, ConfigurationFile) {
+  const std::string path =
+      write_temp_file("config.conf",
+                      "# comment\n[section]\n\nRNA_STACK_ENERGY37_V31 = first.dg\n"
+                      "rna_loop_energy37_v31 = lower.dg\n"
+                      "  RNA_LOOP_ENTHALPY = indented.dh\n"
+                      "UNKNOWN_KEY = x\n"
+                      "RNA_STACK_ENERGY37_V31 = second.dg\n"
+                      "DNA_DANGLE_ENTHALPY = last.dh");  // no final newline: still read
+  read_configuration_file(path.c_str());
+  EXPECT_STREQ(par_value[1], "second.dg");
+  EXPECT_STREQ(rna_stack_energy37_v31_par, "second.dg");
+  EXPECT_STREQ(rna_loop_energy37_v31_par, "");
+  EXPECT_STREQ(rna_loop_enthalpy_par, "indented.dh");
+  EXPECT_STREQ(dna_dangle_enthalpy_par, "last.dh");
+  EXPECT_EQ(nb_params, 56);
+  EXPECT_STREQ(par_name[0], "STD_DIR");
+  EXPECT_STREQ(par_name[33], "RNA_DANGLE_ENTHALPY");
+  EXPECT_STREQ(par_name[34], "DNA_STACK_ENERGY37");
+  EXPECT_EQ(dna_dangle_enthalpy_par, par_value[55]);
+}
+
+TEST_F(InitTest, StackFile) {
+  // Data line r, token c: [r/4][c/4][r%4][c%4]; comments and empty lines do not count.
+  const std::string text = "# header\n\n. 1.5 " + line_of(14, "0") + "# comment\n" +
+                           zero_lines(5, 16) + "0 0 0 0 0 0 0 0 0 -2.40 " + line_of(6, "0");
+  read_stack_file(write_temp_file("stack.dg", text).c_str(), stack);
+  EXPECT_EQ(stack[0][0][0][0], INF);
+  EXPECT_EQ(stack[0][0][0][1], 150);
+  EXPECT_EQ(stack[1][2][2][1], -240);  // line 6, token 9
+  EXPECT_EQ(stack[3][3][3][3], 0);     // not reached
+}
+
+TEST_F(InitTest, LoopFile) {
+  std::string text = "# size internal bulge hairpin\n";
+  for (int size = 30; size >= 1; size--)
+    text += std::to_string(size) + " 1." + std::to_string(size % 10) + " 2.00 .\n";
+  read_loop_file(write_temp_file("loop.dg", text).c_str(), internal_penalty_by_size,
+                 bulge_penalty_by_size, hairpin_penalty_by_size);
+  EXPECT_EQ(internal_penalty_by_size[0], 0);
+  EXPECT_EQ(bulge_penalty_by_size[0], 0);
+  EXPECT_EQ(hairpin_penalty_by_size[0], 0);
+  EXPECT_EQ(internal_penalty_by_size[13], 130);
+  EXPECT_EQ(bulge_penalty_by_size[30], 200);
+  EXPECT_EQ(hairpin_penalty_by_size[1], INF);
+}
+
+TEST_F(InitTest, TloopFile) {
+  const std::string path =
+      write_temp_file("tloop.dg", "# loops\nGGGGAC -3.00\n\nCUUCGG -2.50\nGAAA .\n");
+  read_tloop_file(path.c_str(), tloop, nb_tloops);
+  ASSERT_EQ(nb_tloops, 3);
+  EXPECT_STREQ(tloop[0].seq, "GGGGAC");
+  EXPECT_EQ(tloop[0].energy, -300);
+  EXPECT_STREQ(tloop[1].seq, "CUUCGG");
+  EXPECT_EQ(tloop[1].energy, -250);
+  EXPECT_STREQ(tloop[2].seq, "GAAA");
+  EXPECT_EQ(tloop[2].energy, INF);
+}
+
+TEST_F(InitTest, DangleFile) {
+  // Lines 0-3: dangle_top[r][c/4][c%4]; lines 4-7: dangle_bot; a ninth line is ignored.
+  std::string text = zero_lines(2, 16) + "0 0 0 0 0 0 0 0 0 0 0 -0.70 " + line_of(4, "0") +
+                     zero_lines(3, 16) + "0 -0.20 " + line_of(14, "0") + zero_lines(2, 16) +
+                     "this line is ignored\n";
+  read_dangle_file(write_temp_file("dangle.dg", text).c_str(), dangle_top, dangle_bot);
+  EXPECT_EQ(dangle_top[2][2][3], -70);
+  EXPECT_EQ(dangle_bot[2][0][1], -20);
+  EXPECT_EQ(dangle_bot[3][3][3], 0);
+}
+
+TEST_F(InitTest, Int11FileIndexExample) {
+  // Data line 5, token 9 goes to int11[1][2][1][1][2][1]; everything else stays INF.
+  std::string text = zero_lines(5, 24) + "# a comment line\n";
+  text += values_of(9, "0") + " 1.10 " + line_of(14, "0");
+  int11[0][0][0][0][0][0] = 0;
+  read_int11_file(write_temp_file("int11.dg", text).c_str(), int11);
+  EXPECT_EQ(int11[1][2][1][1][2][1], 110);
+  EXPECT_EQ(int11[0][3][0][0][0][3], 0);    // line 0, token 0: AU / AU
+  EXPECT_EQ(int11[0][0][0][0][0][0], INF);  // not a pair of the list: preset
+  EXPECT_EQ(int11[3][2][3][3][3][2], INF);  // UG / UG, line 23: not reached
+}
+
+TEST_F(InitTest, Int21FileIndexExample) {
+  // Data line 17: outer CG (17 / 16 = 1), z = 0, x = 1; token 5: inner CG, y = 1.
+  std::string text = zero_lines(17, 24) + values_of(5, "0") + " 2.20 " + line_of(18, "0");
+  read_int21_file(write_temp_file("int21.dg", text).c_str(), int21);
+  EXPECT_EQ(int21[1][2][1][1][1][2][0], 220);
+  EXPECT_EQ(int21[0][3][0][0][0][3][0], 0);
+  EXPECT_EQ(int21[1][2][1][1][1][2][1], INF);
+}
+
+TEST_F(InitTest, Int22FileIndexExample) {
+  // Data line 100: outer CG, inner AU, x = 1, y = 0; token 6: u = 1, v = 2.
+  std::string text = zero_lines(100, 16) + "0 0 0 0 0 0 -0.50 " + line_of(9, "0");
+  read_int22_file(write_temp_file("int22.dg", text).c_str(), int22);
+  EXPECT_EQ(int22[1][2][1][0][0][3][1][2], -50);
+  EXPECT_EQ(int22[0][3][0][0][0][3][0][0], 0);
+  EXPECT_EQ(int22[1][2][1][1][0][3][0][0], INF);
+}
+
+TEST_F(InitTest, MiscloopFileLastLineWithoutNewline) {
+  const std::string text =
+      "# extrapolation\n.\n3.00\n# asymmetry\n0.1 0.2 0.3 0.4\n3.4 0.1 0.4 extra\n"
+      "9 9 9\n0.5\n-2.2\n0.3\n1.6\n1.4\n4.1\n1";
+  read_miscloop_file(write_temp_file("misc.dg", text).c_str(), misc);
+  EXPECT_EQ(misc.param_greater30, 1600000.0);
+  EXPECT_EQ(misc.asymmetry_penalty_max_correction, 300);
+  EXPECT_EQ(misc.asymmetry_penalty_array[3], 40);
+  EXPECT_EQ(misc.multi_offset, 340);
+  EXPECT_EQ(misc.multi_free_base_penalty, 10);
+  EXPECT_EQ(misc.multi_helix_penalty, 40);
+  EXPECT_EQ(misc.terminal_AU_penalty, 50);
+  EXPECT_EQ(misc.hairpin_GGG, -220);
+  EXPECT_EQ(misc.hairpin_c1, 30);
+  EXPECT_EQ(misc.hairpin_c2, 160);
+  EXPECT_EQ(misc.hairpin_c3, 140);
+  EXPECT_EQ(misc.intermolecular_initiation, 410);
+  EXPECT_EQ(misc.gail_rule, 1);
+}
+
+TEST_F(InitTest, SequenceFileJoinsLines) {
+  char sequence[MAXSLEN + 1] = "previous";
+  read_sequence_file(write_temp_file("seq.txt", "# name\nACGT\n\nUUGG\nCC").c_str(), sequence);
+  EXPECT_STREQ(sequence, "ACGTUUGGCC");
+}
+
+TEST_F(InitTest, PenaltyBySize) {
+  hairpin_penalty_by_size[30] = 769;
+  internal_penalty_by_size[30] = 369;
+  bulge_penalty_by_size[30] = 609;
+  misc.param_greater30 = 107.856;
+  enthalpy_hairpin_penalty_by_size[30] = -1410;
+  enthalpy_misc.param_greater30 = 50.0;
+  EXPECT_EQ(penalty_by_size(30, 'H'), 769);
+  EXPECT_EQ(penalty_by_size(31, 'H'), static_cast<int>(769 + 107.856 * std::log(31 / 30.0)));
+  EXPECT_EQ(penalty_by_size(31, 'H'), 772);
+  EXPECT_EQ(penalty_by_size(31, 'H'), 772);  // from the cache
+  EXPECT_EQ(penalty_by_size(60, 'I'), static_cast<int>(369 + 107.856 * std::log(2.0)));
+  EXPECT_EQ(penalty_by_size(60, 'B'), static_cast<int>(609 + 107.856 * std::log(2.0)));
+  EXPECT_EQ(penalty_by_size(2000000, 'B'),
+            static_cast<int>(609 + 107.856 * std::log(2000000 / 30.0)));
+  EXPECT_EQ(penalty_by_size_enthalpy(60, 'H'), static_cast<int>(-1410 + 50.0 * std::log(2.0)));
+  EXPECT_EQ(penalty_by_size_enthalpy(30, 'H'), -1410);
+}
+
+TEST_F(InitTest, RnaAt37ReadsV31AndScalesNothing) {
+  load(0, 37.0);
+  EXPECT_EQ(stack[0][0][0][0], -200);
+  EXPECT_EQ(enthalpy_stack[0][0][0][0], -1490);
+  EXPECT_EQ(hairpin_penalty_by_size[30], 300);
+  EXPECT_EQ(nb_tloops, 1);
+  EXPECT_EQ(tloop[0].energy, -300);
+  EXPECT_EQ(int22[0][3][0][0][0][3][0][0], INF);
+  EXPECT_EQ(misc.intermolecular_initiation, 410);
+}
+
+TEST_F(InitTest, RnaAwayFrom37ReadsV23AndScales) {
+  const struct {
+    double temperature;
+    int expected;
+  } cases[] = {{37.5, -328}, {25, -375}, {0, -468}, {100, -94}};
+  for (const auto& c : cases) {
+    reset_parameter_tables();
+    load(0, c.temperature);
+    EXPECT_EQ(stack[0][0][0][0], c.expected) << c.temperature;
+    EXPECT_EQ(enthalpy_stack[0][0][0][0], -1490);
+  }
+}
+
+TEST_F(InitTest, DnaReadsTheDnaKeys) {
+  load(1, 37.0);
+  EXPECT_EQ(stack[0][0][0][0], -200);
+  EXPECT_EQ(enthalpy_stack[0][0][0][0], -1490);
+}
+
+TEST_F(InitTest, PathFromInvocationWithDirectory) {
+  std::string arg = kInitSet + "wordenergy";
+  char config[200];
+  std::strcpy(config, kConfigName);
+  init_data(arg.data(), config, 0, 37.0);
+  EXPECT_EQ(std::string(config), kInitSet + kConfigName);
+  EXPECT_EQ(std::string(std_dir_par), kInitSet + "Helixkit/params/");
+}
+
+TEST(InitDeathTest, PathFromInvocationWithoutDirectory) {
+  // Invoked as a bare name: both paths are relative to the working directory.
+  EXPECT_EXIT(
+      {
+        reset_parameter_tables();
+        if (chdir(kInitSet.c_str()) != 0) std::exit(3);
+        char arg[] = "wordenergy";
+        char config[200];
+        std::strcpy(config, kConfigName);
+        init_data(arg, config, 0, 37.0);
+        const bool ok = std::strcmp(config, kConfigName) == 0 &&
+                        std::strcmp(std_dir_par, "Helixkit/params/") == 0 &&
+                        stack[0][0][0][0] == -200;
+        std::exit(ok ? 0 : 2);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(InitDeathTest, TypeAndTemperatureChecks) {
+  char config[200];
+  auto run = [&](int what, double temperature) {
+    std::string arg = kInitSet + "anyprogram";
+    std::strcpy(config, kConfigName);
+    init_data(arg.data(), config, what, temperature);
+    std::exit(0);
+  };
+  const char* kType = "Please specify what to fold: RNA or DNA\n";
+  const char* kTemperature = "Temperature must be between 0 and 100 degrees Celsius\n";
+  const struct {
+    int what;
+    double temperature;
+    const char* message;
+  } cases[] = {{2, 37, kType},          {2, 150, kType},          {-1, 37, kType},
+               {0, -0.1, kTemperature}, {1, 100.1, kTemperature}, {0, NAN, kTemperature}};
+  // The messages themselves, on standard output.
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);  // the messages go to standard output; let the death test see them
+          run(c.what, c.temperature);
+        },
+        testing::ExitedWithCode(1), literal(c.message))
+        << c.what << " " << c.temperature;
+  }
+  EXPECT_EXIT(
+      {
+        reset_parameter_tables();
+        run(0, 0.0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        reset_parameter_tables();
+        run(1, 100.0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(InitDeathTest, MissingOrEmptyKeyNamesKeyAndFile) {
+  // Every key named except DNA_INT22_ENTHALPY, and RNA_LOOP_ENTHALPY without a value.
+  std::string text;
+  for (int k = 0; k < NB_PARAMS; k++) {
+    const std::string key = par_name[k];
+    if (key == "DNA_INT22_ENTHALPY") continue;
+    text += key + (key == "RNA_LOOP_ENTHALPY" ? " =\n" : " = file\n");
+  }
+  const std::string conf = write_temp_file("missing.conf", text);
+  const std::string dir = conf.substr(0, conf.find_last_of('/') + 1);
+  const std::string name = conf.substr(dir.size());
+  auto run = [&](int what) {
+    std::string arg = dir + "prog";
+    char config[200];
+    std::strcpy(config, name.c_str());
+    init_data(arg.data(), config, what, 37.0);
+  };
+  EXPECT_EXIT(run(0), testing::ExitedWithCode(1),
+              literal("Configuration file " + conf + " gives no value for RNA_LOOP_ENTHALPY"));
+  EXPECT_EXIT(run(1), testing::ExitedWithCode(1),
+              literal("Configuration file " + conf + " gives no value for DNA_INT22_ENTHALPY"));
+}
+
+TEST(InitDeathTest, UnopenableFilesAndOverlongPath) {
+  EXPECT_EXIT(read_stack_file("/nonexistent/stack.dg", stack), testing::ExitedWithCode(1),
+              "Cannot open file /nonexistent/stack.dg: No such file or directory");
+  EXPECT_EXIT(read_configuration_file("/nonexistent/x.conf"), testing::ExitedWithCode(1),
+              "Cannot open file /nonexistent/x.conf");
+  // The configuration path must fit the caller's 200-character buffer.
+  EXPECT_EXIT(
+      {
+        std::string arg = "/" + std::string(180, 'd') + "/prog";
+        char config[200];
+        std::strcpy(config, kConfigName);
+        init_data(arg.data(), config, 0, 37.0);
+      },
+      testing::ExitedWithCode(1), "Configuration path longer than 199 characters");
+}
+
+// Files outside their layouts: the run ends with the file and line at fault.
+TEST(InitDeathTest, BadParameterFiles) {
+  const std::string long_line = std::string(250, ' ') + line_of(16, "0");
+  const struct {
+    const char* what;
+    std::string text;
+    void (*read)(const char*);
+    std::string message;
+  } cases[] = {
+      {"stack, too few values", "# h\n" + line_of(15, "0"),
+       [](const char* f) { read_stack_file(f, stack); },
+       ", line 2: data line has 15 values, 16 expected"},
+      {"stack, too many lines", zero_lines(17, 16),
+       [](const char* f) { read_stack_file(f, tstackh); }, ", line 17: more than 16 data lines"},
+      {"stack, line too long", long_line, [](const char* f) { read_stack_file(f, stack); },
+       ", line 1: line longer than 255 characters"},
+      {"int11, too many lines", zero_lines(25, 24),
+       [](const char* f) { read_int11_file(f, int11); }, ", line 25: more than 24 data lines"},
+      {"int21, too few values", zero_lines(3, 24) + line_of(23, "0"),
+       [](const char* f) { read_int21_file(f, int21); }, ", line 4: data line has 23 values"},
+      {"int22, too many lines", zero_lines(577, 16),
+       [](const char* f) { read_int22_file(f, int22); }, ", line 577: more than 576 data lines"},
+      {"dangle, too few values", "0 0 0\n",
+       [](const char* f) { read_dangle_file(f, dangle_top, dangle_bot); },
+       ", line 1: data line has 3 values, 16 expected"},
+      {"loop, size 31", "1 1 1 1\n31 1 1 1\n",
+       [](const char* f) {
+         read_loop_file(f, internal_penalty_by_size, bulge_penalty_by_size,
+                        hairpin_penalty_by_size);
+       },
+       ", line 2: loop size 31 is not a whole number from 0 to 30"},
+      {"loop, size -1", "-1 1 1 1\n",
+       [](const char* f) {
+         read_loop_file(f, internal_penalty_by_size, bulge_penalty_by_size,
+                        hairpin_penalty_by_size);
+       },
+       ", line 1: loop size -1"},
+      {"loop, indented comment is data", "  # size internal bulge hairpin\n",
+       [](const char* f) {
+         read_loop_file(f, internal_penalty_by_size, bulge_penalty_by_size,
+                        hairpin_penalty_by_size);
+       },
+       ", line 1: loop size # is not a whole number"},
+      {"loop, too few values", "3 1 1\n",
+       [](const char* f) {
+         read_loop_file(f, internal_penalty_by_size, bulge_penalty_by_size,
+                        hairpin_penalty_by_size);
+       },
+       ", line 1: data line has 3 values, 4 expected"},
+      {"tloop, text too long", "GGGGAAC -3\n",
+       [](const char* f) { read_tloop_file(f, tloop, nb_tloops); },
+       ", line 1: loop text GGGGAAC longer than 6 characters"},
+      {"tloop, no value", "GGGGAC\n", [](const char* f) { read_tloop_file(f, tloop, nb_tloops); },
+       ", line 1: data line has 1 values, 2 expected"},
+      {"triloop, more than 100", zero_lines(101, 2),
+       [](const char* f) { read_tloop_file(f, triloop, nb_triloops); },
+       ", line 101: more than 100 special loops"},
+      {"tloop, more than 400", zero_lines(401, 2),
+       [](const char* f) { read_tloop_file(f, tloop, nb_tloops); },
+       ", line 401: more than 400 special loops"},
+      {"miscloop, eleven lines", zero_lines(2, 1) + line_of(4, "0") + zero_lines(8, 3),
+       [](const char* f) { read_miscloop_file(f, misc); },
+       ", line 11: the file ends after 11 data lines, 12 expected"},
+      {"miscloop, too few values", "1\n1\n0 0 0\n",
+       [](const char* f) { read_miscloop_file(f, misc); },
+       ", line 3: data line has 3 values, 4 expected"},
+      {"configuration, value too long", "RNA_STACK_ENTHALPY = " + std::string(50, 'x') + "\n",
+       [](const char* f) { read_configuration_file(f); },
+       ", line 1: value of RNA_STACK_ENTHALPY longer than 49 characters"},
+      {"sequence, too long",
+       line_of(1, std::string(2000, 'A')) + line_of(1, std::string(1001, 'C')),
+       [](const char* f) {
+         char sequence[MAXSLEN + 1];
+         read_sequence_file(f, sequence);
+       },
+       ", line 2: sequence longer than 3000 characters"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::string path = write_temp_file("bad" + std::to_string(k++), c.text);
+    EXPECT_EXIT(c.read(path.c_str()), testing::ExitedWithCode(1), literal(path + c.message))
+        << c.what;
+  }
+}
+
+}  // namespace

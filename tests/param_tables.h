@@ -1,0 +1,55 @@
+// Test helpers for the process-wide parameter tables.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "globals.h"
+
+// Puts every parameter table and configuration slot back to its start-up state (all zero).
+inline void reset_parameter_tables() {
+#define HELIXKIT_ZERO(table) std::memset(&(table), 0, sizeof(table))
+  HELIXKIT_ZERO(stack);
+  HELIXKIT_ZERO(tstackh);
+  HELIXKIT_ZERO(tstacki);
+  HELIXKIT_ZERO(int11);
+  HELIXKIT_ZERO(int21);
+  HELIXKIT_ZERO(int22);
+  HELIXKIT_ZERO(dangle_top);
+  HELIXKIT_ZERO(dangle_bot);
+  HELIXKIT_ZERO(internal_penalty_by_size);
+  HELIXKIT_ZERO(bulge_penalty_by_size);
+  HELIXKIT_ZERO(hairpin_penalty_by_size);
+  HELIXKIT_ZERO(enthalpy_stack);
+  HELIXKIT_ZERO(enthalpy_tstackh);
+  HELIXKIT_ZERO(enthalpy_tstacki);
+  HELIXKIT_ZERO(enthalpy_int11);
+  HELIXKIT_ZERO(enthalpy_int21);
+  HELIXKIT_ZERO(enthalpy_int22);
+  HELIXKIT_ZERO(enthalpy_dangle_top);
+  HELIXKIT_ZERO(enthalpy_dangle_bot);
+  HELIXKIT_ZERO(enthalpy_internal_penalty_by_size);
+  HELIXKIT_ZERO(enthalpy_bulge_penalty_by_size);
+  HELIXKIT_ZERO(enthalpy_hairpin_penalty_by_size);
+  HELIXKIT_ZERO(par_value);
+#undef HELIXKIT_ZERO
+  misc = miscinfo();
+  enthalpy_misc = miscinfo();
+  for (auto& loop : triloop) loop = hairpin_tloop();
+  for (auto& loop : tloop) loop = hairpin_tloop();
+  for (auto& loop : enthalpy_triloop) loop = hairpin_tloop();
+  for (auto& loop : enthalpy_tloop) loop = hairpin_tloop();
+  nb_triloops = nb_tloops = enthalpy_nb_triloops = enthalpy_nb_tloops = 0;
+}
+
+// Writes text into a file of the temporary directory, under a name of this process's own
+// (test programs run side by side), and returns its path.
+inline std::string write_temp_file(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + "helixkit_" + std::to_string(getpid()) + "_" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
