@@ -82,9 +82,13 @@ TEST_F(StructureEnergy, BlankBetweenStrandsMakesNoDifference) {
     const char *s1, *s2, *with_blank, *without_blank;
   };
   const Case cases[] = {
-      {"AGGGAAACCCA", "AGGGAAACCCA", ".(((...))). .(((...))).", ".(((...)))." ".(((...)))."},
+      {"AGGGAAACCCA", "AGGGAAACCCA", ".(((...))). .(((...))).",
+       ".(((...)))."
+       ".(((...)))."},
       {"AGGGAA", "UUCCCA", ".((((( ))))).", ".((((()))))."},
-      {"GGGAAACCCA", "GGGAAACCC", "(((...))). (((...)))", "(((...)))." "(((...)))"},
+      {"GGGAAACCCA", "GGGAAACCC", "(((...))). (((...)))",
+       "(((...)))."
+       "(((...)))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.with_blank);
@@ -101,14 +105,14 @@ TEST_F(StructureEnergy, SingleBaseBetweenExteriorHelicesDanglesOnce) {
     int top, bot;
     double standard, always;
   };
-  const Case cases[] = {{-30, -50, -0.50, -0.80}, {-70, -20, -0.70, -0.90}, {20, -20, -0.20, -0.20}};
+  const Case cases[] = {
+      {-30, -50, -0.50, -0.80}, {-70, -20, -0.70, -0.90}, {20, -20, -0.20, -0.20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.top);
     // Base 9 dangles 3' of the pair 0-8 and 5' of the pair 10-18, both G-C.
     dangle_top[C][G][A] = c.top;
     dangle_bot[C][G][A] = c.bot;
-    EXPECT_DOUBLE_EQ(energy("GGGAAACCCAGGGAAACCC", "AAAA", "(((...))).(((...))) ...."),
-                     c.standard);
+    EXPECT_DOUBLE_EQ(energy("GGGAAACCCAGGGAAACCC", "AAAA", "(((...))).(((...))) ...."), c.standard);
     EXPECT_DOUBLE_EQ(always_dangle("GGGAAACCCAGGGAAACCC", "AAAA", "(((...))).(((...))) ...."),
                      c.always);
   }
