@@ -379,6 +379,8 @@ TEST(InitDeathTest, UnopenableFilesAndOverlongPath) {
   const std::string long_dir = write_temp_file("dir", "") + std::string(100, 'd');
   mkdir(long_dir.c_str(), 0700);
   std::ofstream(long_dir + "/helixkit.conf") << "STD_DIR = x\n";
+  temp_files::instance().add(long_dir);
+  temp_files::instance().add(long_dir + "/helixkit.conf");
   EXPECT_EXIT(
       {
         std::string arg = long_dir + "/prog";
