@@ -160,6 +160,7 @@ TEST_F(WordenergyTest, DisplayModesPrintHeaderRuleAndOneLinePerPair) {
       {{"-direct"}, h0, direct},
       {{"-rev1", "-direct"}, h0, direct},     // the last mode option wins
       {{"-nucleicacid", "rna"}, h0, direct},  // only "RNA" selects RNA
+      {{"-unknown", "stray"}, h0, direct},    // no option: ignored
       {{"-rev1"}, h1, {"c0 w1 w0 c1 c0 w1", "c0 w2 w0 c2 c0 w2", "c1 w2 w1 c2 c1 w2"}},
       {{"-rev2"},
        "#word 1 \t wcc(word 2) \t| wcc(word 1) \t word 2 \t free energy\n",
@@ -345,6 +346,13 @@ TEST_F(WordenergyTest, UnreadableOrMissingWordFileStopsBeforeAnyTable) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "Error reading file ...\n");
   EXPECT_NE(missing.err.find("no_such_words.txt: No such file or directory"), std::string::npos);
+
+  // A name longer than any fixed buffer reaches the system, which refuses it.
+  std::string long_name = scratch_dir() + std::string(400, 'f');
+  Result too_long = run({"-file", long_name, "-words", "3"});
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_EQ(too_long.out, "Error reading file ...\n");
+  EXPECT_EQ(too_long.err, "wordenergy: " + long_name + ": File name too long\n");
 
   Result none = run({"-self"});
   EXPECT_EQ(none.status, 1);
