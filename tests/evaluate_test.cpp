@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "constants.h"
 #include "globals.h"
 #include "p_specific_functions.h"
 
@@ -82,9 +84,13 @@ TEST_F(StructureEnergy, BlankBetweenStrandsMakesNoDifference) {
     const char *s1, *s2, *with_blank, *without_blank;
   };
   const Case cases[] = {
-      {"AGGGAAACCCA", "AGGGAAACCCA", ".(((...))). .(((...))).", ".(((...)))." ".(((...)))."},
+      {"AGGGAAACCCA", "AGGGAAACCCA", ".(((...))). .(((...))).",
+       ".(((...)))."
+       ".(((...)))."},
       {"AGGGAA", "UUCCCA", ".((((( ))))).", ".((((()))))."},
-      {"GGGAAACCCA", "GGGAAACCC", "(((...))). (((...)))", "(((...)))." "(((...)))"},
+      {"GGGAAACCCA", "GGGAAACCC", "(((...))). (((...)))",
+       "(((...)))."
+       "(((...)))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.with_blank);
@@ -101,14 +107,14 @@ TEST_F(StructureEnergy, SingleBaseBetweenExteriorHelicesDanglesOnce) {
     int top, bot;
     double standard, always;
   };
-  const Case cases[] = {{-30, -50, -0.50, -0.80}, {-70, -20, -0.70, -0.90}, {20, -20, -0.20, -0.20}};
+  const Case cases[] = {
+      {-30, -50, -0.50, -0.80}, {-70, -20, -0.70, -0.90}, {20, -20, -0.20, -0.20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.top);
     // Base 9 dangles 3' of the pair 0-8 and 5' of the pair 10-18, both G-C.
     dangle_top[C][G][A] = c.top;
     dangle_bot[C][G][A] = c.bot;
-    EXPECT_DOUBLE_EQ(energy("GGGAAACCCAGGGAAACCC", "AAAA", "(((...))).(((...))) ...."),
-                     c.standard);
+    EXPECT_DOUBLE_EQ(energy("GGGAAACCCAGGGAAACCC", "AAAA", "(((...))).(((...))) ...."), c.standard);
     EXPECT_DOUBLE_EQ(always_dangle("GGGAAACCCAGGGAAACCC", "AAAA", "(((...))).(((...))) ...."),
                      c.always);
   }
@@ -138,6 +144,34 @@ TEST_F(StructureEnergy, NoDangleAcrossTheStrandBreak) {
     dangle_bot[U][A][A] = c.bot;
     EXPECT_DOUBLE_EQ(energy(c.s1, c.s2, c.structure), c.expected);
     EXPECT_DOUBLE_EQ(always_dangle(c.s1, c.s2, c.structure), c.expected);
+  }
+}
+
+// With every dangle entry at -0.10, the always-dangle variant gives each helix end
+// both neighbours even where there is no unpaired base between them.
+TEST_F(StructureEnergy, AlwaysDangleLetsEveryHelixEndDangle) {
+  for (auto& row : dangle_top)
+    for (auto& col : row)
+      for (int& v : col) v = -10;
+  for (auto& row : dangle_bot)
+    for (auto& col : row)
+      for (int& v : col) v = -10;
+  misc.multi_offset = 340;
+  misc.multi_helix_penalty = 40;
+  struct Case {
+    const char *s1, *structure;
+    double standard, always;
+  };
+  const Case cases[] = {
+      // Two directly adjacent exterior helices dangle on each other.
+      {"GGGAAACCCGGGAAACCC", "(((...)))(((...))) ....", 0.0, -0.20},
+      // A multi-loop without unpaired bases: two dangles in each of its three gaps.
+      {"GGGGAAACCCGGGAAACCCC", "((((...)))(((...)))) ....", 4.60, 4.00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.structure);
+    EXPECT_DOUBLE_EQ(energy(c.s1, "AAAA", c.structure), c.standard);
+    EXPECT_DOUBLE_EQ(always_dangle(c.s1, "AAAA", c.structure), c.always);
   }
 }
 
@@ -212,6 +246,16 @@ TEST_F(StructureEnergyDeathTest, MalformedInputEndsWithAMessage) {
   const std::string half(1500, 'A');
   EXPECT_EXIT(energy(half, half, std::string(3000, '.')), testing::ExitedWithCode(1),
               "Sequences too long: 3000 bases joined; maximum allowed: 2999");
+}
+
+TEST_F(StructureEnergyDeathTest, ScoringRefusesMoreThanMaxslenPositions) {
+  std::string text(MAXSLEN + 1, 'A');
+  std::vector<int> codes(text.size(), 0);
+  std::vector<str_features> f(text.size());
+  EXPECT_EXIT(p_calculate_energy(1500, codes.data(), &text[0], f.data()),
+              testing::ExitedWithCode(1), "3001 positions; maximum allowed: 3000");
+  text.pop_back();
+  EXPECT_EQ(p_calculate_enthalpy(1500, codes.data(), &text[0], f.data()), 0);
 }
 
 TEST_F(StructureEnergyDeathTest, AlmostComplementaryNeedsMatchingStrands) {

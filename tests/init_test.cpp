@@ -3,10 +3,12 @@
 #include "init.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "common.h"
@@ -373,6 +375,19 @@ TEST(InitDeathTest, UnopenableFilesAndOverlongPath) {
         init_data(arg.data(), config, 0, 37.0);
       },
       testing::ExitedWithCode(1), "Configuration path longer than 199 characters");
+  // The configuration directory must fit the STD_DIR slot.
+  const std::string long_dir = write_temp_file("dir", "") + std::string(100, 'd');
+  mkdir(long_dir.c_str(), 0700);
+  std::ofstream(long_dir + "/helixkit.conf") << "STD_DIR = x\n";
+  temp_files::instance().add(long_dir);
+  temp_files::instance().add(long_dir + "/helixkit.conf");
+  EXPECT_EXIT(
+      {
+        std::string arg = long_dir + "/prog";
+        char config[200] = "helixkit.conf";
+        init_data(arg.data(), config, 0, 37.0);
+      },
+      testing::ExitedWithCode(1), "Parameter directory longer than 99 characters");
 }
 
 // Files outside their layouts: the run ends with the file and line at fault.

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "globals.h"
 
@@ -46,10 +48,30 @@ inline void reset_parameter_tables() {
   nb_triloops = nb_tloops = enthalpy_nb_triloops = enthalpy_nb_tloops = 0;
 }
 
+// Temporary files of this process, removed when it ends (not by the children of death
+// tests, which end while their parent still uses the files).
+class temp_files {
+ public:
+  static temp_files& instance() {
+    static temp_files files;
+    return files;
+  }
+  void add(const std::string& path) { paths_.push_back(path); }
+  ~temp_files() {
+    if (getpid() != owner_) return;
+    for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) std::remove(it->c_str());
+  }
+
+ private:
+  pid_t owner_ = getpid();
+  std::vector<std::string> paths_;
+};
+
 // Writes text into a file of the temporary directory, under a name of this process's own
 // (test programs run side by side), and returns its path.
 inline std::string write_temp_file(const std::string& name, const std::string& text) {
   const std::string path = testing::TempDir() + "helixkit_" + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
+  temp_files::instance().add(path);
   return path;
 }

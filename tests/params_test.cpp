@@ -78,6 +78,17 @@ TEST(ShippedParams, RnaAt37) {
   EXPECT_EQ(enthalpy_misc.intermolecular_initiation, 360);
   EXPECT_EQ(enthalpy_misc.terminal_AU_penalty, 370);
   EXPECT_EQ(enthalpy_misc.gail_rule, 1);
+  // Entries read off the source by hand, one per index convention of the conversion.
+  EXPECT_EQ(dangle_top[G][C][A], -110);  // A dangling 3' of the G of C-G
+  EXPECT_EQ(dangle_bot[G][C][A], -50);   // A dangling 5' of the C of C-G
+  EXPECT_EQ(tstackh[C][G][A][A], -150);  // hairpin closed by C-G, first mismatch A.A
+  EXPECT_EQ(tstacki[U][G][U][U], 0);     // U-G closure term 0.7, UU mismatch -0.7
+  EXPECT_EQ(tstacki[C][G][A][G], -110);  // G.A first mismatch
+  EXPECT_EQ(int11[C][G][G][G][G][C], -140);
+  EXPECT_EQ(int21[C][G][A][A][G][C][G], 100);  // i+1 A; jp+1 G, j-1 A
+  EXPECT_EQ(int22[C][G][A][A][G][C][A][A], 130);
+  EXPECT_EQ(int22[C][G][A][C][G][C][A][A], 160);  // j-1 is the column
+  EXPECT_EQ(int22[C][G][A][A][G][C][A][C], 120);  // jp+1 is the row
   EXPECT_EQ(hairpin_penalty_by_size[2], INF);
   EXPECT_EQ(hairpin_penalty_by_size[4], 560);
   EXPECT_EQ(penalty_by_size(31, 'H'), 769 + 3);
@@ -119,8 +130,12 @@ TEST(ShippedParams, DnaAt37) {
   EXPECT_EQ(stack[G][C][G][C], -184);
   EXPECT_EQ(stack[A][U][A][U], -100);  // AA/TT
   EXPECT_EQ(enthalpy_stack[A][U][A][U], -760);
-  EXPECT_EQ(stack[C][G][A][U], -145);  // CA/GT
-  EXPECT_EQ(stack[U][A][G][C], -145);  // the same step from the other strand
+  EXPECT_EQ(stack[C][G][A][U], -145);          // CA/GT
+  EXPECT_EQ(stack[U][A][G][C], -145);          // the same step from the other strand
+  EXPECT_EQ(stack[U][G][U][A], 70);            // G.T step of the source file, 5'TT3'/3'GA5'
+  EXPECT_EQ(enthalpy_stack[U][G][U][A], 355);  // the mean of the source's two readings
+  EXPECT_EQ(enthalpy_stack[A][U][G][U], 355);
+  EXPECT_EQ(int22[C][G][A][C][G][C][A][A], 140);  // row CG,CG,A,A,A; column C
   expect_symmetric(stack, int11, int22, "DNA free energies");
   expect_symmetric(enthalpy_stack, enthalpy_int11, enthalpy_int22, "DNA enthalpies");
   EXPECT_EQ(misc.intermolecular_initiation, 196);

@@ -204,16 +204,24 @@ def code(text):
 
 
 def tloop_bonuses(g_tables, h_tables, loops, label, check_range):
-    """Bonus = the whole hairpin's value minus its ordinary energy (size penalty of 4 and
-    the hairpin mismatch of its closing pair)."""
+    """Bonus = the whole hairpin's value minus the ordinary energy Helixkit gives the loop:
+    the size penalty plus, for four or more bases, the hairpin mismatch of its closing
+    pair, or, for three, the terminal AU penalty of the closing pair."""
     g_out, h_out = [], []
     for text, dg, dh in loops:
         c = code(text)
-        ordinary_g = g_tables.hairpin[4] + g_tables.tstackh[c[0], c[5], c[1], c[4]]
-        ordinary_h = h_tables.hairpin[4] + h_tables.tstackh[c[0], c[5], c[1], c[4]]
-        bg, bh = dg - ordinary_g, dh - ordinary_h
+        size = len(c) - 2
+        bonuses = []
+        for t, total in ((g_tables, dg), (h_tables, dh)):
+            if size == 3:
+                au = 0 if (c[0], c[-1]) in ((1, 2), (2, 1)) else t.misc["terminal_au"]
+                ordinary = t.hairpin[3] + au
+            else:
+                ordinary = t.hairpin[size] + t.tstackh[c[0], c[-1], c[1], c[-2]]
+            bonuses.append(total - ordinary)
+        bg, bh = bonuses
         if check_range:
-            check(bg % 10 == 0 and -300 <= bg <= 0, f"{label} tetraloop {text} bonus {bg}")
+            check(bg % 10 == 0 and -300 <= bg <= 0, f"{label} special hairpin {text} bonus {bg}")
         g_out.append((text, bg))
         h_out.append((text, bh))
     return g_out, h_out

@@ -242,11 +242,10 @@ class line_reader {
     return false;
   }
 
-  // The current line, physical and 1-based.
-  int line() const { return line_; }
+  // The number of data lines read so far.
   int data_lines() const { return data_lines_; }
-  const std::string& filename() const { return filename_; }
 
+  // Ends the run with the file and the (1-based) number of the current line.
   [[noreturn]] void error(const std::string& problem) const { bad_line(filename_, line_, problem); }
 
   // Ends the run unless the current data line holds at least count values.

@@ -140,15 +140,18 @@ struct loop_model {
   int (*dangling_right)(int* sequence, int link, int i1, int i2, int i3, int i4);
 };
 
-const loop_model free_energy_model = {
-    evaluation_tables,         p_stacked_pair::get_energy, p_hairpin_loop::get_energy,
-    p_internal_loop::get_energy, p_dangling_energy,        p_dangling_energy_left,
-    p_dangling_energy_right};
+const loop_model free_energy_model = {evaluation_tables,          p_stacked_pair::get_energy,
+                                      p_hairpin_loop::get_energy, p_internal_loop::get_energy,
+                                      p_dangling_energy,          p_dangling_energy_left,
+                                      p_dangling_energy_right};
 
-const loop_model enthalpy_model = {
-    enthalpy_tables,             p_stacked_pair::get_enthalpy, p_hairpin_loop::get_enthalpy,
-    p_internal_loop::get_enthalpy, p_dangling_enthalpy,        p_dangling_enthalpy_left,
-    p_dangling_enthalpy_right};
+const loop_model enthalpy_model = {enthalpy_tables,
+                                   p_stacked_pair::get_enthalpy,
+                                   p_hairpin_loop::get_enthalpy,
+                                   p_internal_loop::get_enthalpy,
+                                   p_dangling_enthalpy,
+                                   p_dangling_enthalpy_left,
+                                   p_dangling_enthalpy_right};
 
 // The walk over the positions of a parsed structure that adds up its loops: helix
 // starts and dangles of the exterior loop, then the loop that each pair closes.
@@ -262,8 +265,7 @@ class structure_scorer {
         const int ip = f_[i].bri[0], jp = p(ip);
         blocked_[ip - 1] = 1;
         blocked_[jp + 1] = 1;
-        add("%d - internal \t- add energy %6d\n", i,
-            model_.internal(i, j, ip, jp, seq_, link_));
+        add("%d - internal \t- add energy %6d\n", i, model_.internal(i, j, ip, jp, seq_, link_));
         break;
       }
       default:
@@ -293,10 +295,10 @@ class structure_scorer {
 
     // The multi-loop that holds the strand break is where the strands meet: it pays
     // the intermolecular initiation instead of the multi-loop terms.
-    const int loop_term = holds_break ? misc.intermolecular_initiation
-                                      : misc.multi_free_base_penalty * unpaired_bases +
-                                            misc.multi_offset +
-                                            (branches + 1) * misc.multi_helix_penalty;
+    const int loop_term = holds_break
+                              ? misc.intermolecular_initiation
+                              : misc.multi_free_base_penalty * unpaired_bases + misc.multi_offset +
+                                    (branches + 1) * misc.multi_helix_penalty;
 
     int au_term = au(i, j);
     for (int k = 0; k < branches; k++) au_term += au(b[k], p(b[k]));
@@ -418,8 +420,7 @@ int p_calculate_energy_always_dangle(int link, int* sequence, char* csequence, s
 
 int p_calculate_enthalpy(int link, int* sequence, char* csequence, str_features* f) {
   static int cannot_add_dangling[MAXSLEN];
-  return structure_scorer(enthalpy_model, false, link, sequence, csequence, f,
-                          cannot_add_dangling)
+  return structure_scorer(enthalpy_model, false, link, sequence, csequence, f, cannot_add_dangling)
       .score();
 }
 

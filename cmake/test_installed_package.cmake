@@ -1,0 +1,37 @@
+# Installs a Helixkit build into WORK_DIR/prefix, builds the library caller against
+# the installed package and runs it with the parameter set of the installed tree (or,
+# when the programs' parameters are not installed, of the build tree).
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCALLER_DIR=... -DCXX_COMPILER=... -DSANITIZE=ON|OFF
+#         -P test_installed_package.cmake
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${out}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+set(flags)
+if(SANITIZE)
+  # The installed library carries the sanitizer instrumentation of this build.
+  list(APPEND flags -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined)
+endif()
+run(${CMAKE_COMMAND} -S ${CALLER_DIR} -B ${WORK_DIR}/build -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix} ${flags})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+
+if(EXISTS ${prefix}/bin/Helixkit/params/helixkit.conf)
+  set(invocation ${prefix}/bin/anyprogram)
+else()
+  set(invocation ${BUILD_DIR}/bin/anyprogram)
+endif()
+run(${WORK_DIR}/build/library_caller ${invocation})
+if(NOT output MATCHES "^free energy -[0-9]+\\.[0-9][0-9] kcal/mol, enthalpy -[0-9]+\\.[0-9][0-9] kcal/mol\n$")
+  message(FATAL_ERROR "unexpected output: ${output}")
+endif()
+message(STATUS "${output}")

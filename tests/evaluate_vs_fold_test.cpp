@@ -1,0 +1,177 @@
+// Folding and evaluation score the same loops alike: where the structure of minimum
+// free energy has no unpaired base beside a helix in the exterior loop or a
+// multi-loop (so no dangle rule applies), its evaluated energy equals the folded
+// minimum exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "init.h"
+#include "p_min_folding.h"
+#include "p_specific_functions.h"
+
+namespace {
+
+void load(int what) {
+  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
+  char config[4096] = "Helixkit/params/helixkit.conf";
+  init_data(&invocation[0], config, what, 37.0);  // nothing rescaled at 37 degrees
+}
+
+struct Fold {
+  double energy;
+  std::string structure;  // with the blank between the strands
+};
+
+Fold fold(std::string s1, std::string s2) {
+  std::vector<char> structure(s1.size() + s2.size() + 2, '\0');
+  const double e = duohelix_mfe(&s1[0], &s2[0], structure.data());
+  return {e, structure.data()};
+}
+
+double evaluate(std::string s1, std::string s2, std::string structure) {
+  return free_energy_duohelix(&s1[0], &s2[0], &structure[0]);
+}
+
+// True when no unpaired base lies in the exterior loop or in a multi-loop, where
+// the folding and the evaluation treat dangles differently.
+bool only_closed_loops_unpaired(std::string structure) {
+  remove_space(&structure[0]);
+  std::vector<int> pair(structure.size(), -1), open;
+  for (size_t k = 0; k < structure.size(); k++) {
+    if (structure[k] == '(') open.push_back(static_cast<int>(k));
+    if (structure[k] == ')') {
+      pair[k] = open.back();
+      pair[open.back()] = static_cast<int>(k);
+      open.pop_back();
+    }
+  }
+  // The loop of an unpaired base is closed by the innermost pair around it; that
+  // loop must hold at most one branch.
+  for (size_t x = 0; x < structure.size(); x++) {
+    if (structure[x] != '.') continue;
+    int i = -1;
+    for (int k = static_cast<int>(x) - 1; k >= 0; k--) {
+      if (pair[k] > k && pair[k] > static_cast<int>(x)) {
+        i = k;
+        break;
+      }
+      if (pair[k] >= 0 && pair[k] < k) k = pair[k];  // skip a closed branch
+    }
+    if (i < 0) return false;
+    int branches = 0;
+    for (int k = i + 1; k < pair[i]; k++) {
+      if (pair[k] > k) {
+        branches++;
+        k = pair[k];
+      }
+    }
+    if (branches > 1) return false;
+  }
+  return true;
+}
+
+TEST(EvaluationMatchesFolding, SameLoopsGiveTheFoldedMinimum) {
+  struct Case {
+    int what;  // 0 RNA, 1 DNA
+    const char *s1, *s2;
+  };
+  const Case cases[] = {
+      // Perfect duplexes.
+      {1, "GGACTTCAGTCC", "GGACTGAAGTCC"},
+      {1, "CGATCGATCGATCG", "CGATCGATCGATCG"},
+      {1, "GCTAGCTTAGGCATC", "GATGCCTAAGCTAGC"},
+      {0, "GGCAUCGACC", "GGUCGAUGCC"},
+      {0, "CAGUCGAUCGUG", "CACGAUCGACUG"},
+      // Bulges of one and of three bases.
+      {1, "GGACTTCAAGTCC", "GGACTGAAGTCC"},
+      {1, "GGACTTCAGTCC", "GGACTGTTTAAGTCC"},
+      {0, "GGCAUACGACC", "GGUCGAUGCC"},
+      // Internal loops: 1x1, 2x2, 1x2.
+      {1, "GGACTTCAGTCC", "GGACTAAAGTCC"},
+      {1, "GGACTTCAGTCC", "GGACAAAAGTCC"},
+      {0, "GGCAUCGACC", "GGUCAAUGCC"},
+      {0, "GGCAUCGACC", "GGUCGAAAGCC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.s1) + " + " + c.s2);
+    load(c.what);
+    const Fold f = fold(c.s1, c.s2);
+    SCOPED_TRACE(f.structure);
+    ASSERT_TRUE(only_closed_loops_unpaired(f.structure));
+    EXPECT_EQ(evaluate(c.s1, c.s2, f.structure), f.energy);
+  }
+}
+
+// What the always-dangle variant scores differently in a structure: directly
+// adjacent helices and single bases between two helices.
+std::string always_dangle_cause(std::string structure) {
+  remove_space(&structure[0]);
+  std::string cause;
+  if (structure.find(")(") != std::string::npos) cause = "adjacent helices";
+  if (structure.find(").(") != std::string::npos) {
+    cause += (cause.empty() ? "" : ", ") + std::string("one base between helices");
+  }
+  return cause.empty() ? "-" : cause;
+}
+
+// Not part of the suite: prints the distributions of (evaluated - folded) over
+// random 12+12 DNA pairs, recorded in docs/evaluation-vs-folding.md. Run it with
+//   build/bin/evaluate_vs_fold_test --gtest_also_run_disabled_tests
+//   --gtest_filter='*RandomPairsReport'
+TEST(EvaluationMatchesFolding, DISABLED_RandomPairsReport) {
+  load(1);
+  std::srand(20261222);
+  struct Row {
+    std::string s1, s2, structure;
+    int folded, evaluated, always;
+  };
+  std::vector<Row> rows;
+  std::map<int, int> standard, always;
+  for (int k = 0; k < 1000; k++) {
+    char a[13], b[13];
+    create_random_sequence(12, a);
+    create_random_sequence(12, b);
+    std::string s1 = a, s2 = b;
+    std::replace(s1.begin(), s1.end(), 'U', 'T');
+    std::replace(s2.begin(), s2.end(), 'U', 'T');
+    const Fold f = fold(s1, s2);
+    std::string st = f.structure;
+    const int folded = static_cast<int>(std::lround(f.energy * 100));
+    const int evaluated = static_cast<int>(std::lround(evaluate(s1, s2, st) * 100));
+    st = f.structure;
+    const int always_dangle = static_cast<int>(
+        std::lround(free_energy_duohelix_always_dangle(&s1[0], &s2[0], &st[0]) * 100));
+    standard[evaluated - folded]++;
+    always[always_dangle - folded]++;
+    rows.push_back({s1, s2, f.structure, folded, evaluated, always_dangle});
+  }
+  for (const auto* histogram : {&standard, &always}) {
+    std::printf("\n| %s - folded (kcal/mol) | pairs |\n|---:|---:|\n",
+                histogram == &standard ? "evaluated" : "always-dangle");
+    for (const auto& [d, count] : *histogram) std::printf("| %+.2f | %d |\n", d / 100.0, count);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+    return std::max(std::abs(x.evaluated - x.folded), std::abs(x.always - x.folded)) >
+           std::max(std::abs(y.evaluated - y.folded), std::abs(y.always - y.folded));
+  });
+  std::printf(
+      "\n| strand 1 | strand 2 | structure | folded | evaluated | always-dangle | in the "
+      "structure |\n|---|---|---|---:|---:|---:|---|\n");
+  for (size_t k = 0; k < 10 && k < rows.size(); k++) {
+    const Row& r = rows[k];
+    if (r.evaluated == r.folded && r.always == r.folded) break;  // the largest differences only
+    std::printf("| %s | %s | `%s` | %.2f | %.2f | %.2f | %s |\n", r.s1.c_str(), r.s2.c_str(),
+                r.structure.c_str(), r.folded / 100.0, r.evaluated / 100.0, r.always / 100.0,
+                always_dangle_cause(r.structure).c_str());
+  }
+}
+
+}  // namespace
