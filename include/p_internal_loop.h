@@ -25,6 +25,9 @@ class p_internal_loop {
   void set_energy_matrix(p_energy_matrix* V);
   // Least loop energy plus V(ip, jp) over the admissible inner pairs; INF if none.
   int compute_energy(int i, int j);
+  // The same when the result is below bound; otherwise some value >= bound. The
+  // fill passes the best candidate of the pair so far, which a loop must beat.
+  int compute_energy_below(int i, int j, int bound);
   // Loop energy plus V(ip, jp) for one inner pair; INF when it cannot pair, when it
   // is a plain stack, or when the sum exceeds 799999.
   int get_energy_str(int i, int j, int ip, int jp);

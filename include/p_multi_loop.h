@@ -25,6 +25,13 @@ class p_multi_loop {
   std::unique_ptr<int[]> index;
   std::unique_ptr<int[]> WM;
   std::unique_ptr<int[]> WM_link;
+  // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
+  // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
+  // multi-loops that cannot beat the best candidate of a pair.
+  std::unique_ptr<int[]> WM_row_least;
+  std::unique_ptr<int[]> WM_column_least;
+  std::unique_ptr<int[]> WM_link_row_least;
+  std::unique_ptr<int[]> WM_link_column_least;
 
   p_multi_loop(int* seq, int link, int length);
   ~p_multi_loop() = default;
@@ -40,6 +47,9 @@ class p_multi_loop {
   // Loop closed by (i, j) that contains the junction and holds two or more
   // branches (type O).
   int compute_energy_link(int i, int j);
+  // The same two when the result is below bound; otherwise some value >= bound.
+  int compute_energy_regular_below(int i, int j, int bound);
+  int compute_energy_link_below(int i, int j, int bound);
 
   int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }
   int get_energy_WM_link(int i, int j) const { return WM_link[index[i] + j - i]; }
@@ -47,9 +57,11 @@ class p_multi_loop {
   // Candidates 1-7 of WM(i, j). With all_splits false the splits k whose sides
   // cannot both be possible (k < i + 4 or k > j - 5, where a side is shorter than
   // the 5 bases of a helix) are left out: they are INF plus a cell, which only
-  // counts when nothing below 800000 exists.
-  template <class Visit>
-  void visit_WM(int i, int j, Visit&& visit, bool all_splits = true) const {
+  // counts when nothing below 800000 exists. The fill also leaves out all splits
+  // when skip_splits(least of any split) says that none can win.
+  template <class Visit, class Skip = bool (*)(int)>
+  void visit_WM(int i, int j, Visit&& visit, bool all_splits = true,
+                Skip skip_splits = [](int) { return false; }) const {
     const int* c = sequence;
     const int hp = misc.multi_helix_penalty;
     const int fb = misc.multi_free_base_penalty;
@@ -71,18 +83,20 @@ class p_multi_loop {
             4, 0);
     if (i_free) visit(get_energy_WM(i + 1, j) + fb, 5, 0);
     if (j_free) visit(get_energy_WM(i, j - 1) + fb, 6, 0);
+    if (skip_splits(WM_row_least[i] + WM_column_least[j])) return;
     const int* row = &WM[index[i] - i];  // row[k] = WM(i, k)
     const int k_first = all_splits ? i : i + 4;
-    const int k_last = all_splits ? j - 1 : j - 5;
-    for (int k = k_first; k <= k_last; ++k) {
+    const int k_end = all_splits ? j : j - 4;
+    for (int k = k_first; k < k_end; ++k) {
       if (k != link) visit(row[k] + get_energy_WM(k + 1, j), 7, k);
     }
   }
 
   // Candidates 1-7 of WM_link(i, j); none when the stretch spans the junction.
-  // all_splits as for visit_WM.
-  template <class Visit>
-  void visit_WM_link(int i, int j, Visit&& visit, bool all_splits = true) const {
+  // all_splits and skip_splits as for visit_WM.
+  template <class Visit, class Skip = bool (*)(int)>
+  void visit_WM_link(int i, int j, Visit&& visit, bool all_splits = true,
+                     Skip skip_splits = [](int) { return false; }) const {
     if (i <= link && link < j) return;
     const int* c = sequence;
     visit(V->get_energy(i, j) + p_au_penalty(misc, c[i], c[j]), 1, 0);
@@ -97,10 +111,11 @@ class p_multi_loop {
           4, 0);
     visit(get_energy_WM_link(i + 1, j), 5, 0);
     visit(get_energy_WM_link(i, j - 1), 6, 0);
+    if (skip_splits(WM_link_row_least[i] + WM_link_column_least[j])) return;
     const int* row = &WM_link[index[i] - i];
     const int k_first = all_splits ? i : i + 4;
-    const int k_last = all_splits ? j - 1 : j - 5;
-    for (int k = k_first; k <= k_last; ++k) visit(row[k] + get_energy_WM_link(k + 1, j), 7, k);
+    const int k_end = all_splits ? j : j - 4;
+    for (int k = k_first; k < k_end; ++k) visit(row[k] + get_energy_WM_link(k + 1, j), 7, k);
   }
 
   // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k,

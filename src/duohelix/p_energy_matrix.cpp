@@ -49,23 +49,25 @@ void p_energy_matrix::set_loops(p_hairpin_loop* H, p_stacked_pair* S, p_internal
 
 void p_energy_matrix::compute_energy(int i, int j) {
   if (!p_can_pair(sequence[i], sequence[j])) return;
-  // Rank order: hairpin, stacked pair, internal loop, regular multi-loop, junction loop.
-  int candidate[5] = {INF, INF, INF, INF, INF};
-  candidate[0] = H->compute_energy(i, j);
-  candidate[1] = S->compute_energy(i, j);
-  candidate[2] = VBI->compute_energy(i, j);
-  if (i <= j - 4) {
-    candidate[3] = VM->compute_energy_regular(i, j);
-    if (link > 0) candidate[4] = VM->compute_energy_link(i, j);
-  }
+  // Candidates in rank order: hairpin, stacked pair, internal loop, regular
+  // multi-loop, junction loop. One is accepted when strictly below the best so far
+  // and not above 799999 (a sum with an INF term), so ties go to the lower rank;
+  // the later candidates are asked only whether they beat the best so far.
   static const char kLetters[5] = {'H', 'S', 'I', 'M', 'O'};
   int best = INF;
   int rank = -1;
-  for (int k = 0; k < 5; ++k) {
-    if (candidate[k] < best && candidate[k] <= kAcceptLimit) {
-      best = candidate[k];
+  auto offer = [&best, &rank](int k, int e) {
+    if (e < best && e <= kAcceptLimit) {
+      best = e;
       rank = k;
     }
+  };
+  offer(0, H->compute_energy(i, j));
+  offer(1, S->compute_energy(i, j));
+  offer(2, VBI->compute_energy_below(i, j, best));
+  if (i <= j - 4) {
+    offer(3, VM->compute_energy_regular_below(i, j, best));
+    if (link > 0) offer(4, VM->compute_energy_link_below(i, j, best));
   }
   if (rank < 0) return;
   if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, kLetters[rank], best);

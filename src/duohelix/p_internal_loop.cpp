@@ -125,10 +125,12 @@ p_internal_loop::p_internal_loop(int* seq, int link, int length)
 
 void p_internal_loop::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
 
-int p_internal_loop::compute_energy(int i, int j) {
+int p_internal_loop::compute_energy(int i, int j) { return compute_energy_below(i, j, INF); }
+
+int p_internal_loop::compute_energy_below(int i, int j, int bound) {
   const int* c = sequence;
   const p_energy_matrix& v = *V;
-  int best = INF;
+  int best = bound < INF ? bound : INF;  // a candidate counts when strictly below
   // The candidates whose inner pair is possible, from the matrix's lists of
   // possible pairs (which hold only pairs that can pair), over the ranges of
   // for_each_inner_pair. The fill needs only the least value, so the rows are read
@@ -175,6 +177,7 @@ int p_internal_loop::compute_energy(int i, int j) {
       if (e < best) best = e;
     }
   }
+  if (best >= bound) return best;  // nothing below the bound
   if (best > 799999) {
     // No possible candidate: the least sum over every pairable inner pair, INF
     // terms included.
