@@ -13,6 +13,7 @@
 #include "p_energy_matrix.h"
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
+#include "p_min_folding.h"
 #include "p_multi_loop.h"
 #include "p_specific_functions.h"
 #include "p_stacked_pair.h"
@@ -286,6 +287,136 @@ TEST_F(DanglingStretch, OnlyFavourableEntriesCount) {
   enthalpy_dangle_top[c[2]][c[0]][c[3]] = 40;  // positive enthalpy: 0 whatever the free energy
   enthalpy_dangle_bot[c[9]][c[6]][c[5]] = -90;
   EXPECT_EQ(p_dangling_enthalpy(s, -1, 0, 2, 6, 9), -90);
+}
+
+// A fold object wires the loop objects and the matrices; the tests fill cells by hand.
+struct Wired {
+  std::string s1, s2;
+  p_min_folding fold;
+  Wired(std::string a, std::string b) : s1(a), s2(b), fold(&s1[0], &s2[0]) {}
+  explicit Wired(std::string a) : s1(a), fold(&s1[0]) {}
+};
+
+using PairMatrix = LoopTables;
+
+TEST_F(PairMatrix, CellsAndTheirLetters) {
+  Wired w("AG", "C");  // joined AGC, junction after 1
+  p_energy_matrix& V = *w.fold.V;
+  EXPECT_EQ(V.get_energy(0, 2), INF);  // fresh
+  EXPECT_EQ(V.get_type(0, 2), 'N');
+  V.compute_energy(0, 1);  // A-G cannot pair
+  EXPECT_EQ(V.get_energy(0, 1), INF);
+  EXPECT_EQ(V.get_type(0, 1), 'N');
+  // The pair (link, link+1) gets only the junction hairpin: initiation, no AU for G-C.
+  V.compute_energy(1, 2);
+  EXPECT_EQ(V.get_energy(1, 2), 410);
+  EXPECT_EQ(V.get_type(1, 2), 'H');
+  EXPECT_EQ(V.get_energy(2, 1), INF);
+  EXPECT_EQ(V.get_type(1, 1), 'N');
+  // For one strand the same pair is too small.
+  Wired one("GC");
+  one.fold.V->compute_energy(0, 1);
+  EXPECT_EQ(one.fold.V->get_type(0, 1), 'N');
+}
+
+TEST_F(PairMatrix, TiesGoToTheLowerRank) {
+  std::string s = "GAAGACAAC";  // (0,8) closes a hairpin of 7, or a 2x2 loop on (3,5)
+  std::vector<int> c = codes_of(s);
+  const int hairpin = p_hairpin_loop::get_energy(0, 8, c.data(), &s[0], -1);
+  const int loop = p_internal_loop::get_energy(0, 8, 3, 5, c.data(), -1);
+  for (int shift : {0, -1}) {
+    Wired w(s);
+    p_energy_matrix& V = *w.fold.V;
+    V.store(3, 5, hairpin - loop + shift, 'H');
+    V.compute_energy(0, 8);
+    EXPECT_EQ(V.get_energy(0, 8), hairpin + shift);
+    EXPECT_EQ(V.get_type(0, 8), shift == 0 ? 'H' : 'I');
+  }
+}
+
+TEST_F(PairMatrix, BacktrackOfAnInternalLoopTakesTheFirstMinimum) {
+  // (0,11) with the inner pairs (2,9) and (3,9) scoring alike: the smaller ip wins.
+  std::string s = "GAGGAAAACCAC";
+  std::vector<int> c = codes_of(s);
+  Wired w(s);
+  p_energy_matrix& V = *w.fold.V;
+  const int first = p_internal_loop::get_energy(0, 11, 2, 9, c.data(), -1);
+  const int second = p_internal_loop::get_energy(0, 11, 3, 9, c.data(), -1);
+  V.store(2, 9, -2000 - first, 'H');
+  V.store(3, 9, -2000 - second, 'H');
+  V.store(0, 11, -2000, 'I');
+  seq_interval interval;
+  interval.i = 0;
+  interval.j = 11;
+  interval.type = 'V';
+  w.fold.backtrack(&interval);
+  ASSERT_EQ(w.fold.stack_interval.size(), 1u);
+  EXPECT_EQ(w.fold.stack_interval.back().i, 2);
+  EXPECT_EQ(w.fold.stack_interval.back().j, 9);
+  EXPECT_EQ(w.fold.structure[0], '(');
+  EXPECT_EQ(w.fold.structure[11], ')');
+  EXPECT_EQ(w.fold.f[0].type, 'I');
+}
+
+using MultiLoop = LoopTables;
+
+TEST_F(MultiLoop, JunctionKeepsOutOfTheLoopPart) {
+  // Nothing pairs in A..A; the test gives V(4,9) an energy by hand.
+  const int alone = -500 + 40 + 50;  // V + helix penalty + AU of A-A
+  Wired one("AAAAAAAAAA");
+  one.fold.V->store(4, 9, -500, 'H');
+  one.fold.VM->compute_energy_WM(9);
+  EXPECT_EQ(one.fold.VM->get_energy_WM(4, 9), alone);
+  // Base 3 unpaired, dangling on the branch, with its free-base penalty.
+  EXPECT_EQ(one.fold.VM->get_energy_WM(3, 9), alone + dangle_bot[A][A][A] + 7);
+  EXPECT_EQ(one.fold.VM->get_energy_WM(4, 8), INF);  // never computed: width 4
+  EXPECT_GT(one.fold.VM->get_energy_WM(5, 9), 799999);  // no branch
+
+  // Junction after 3: base 3 may not stay unpaired in the loop part.
+  Wired two("AAAA", "AAAAAA");
+  two.fold.V->store(4, 9, -500, 'H');
+  two.fold.VM->compute_energy_WM(9);
+  EXPECT_EQ(two.fold.VM->get_energy_WM(4, 9), alone);
+  EXPECT_GT(two.fold.VM->get_energy_WM(3, 9), 799999);
+  // Junction after 4: base 5 = link + 1 may not stay unpaired as the stretch's end.
+  Wired three("AAAAA", "AAAAA");
+  three.fold.V->store(0, 4, -500, 'H');
+  three.fold.VM->compute_energy_WM(4);
+  three.fold.VM->compute_energy_WM(5);
+  EXPECT_EQ(three.fold.VM->get_energy_WM(0, 4), alone);
+  EXPECT_GT(three.fold.VM->get_energy_WM(0, 5), 799999);
+  Wired four("AAAAAA", "AAAA");
+  four.fold.V->store(0, 4, -500, 'H');
+  four.fold.VM->compute_energy_WM(4);
+  four.fold.VM->compute_energy_WM(5);
+  EXPECT_EQ(four.fold.VM->get_energy_WM(0, 5), alone + dangle_top[A][A][A] + 7);
+}
+
+TEST_F(MultiLoop, JunctionCandidates) {
+  Wired w("AAAAAAAAAA", "AAAAAAAAAA");  // junction after 9
+  p_multi_loop& VM = *w.fold.VM;
+  EXPECT_EQ(VM.compute_energy_regular(9, 19), INF);  // i = link
+  EXPECT_EQ(VM.compute_energy_regular(0, 10), INF);  // j = link + 1
+  EXPECT_EQ(VM.compute_energy_link(10, 19), INF);    // junction not inside
+  // WM_link never spans the junction, even with a helix on each strand.
+  w.fold.V->store(5, 9, -300, 'H');
+  w.fold.V->store(10, 14, -300, 'H');
+  for (int j = 0; j < 20; ++j) VM.compute_energy_WM_link(j);
+  EXPECT_EQ(VM.get_energy_WM_link(5, 9), -300 + 50);
+  EXPECT_EQ(VM.get_energy_WM_link(10, 14), -300 + 50);
+  EXPECT_EQ(VM.get_energy_WM_link(5, 14), INF);
+  // Two branches (10,14) and (15,19) on strand 2.
+  const int two_branches = 2 * (-300 + 50);
+  Wired x("AAAAAAAAAA", "AAAAAAAAAAAA");  // junction after 9, n = 22
+  p_multi_loop& XM = *x.fold.VM;
+  x.fold.V->store(10, 14, -300, 'H');
+  x.fold.V->store(15, 19, -300, 'H');
+  for (int j = 0; j < 22; ++j) XM.compute_energy_WM_link(j);
+  // Closing pair (9, 20), link = i: the strand-1 part is empty, so only the
+  // strand-2 splits count, without the 3' dangle of the closing pair.
+  EXPECT_EQ(XM.compute_energy_link(9, 20), two_branches + 410 + 50);
+  // Closing pair (8, 20): the strand-1 part holds base 9, which dangles (dt) on (8,20).
+  EXPECT_EQ(XM.compute_energy_link(8, 20), two_branches + dangle_top[A][A][A] + 410 + 50);
 }
 
 }  // namespace
