@@ -16,6 +16,8 @@ class p_internal_loop {
   p_energy_matrix* V = nullptr;  // not owned
   // Lower bounds of loop energies for the search, from the tables at construction.
   int least_junction;
+  int least_top;     // the most favourable dangle_top entry, or 0
+  int least_bottom;  // the same for dangle_bot
   int least_by_size[MAXLOOP + 1];
   int least_from_size[MAXLOOP + 1];  // least of least_by_size[s..MAXLOOP]
 

@@ -10,6 +10,7 @@
 // fill order (from 1) and its split point k (0 where there is none).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "constants.h"
@@ -25,6 +26,10 @@ class p_multi_loop {
   std::unique_ptr<int[]> index;
   std::unique_ptr<int[]> WM;
   std::unique_ptr<int[]> WM_link;
+  // The same cells by column, (i, j) at j(j+1)/2 + i, so that the splits of a
+  // stretch read a row and a column both in order.
+  std::unique_ptr<int[]> WM_by_column;
+  std::unique_ptr<int[]> WM_link_by_column;
   // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
   // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
   // multi-loops that cannot beat the best candidate of a pair.
@@ -53,6 +58,13 @@ class p_multi_loop {
 
   int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }
   int get_energy_WM_link(int i, int j) const { return WM_link[index[i] + j - i]; }
+
+  // row(i)[k] is the cell (i, k), column(j)[k] the cell (k, j).
+  const int* WM_row(int i) const { return &WM[index[i] - i]; }
+  const int* WM_column(int j) const { return &WM_by_column[column_start(j)]; }
+  const int* WM_link_row(int i) const { return &WM_link[index[i] - i]; }
+  const int* WM_link_column(int j) const { return &WM_link_by_column[column_start(j)]; }
+  static std::size_t column_start(int j) { return static_cast<std::size_t>(j) * (j + 1) / 2; }
 
   // Candidates 1-7 of WM(i, j). With all_splits false the splits k whose sides
   // cannot both be possible (k < i + 4 or k > j - 5, where a side is shorter than
@@ -84,12 +96,15 @@ class p_multi_loop {
     if (i_free) visit(get_energy_WM(i + 1, j) + fb, 5, 0);
     if (j_free) visit(get_energy_WM(i, j - 1) + fb, 6, 0);
     if (skip_splits(WM_row_least[i] + WM_column_least[j])) return;
-    const int* row = &WM[index[i] - i];  // row[k] = WM(i, k)
+    const int* row = WM_row(i);
+    const int* column = WM_column(j);
     const int k_first = all_splits ? i : i + 4;
     const int k_end = all_splits ? j : j - 4;
-    for (int k = k_first; k < k_end; ++k) {
-      if (k != link) visit(row[k] + get_energy_WM(k + 1, j), 7, k);
-    }
+    // k = link is skipped: the stretch is never split at the junction.
+    const int k_cut = (link >= k_first && link < k_end) ? link : k_end;
+    for (int k = k_first; k < k_cut; ++k) visit(row[k] + column[k + 1], 7, k);
+    for (int k = (k_cut < k_end ? k_cut + 1 : k_end); k < k_end; ++k)
+      visit(row[k] + column[k + 1], 7, k);
   }
 
   // Candidates 1-7 of WM_link(i, j); none when the stretch spans the junction.
@@ -112,10 +127,11 @@ class p_multi_loop {
     visit(get_energy_WM_link(i + 1, j), 5, 0);
     visit(get_energy_WM_link(i, j - 1), 6, 0);
     if (skip_splits(WM_link_row_least[i] + WM_link_column_least[j])) return;
-    const int* row = &WM_link[index[i] - i];
+    const int* row = WM_link_row(i);
+    const int* column = WM_link_column(j);
     const int k_first = all_splits ? i : i + 4;
     const int k_end = all_splits ? j : j - 4;
-    for (int k = k_first; k < k_end; ++k) visit(row[k] + get_energy_WM_link(k + 1, j), 7, k);
+    for (int k = k_first; k < k_end; ++k) visit(row[k] + column[k + 1], 7, k);
   }
 
   // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k,
@@ -129,13 +145,16 @@ class p_multi_loop {
     const int db = dangle_bot[c[i]][c[j]][c[j - 1]];
     const bool left = link != i + 1;
     const bool right = link != j - 2;
+    const int* row1 = WM_row(i + 1);
+    const int* row2 = WM_row(i + 2);
+    const int* column1 = WM_column(j - 1);
+    const int* column2 = WM_column(j - 2);
     for (int k = i + 4; k <= j - 5; ++k) {
       if (k == link) continue;
-      visit(get_energy_WM(i + 1, k) + get_energy_WM(k + 1, j - 1), 1, k);
-      if (left) visit(get_energy_WM(i + 2, k) + get_energy_WM(k + 1, j - 1) + dt + fb, 2, k);
-      if (right) visit(get_energy_WM(i + 1, k) + get_energy_WM(k + 1, j - 2) + db + fb, 3, k);
-      if (left && right)
-        visit(get_energy_WM(i + 2, k) + get_energy_WM(k + 1, j - 2) + dt + db + 2 * fb, 4, k);
+      visit(row1[k] + column1[k + 1], 1, k);
+      if (left) visit(row2[k] + column1[k + 1] + dt + fb, 2, k);
+      if (right) visit(row1[k] + column2[k + 1] + db + fb, 3, k);
+      if (left && right) visit(row2[k] + column2[k + 1] + dt + db + 2 * fb, 4, k);
     }
   }
 
@@ -156,15 +175,21 @@ class p_multi_loop {
     }
     // Branches only on strand 2: the strand-1 part is unpaired.
     const int dt2 = (L != i) ? dt : 0;
-    for (int k = L + 5; k <= j - 5; ++k)
-      visit(get_energy_WM_link(L + 1, k) + get_energy_WM_link(k + 1, j - 1) + dt2, 5, k);
-    for (int k = L + 5; k <= j - 6; ++k)
-      visit(get_energy_WM_link(L + 1, k) + get_energy_WM_link(k + 1, j - 2) + db + dt2, 6, k);
+    if (L + 5 <= j - 5) {
+      const int* row = WM_link_row(L + 1);
+      const int* column1 = WM_link_column(j - 1);
+      const int* column2 = WM_link_column(j - 2);
+      for (int k = L + 5; k <= j - 5; ++k) visit(row[k] + column1[k + 1] + dt2, 5, k);
+      for (int k = L + 5; k <= j - 6; ++k) visit(row[k] + column2[k + 1] + db + dt2, 6, k);
+    }
     // Branches only on strand 1: the strand-2 part is unpaired.
     const int db1 = (L != j - 1) ? db : 0;
-    for (int k = i + 5; k <= L - 4; ++k)
-      visit(get_energy_WM_link(i + 1, k) + get_energy_WM_link(k + 1, L) + db1, 7, k);
-    for (int k = i + 6; k <= L - 4; ++k)
-      visit(get_energy_WM_link(i + 2, k) + get_energy_WM_link(k + 1, L) + dt + db1, 8, k);
+    if (i + 5 <= L - 4) {
+      const int* row1 = WM_link_row(i + 1);
+      const int* row2 = WM_link_row(i + 2);
+      const int* column = WM_link_column(L);
+      for (int k = i + 5; k <= L - 4; ++k) visit(row1[k] + column[k + 1] + db1, 7, k);
+      for (int k = i + 6; k <= L - 4; ++k) visit(row2[k] + column[k + 1] + dt + db1, 8, k);
+    }
   }
 };

@@ -86,21 +86,26 @@ int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int*
 void p_internal_loop::compute_bounds(const energy_tables& t) {
   const miscinfo& m = *t.misc;
   auto negative = [](int v) { return v < 0 ? v : 0; };
-  int dangle = 0;
+  int top = 0;  // the most favourable dangles, 0 at worst
+  int bottom = 0;
   int stacking = INF;
   int mismatch = INF;
   for (int a = 0; a < 4; ++a)
     for (int b = 0; b < 4; ++b)
       for (int x = 0; x < 4; ++x) {
-        dangle = std::min({dangle, t.dangle_top[a][b][x], t.dangle_bot[a][b][x]});
+        top = std::min(top, t.dangle_top[a][b][x]);
+        bottom = std::min(bottom, t.dangle_bot[a][b][x]);
         for (int y = 0; y < 4; ++y) {
           stacking = std::min(stacking, t.stack[a][b][x][y]);
           mismatch = std::min(mismatch, t.tstacki[a][b][x][y]);
         }
       }
   const int au = negative(m.terminal_AU_penalty);
-  // Two AU penalties, two single dangles and the two dangles of the far stretch.
-  least_junction = m.intermolecular_initiation + 2 * au + 4 * dangle;
+  // Two AU penalties, two single dangles and the two dangles of the far stretch;
+  // the search replaces the terms of the outer pair by their values.
+  least_junction = m.intermolecular_initiation + 2 * au + 2 * top + 2 * bottom;
+  least_top = top;
+  least_bottom = bottom;
   const int asymmetry = std::min(
       negative(MAXLOOP * std::min(m.asymmetry_penalty_array[0], m.asymmetry_penalty_array[1])),
       m.asymmetry_penalty_max_correction);
@@ -131,6 +136,26 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
   const int* c = sequence;
   const p_energy_matrix& v = *V;
   int best = bound < INF ? bound : INF;  // a candidate counts when strictly below
+  // Bounds of the junction loops of this outer pair: the outer pair's own AU
+  // penalty and dangles as they are, the inner pair's terms at their least.
+  int least_junction5 = least_junction;  // junction between i and ip
+  int least_junction3 = least_junction;  // junction between jp and j
+  if (i <= link && link < j) {
+    const miscinfo& m = misc;
+    const int fixed = m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) +
+                      (m.terminal_AU_penalty < 0 ? m.terminal_AU_penalty : 0);
+    const int top = dangle_top[c[i]][c[j]][c[i + 1]];
+    const int bottom = dangle_bot[c[i]][c[j]][c[j - 1]];
+    auto clip = [](int v) { return v > 0 ? 0 : v; };
+    // 5' side: dt of i+1 as stored (when i < link), db of ip-1 at least, and the
+    // 3' stretch: its top at least and the outer pair's clipped db, or nothing.
+    least_junction5 = fixed + (i < link ? top : 0) + least_bottom + least_top +
+                      (link + 1 == j ? 0 : clip(bottom));
+    // 3' side: db of j-1 as stored (when link + 1 < j), dt of jp+1 at least, and
+    // the 5' stretch: the outer pair's clipped dt and its bottom at least.
+    least_junction3 = fixed + (link + 1 < j ? bottom : 0) + least_top +
+                      (i == link ? 0 : clip(top)) + least_bottom;
+  }
   // The candidates whose inner pair is possible, from the matrix's lists of
   // possible pairs (which hold only pairs that can pair), over the ranges of
   // for_each_inner_pair. The fill needs only the least value, so the rows are read
@@ -145,9 +170,9 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
     // junction loops, or bulges and internal loops of at least branch1 bases (with
     // junction loops when the junction lies after ip), none of the small shapes.
     if (!small1) {
-      const int least = junction5 ? least_junction
+      const int least = junction5 ? least_junction5
                         : (ip <= link && link < j)
-                            ? std::min(least_junction, least_from_size[branch1])
+                            ? std::min(least_junction3, least_from_size[branch1])
                             : least_from_size[branch1];
       if (v.possible_least[ip] + least >= best) continue;
     }
@@ -168,7 +193,7 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
       if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
       const bool junction = junction5 || (jp <= link && link < j);
       if (junction) {
-        if (inner + least_junction >= best) continue;
+        if (inner + (junction5 ? least_junction5 : least_junction3) >= best) continue;
       } else if (inner + least_by_size[branch1 + branch2] >= best &&
                  !(small1 && (branch2 == 1 || branch2 == 2))) {
         continue;

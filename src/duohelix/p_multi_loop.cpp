@@ -11,9 +11,11 @@ p_multi_loop::p_multi_loop(int* seq, int link, int length)
   const std::size_t cells = p_triangular_size(length);
   WM = p_allocate_array<int>(cells, "p_multi_loop");
   WM_link = p_allocate_array<int>(cells, "p_multi_loop");
+  WM_by_column = p_allocate_array<int>(cells, "p_multi_loop");
+  WM_link_by_column = p_allocate_array<int>(cells, "p_multi_loop");
   for (std::size_t k = 0; k < cells; ++k) {
-    WM[k] = INF;
-    WM_link[k] = INF;
+    WM[k] = WM_link[k] = INF;
+    WM_by_column[k] = WM_link_by_column[k] = INF;
   }
   WM_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_column_least = p_allocate_array<int>(length, "p_multi_loop");
@@ -39,6 +41,7 @@ void p_multi_loop::compute_energy_WM(int j) {
     visit_WM(i, j, keep_least, false, cannot_win);
     if (best > 799999) visit_WM(i, j, keep_least, true);  // nothing possible: the exact least
     WM[index[i] + j - i] = best;
+    WM_by_column[column_start(j) + i] = best;
     if (best < WM_row_least[i]) WM_row_least[i] = best;
     if (best < WM_column_least[j]) WM_column_least[j] = best;
   }
@@ -54,6 +57,7 @@ void p_multi_loop::compute_energy_WM_link(int j) {
     visit_WM_link(i, j, keep_least, false, cannot_win);
     if (best > 799999) visit_WM_link(i, j, keep_least, true);
     WM_link[index[i] + j - i] = best;
+    WM_link_by_column[column_start(j) + i] = best;
     if (best < WM_link_row_least[i]) WM_link_row_least[i] = best;
     if (best < WM_link_column_least[j]) WM_link_column_least[j] = best;
   }
