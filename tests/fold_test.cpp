@@ -187,7 +187,7 @@ TEST_F(ShippedDna, FillShortcutsKeepThePlainMinimum) {
 
 TEST_F(ShippedDna, OneStrandFolds) {
   std::string tiny = "GCAG";
-  std::vector<char> structure(8, 'x');
+  std::vector<char> structure(16, 'x');
   EXPECT_EQ(monohelix_slow(&tiny[0], structure.data()), 0.0);
   EXPECT_STREQ(structure.data(), "....");
   std::string hairpin = "GGGGAAACCCC";
