@@ -161,45 +161,70 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
   // for_each_inner_pair. The fill needs only the least value, so the rows are read
   // from the inner pair nearest to j, where the good candidates usually are, and a
   // candidate that the lower bound shows cannot be smaller is skipped.
-  const int ip_last = last_ip(i, j);
-  for (int ip = i + 1; ip <= ip_last; ++ip) {
-    const int branch1 = ip - i - 1;
-    const bool small1 = branch1 == 1 || branch1 == 2;
-    const bool junction5 = i <= link && link < ip;
-    // The whole row is skipped when no candidate in it can beat the best: all are
-    // junction loops, or bulges and internal loops of at least branch1 bases (with
-    // junction loops when the junction lies after ip), none of the small shapes.
-    if (!small1) {
-      const int least = junction5 ? least_junction5
-                        : (ip <= link && link < j)
-                            ? std::min(least_junction3, least_from_size[branch1])
-                            : least_from_size[branch1];
-      if (v.possible_least[ip] + least >= best) continue;
-    }
-    using pair_entry = p_energy_matrix::possible_pair;
+  using pair_entry = p_energy_matrix::possible_pair;
+  // The possible inner pairs of row ip within the search range, [*first, *last).
+  auto row_range = [&](int ip, const pair_entry*& first, const pair_entry*& last) {
     const int jp_first = first_jp(i, j, ip);
-    const pair_entry* first = v.possible_begin(ip);
-    const pair_entry* p = v.possible_end(ip);
+    first = v.possible_begin(ip);
+    last = v.possible_end(ip);
     if (jp_first > ip + 1) {
-      first = std::lower_bound(first, p, jp_first,
+      first = std::lower_bound(first, last, jp_first,
                                [](const pair_entry& e, int jp) { return e.j < jp; });
     }
-    while (p != first && p[-1].j >= j) --p;  // the fill has not reached column j in later rows
+    while (last != first && last[-1].j >= j) --last;  // later rows lack column j in the fill
+  };
+  auto consider = [&](int ip, int jp, int inner) {
+    const int e = loop_energy_of<false>(folding_tables, i, j, ip, jp, c, link) + inner;
+    if (e < best) best = e;
+  };
+  const int ip_last = last_ip(i, j);
+  // Rows whose inner pair starts on strand 1 with i (or that see no junction): the
+  // junction, if inside (i, j), can only lie between jp and j.
+  const int plain_last = (i <= link && link < ip_last) ? link : ip_last;
+  const int cut = (link < j) ? link : -1;  // inner pairs with jp <= cut hold the junction
+  for (int ip = i + 1; ip <= plain_last; ++ip) {
+    const int branch1 = ip - i - 1;
+    const bool small1 = branch1 == 1 || branch1 == 2;
+    // The whole row is skipped when none of its candidates can beat the best: bulges
+    // and internal loops of at least branch1 bases, and junction loops when the
+    // junction lies after ip; the small shapes are never skipped.
+    if (!small1) {
+      const int least = (cut >= ip) ? std::min(least_junction3, least_from_size[branch1])
+                                    : least_from_size[branch1];
+      if (v.possible_least[ip] + least >= best) continue;
+    }
+    const pair_entry* first;
+    const pair_entry* p;
+    row_range(ip, first, p);
+    // From the pair nearest to j down: first the loops without the junction...
+    while (p != first && p[-1].j > cut) {
+      --p;
+      const int branch2 = j - p->j - 1;
+      if (p->energy + least_by_size[branch1 + branch2] >= best &&
+          !(small1 && (branch2 == 1 || branch2 == 2)))
+        continue;
+      if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
+      consider(ip, p->j, p->energy);
+    }
+    // ... then those with the junction between jp and j.
     while (p != first) {
       --p;
-      const int jp = p->j;
-      const int inner = p->energy;
-      const int branch2 = j - jp - 1;
-      if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
-      const bool junction = junction5 || (jp <= link && link < j);
-      if (junction) {
-        if (inner + (junction5 ? least_junction5 : least_junction3) >= best) continue;
-      } else if (inner + least_by_size[branch1 + branch2] >= best &&
-                 !(small1 && (branch2 == 1 || branch2 == 2))) {
-        continue;
-      }
-      const int e = loop_energy_of<false>(folding_tables, i, j, ip, jp, c, link) + inner;
-      if (e < best) best = e;
+      if (p->energy + least_junction3 >= best) continue;
+      if (ip == i + 1 && p->j == j - 1) continue;  // the stacked pair
+      consider(ip, p->j, p->energy);
+    }
+  }
+  // Rows past the junction: every loop holds it between i and ip.
+  for (int ip = plain_last + 1; ip <= ip_last; ++ip) {
+    if (v.possible_least[ip] + least_junction5 >= best) continue;
+    const pair_entry* first;
+    const pair_entry* p;
+    row_range(ip, first, p);
+    while (p != first) {
+      --p;
+      if (p->energy + least_junction5 >= best) continue;
+      if (ip == i + 1 && p->j == j - 1) continue;  // the stacked pair
+      consider(ip, p->j, p->energy);
     }
   }
   if (best >= bound) return best;  // nothing below the bound
