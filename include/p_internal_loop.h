@@ -12,7 +12,7 @@ class p_internal_loop {
  public:
   int* sequence;  // nucleotide codes of the joined sequence; not owned
   int seqlen;
-  int link;  // index of the last base of strand 1, or -1
+  int link;                      // index of the last base of strand 1, or -1
   p_energy_matrix* V = nullptr;  // not owned
   // Lower bounds of loop energies for the search, from the tables at construction.
   int least_junction;

@@ -72,8 +72,9 @@ class p_multi_loop {
   // counts when nothing below 800000 exists. The fill also leaves out all splits
   // when skip_splits(least of any split) says that none can win.
   template <class Visit, class Skip = bool (*)(int)>
-  void visit_WM(int i, int j, Visit&& visit, bool all_splits = true,
-                Skip skip_splits = [](int) { return false; }) const {
+  void visit_WM(
+      int i, int j, Visit&& visit, bool all_splits = true,
+      Skip skip_splits = [](int) { return false; }) const {
     const int* c = sequence;
     const int hp = misc.multi_helix_penalty;
     const int fb = misc.multi_free_base_penalty;
@@ -110,8 +111,9 @@ class p_multi_loop {
   // Candidates 1-7 of WM_link(i, j); none when the stretch spans the junction.
   // all_splits and skip_splits as for visit_WM.
   template <class Visit, class Skip = bool (*)(int)>
-  void visit_WM_link(int i, int j, Visit&& visit, bool all_splits = true,
-                     Skip skip_splits = [](int) { return false; }) const {
+  void visit_WM_link(
+      int i, int j, Visit&& visit, bool all_splits = true,
+      Skip skip_splits = [](int) { return false; }) const {
     if (i <= link && link < j) return;
     const int* c = sequence;
     visit(V->get_energy(i, j) + p_au_penalty(misc, c[i], c[j]), 1, 0);

@@ -7,7 +7,7 @@ class p_stacked_pair {
  public:
   int* sequence;  // nucleotide codes of the joined sequence; not owned
   int seqlen;
-  int link;  // index of the last base of strand 1, or -1
+  int link;                      // index of the last base of strand 1, or -1
   p_energy_matrix* V = nullptr;  // not owned
 
   p_stacked_pair(int* seq, int link, int length);

@@ -4,6 +4,8 @@
 // and of the fill's shortcuts over many random pairs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -193,6 +195,27 @@ TEST_F(ShippedDna, OneStrandFolds) {
   std::string hairpin = "GGGGAAACCCC";
   EXPECT_LT(monohelix_slow(&hairpin[0], structure.data()), 0.0);
   EXPECT_STREQ(structure.data(), "((((...))))");
+}
+
+TEST_F(ShippedDna, DebugTraceAndListing) {
+  debug = 1;
+  testing::internal::CaptureStdout();
+  const Fold f = fold("GGGGAAACCCC", "AAAA");
+  const std::string out = testing::internal::GetCapturedStdout();
+  debug = 0;
+  EXPECT_EQ(f.structure, "((((...)))) ....");
+  char minimum[64];
+  std::snprintf(minimum, sizeof minimum, "Minimum energy: %d\n",
+                static_cast<int>(std::lround(f.energy * 100)));
+  EXPECT_NE(out.find(minimum), std::string::npos) << out;
+  EXPECT_NE(out.find("V(3,7) type H energy "), std::string::npos);
+  EXPECT_NE(out.find("\t(0,14) FREE\n"), std::string::npos);
+  EXPECT_NE(out.find("\t(0,10) LOOP - type S\n"), std::string::npos);
+  EXPECT_NE(out.find("Pair (0,10), type S,\tenergy "), std::string::npos);
+  EXPECT_NE(out.find("0....,....1....,....2....,....3....,....4....,....5....,....6....,....7....,"
+                     "....8\nGGGGAAACCCCAAAA\n((((...))))....\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(ShippedDna, InvalidStrandEndsTheProcess) {

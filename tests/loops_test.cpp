@@ -176,14 +176,12 @@ TEST_F(InternalLoop, GeneralLoopsGailRuleAndAsymmetry) {
             penalty_by_size(5, 'I') + 50 + tstacki[G][C][A][U] + tstacki[G][C][U][A]);
   // 1x5: asymmetry 4 x entry 0 = 160; 3x7: 4 x entry 1 = 200.
   const std::string s15 = "GACGUUUUUC";  // (0,9) on (2,3)
-  EXPECT_EQ(internal(s15, 0, 9, 2, 3, -1),
-            penalty_by_size(6, 'I') + 160 + 2 * tstacki[G][C][A][A]);
+  EXPECT_EQ(internal(s15, 0, 9, 2, 3, -1), penalty_by_size(6, 'I') + 160 + 2 * tstacki[G][C][A][A]);
   const std::string s37 = "GAAACGUUUUUUUC";  // (0,13) on (4,5)
   EXPECT_EQ(internal(s37, 0, 13, 4, 5, -1),
             penalty_by_size(10, 'I') + 200 + tstacki[G][C][A][U] + tstacki[G][C][U][A]);
   misc.asymmetry_penalty_max_correction = 150;  // the cap
-  EXPECT_EQ(internal(s15, 0, 9, 2, 3, -1),
-            penalty_by_size(6, 'I') + 150 + 2 * tstacki[G][C][A][A]);
+  EXPECT_EQ(internal(s15, 0, 9, 2, 3, -1), penalty_by_size(6, 'I') + 150 + 2 * tstacki[G][C][A][A]);
 }
 
 TEST_F(InternalLoop, JunctionCases) {
@@ -191,18 +189,16 @@ TEST_F(InternalLoop, JunctionCases) {
   const std::string s = "GAACGUUC";  // (0,7) on (3,4), branches 2 and 2
   std::vector<int> c = codes_of(s);
   const int au = 0;  // G-C and C-G
-  EXPECT_EQ(internal(s, 0, 7, 3, 4, 1),
-            410 + au + dangle_top[G][C][A] + dangle_bot[G][C][A] +
-                p_dangling_energy(c.data(), 1, 3, 4, 7, 0));
+  EXPECT_EQ(internal(s, 0, 7, 3, 4, 1), 410 + au + dangle_top[G][C][A] + dangle_bot[G][C][A] +
+                                            p_dangling_energy(c.data(), 1, 3, 4, 7, 0));
   // i = link: no 3' dangle of base i+1; ip = link + 1: no 5' dangle of ip-1.
   EXPECT_EQ(internal(s, 0, 7, 3, 4, 0),
             410 + dangle_bot[G][C][A] + p_dangling_energy(c.data(), 0, 3, 4, 7, 0));
   EXPECT_EQ(internal(s, 0, 7, 3, 4, 2),
             410 + dangle_top[G][C][A] + p_dangling_energy(c.data(), 2, 3, 4, 7, 0));
   // 3' side: junction after 5, between jp = 4 and j = 7.
-  EXPECT_EQ(internal(s, 0, 7, 3, 4, 5),
-            410 + dangle_top[G][C][U] + dangle_bot[G][C][U] +
-                p_dangling_energy(c.data(), 5, 7, 0, 3, 4));
+  EXPECT_EQ(internal(s, 0, 7, 3, 4, 5), 410 + dangle_top[G][C][U] + dangle_bot[G][C][U] +
+                                            p_dangling_energy(c.data(), 5, 7, 0, 3, 4));
   // A 1x1 shape that contains the junction is the junction loop, not int11.
   const std::string t = "GACGUC";
   std::vector<int> ct = codes_of(t);
@@ -220,7 +216,8 @@ struct SearchFixture {
   p_energy_matrix V;
   p_internal_loop VBI;
   SearchFixture(const std::string& s, int link)
-      : c(codes_of(s)), V(c.data(), link, static_cast<int>(s.size())),
+      : c(codes_of(s)),
+        V(c.data(), link, static_cast<int>(s.size())),
         VBI(c.data(), link, static_cast<int>(s.size())) {
     VBI.set_energy_matrix(&V);
   }
@@ -272,8 +269,10 @@ TEST_F(DanglingStretch, GapsAndTheStrandBreak) {
   EXPECT_EQ(p_dangling_energy(s, 2, 0, 2, 4, 9), b1);
   EXPECT_EQ(p_dangling_energy(s, 3, 0, 2, 4, 9), t1);
   // Left and right members map their arguments to the helix ends.
-  EXPECT_EQ(p_dangling_energy_left(s, -1, 0, 9, 3, 6), dangle_top[c[0]][c[9]][c[1]] + dangle_bot[c[6]][c[3]][c[2]]);
-  EXPECT_EQ(p_dangling_energy_right(s, -1, 0, 9, 3, 6), dangle_top[c[6]][c[3]][c[7]] + dangle_bot[c[0]][c[9]][c[8]]);
+  EXPECT_EQ(p_dangling_energy_left(s, -1, 0, 9, 3, 6),
+            dangle_top[c[0]][c[9]][c[1]] + dangle_bot[c[6]][c[3]][c[2]]);
+  EXPECT_EQ(p_dangling_energy_right(s, -1, 0, 9, 3, 6),
+            dangle_top[c[6]][c[3]][c[7]] + dangle_bot[c[0]][c[9]][c[8]]);
   EXPECT_EQ(p_dangling_enthalpy(s, -1, 0, 2, 6, 9),
             enthalpy_dangle_top[c[2]][c[0]][c[3]] + enthalpy_dangle_bot[c[9]][c[6]][c[5]]);
 }
@@ -369,7 +368,7 @@ TEST_F(MultiLoop, JunctionKeepsOutOfTheLoopPart) {
   EXPECT_EQ(one.fold.VM->get_energy_WM(4, 9), alone);
   // Base 3 unpaired, dangling on the branch, with its free-base penalty.
   EXPECT_EQ(one.fold.VM->get_energy_WM(3, 9), alone + dangle_bot[A][A][A] + 7);
-  EXPECT_EQ(one.fold.VM->get_energy_WM(4, 8), INF);  // never computed: width 4
+  EXPECT_EQ(one.fold.VM->get_energy_WM(4, 8), INF);     // never computed: width 4
   EXPECT_GT(one.fold.VM->get_energy_WM(5, 9), 799999);  // no branch
 
   // Junction after 3: base 3 may not stay unpaired in the loop part.

@@ -24,6 +24,4 @@ inline std::unique_ptr<int[]> p_triangular_index(int n, const char* owner) {
   return index;
 }
 
-inline std::size_t p_triangular_size(int n) {
-  return static_cast<std::size_t>(n) * (n + 1) / 2;
-}
+inline std::size_t p_triangular_size(int n) { return static_cast<std::size_t>(n) * (n + 1) / 2; }

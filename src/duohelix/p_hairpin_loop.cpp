@@ -10,8 +10,7 @@ namespace {
 
 // Bonus of the special hairpin whose letters (closing pair included) equal those
 // of csequence from i to j; the last matching entry wins.
-int special_loop_bonus(const hairpin_tloop* table, int count, const char* csequence, int i,
-                       int j) {
+int special_loop_bonus(const hairpin_tloop* table, int count, const char* csequence, int i, int j) {
   char letters[8];
   const int len = j - i + 1;  // 5 or 6
   std::memcpy(letters, csequence + i, len);
@@ -24,8 +23,8 @@ int special_loop_bonus(const hairpin_tloop* table, int count, const char* cseque
 }
 
 // The hairpin closed by (i, j) with the tables of t.
-inline int hairpin_energy(const energy_tables& t, int i, int j, const int* c,
-                          const char* csequence, int link) {
+inline int hairpin_energy(const energy_tables& t, int i, int j, const int* c, const char* csequence,
+                          int link) {
   const miscinfo& m = *t.misc;
   if (i <= link && link < j) {
     // The loop where the strands meet: scored like an exterior loop, no minimum size.

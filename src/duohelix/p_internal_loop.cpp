@@ -21,16 +21,16 @@ template <bool kInfAsZero>
   const miscinfo& m = *t.misc;
   if (i <= link && link < ip) {
     // The junction lies on the 5' side: the loop where the strands meet.
-    int e = m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) +
-            p_au_penalty(m, c[ip], c[jp]);
+    int e =
+        m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) + p_au_penalty(m, c[ip], c[jp]);
     if (i < link) e += rd(t.dangle_top[c[i]][c[j]][c[i + 1]]);
     if (link + 1 < ip) e += rd(t.dangle_bot[c[jp]][c[ip]][c[ip - 1]]);
     return e + p_dangling_stretch(t, c, link, jp, ip, j, i);
   }
   if (jp <= link && link < j) {
     // The junction lies on the 3' side.
-    int e = m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) +
-            p_au_penalty(m, c[ip], c[jp]);
+    int e =
+        m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) + p_au_penalty(m, c[ip], c[jp]);
     if (jp < link) e += rd(t.dangle_top[c[jp]][c[ip]][c[jp + 1]]);
     if (link + 1 < j) e += rd(t.dangle_bot[c[i]][c[j]][c[j - 1]]);
     return e + p_dangling_stretch(t, c, link, i, j, ip, jp);
@@ -58,8 +58,10 @@ template <bool kInfAsZero>
 
   const int penalty = t.penalty_by_size(size, 'I');
   const int shorter = branch1 < branch2 ? branch1 : branch2;
-  int asymmetry = std::abs(branch1 - branch2) * m.asymmetry_penalty_array[(shorter < 2 ? shorter : 2) - 1];
-  if (asymmetry > m.asymmetry_penalty_max_correction) asymmetry = m.asymmetry_penalty_max_correction;
+  int asymmetry =
+      std::abs(branch1 - branch2) * m.asymmetry_penalty_array[(shorter < 2 ? shorter : 2) - 1];
+  if (asymmetry > m.asymmetry_penalty_max_correction)
+    asymmetry = m.asymmetry_penalty_max_correction;
   int mismatch;
   if (m.gail_rule != 0 && (branch1 == 1 || branch2 == 1)) {
     // Gail rule: the mismatches of a 1xn loop are taken as A.
@@ -120,8 +122,7 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
     least_from_size[size] = std::min(least_by_size[size], least_from_size[size + 1]);
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 p_internal_loop::p_internal_loop(int* seq, int link, int length)
     : sequence(seq), seqlen(length), link(link) {

@@ -210,10 +210,22 @@ void p_min_folding::backtrack(seq_interval* cur_interval) {
           VM->visit_regular(i, j, best);
           const int k = best.k;
           switch (best.candidate) {
-            case 1: insert_node(i + 1, k, 'B'); insert_node(k + 1, j - 1, 'B'); break;
-            case 2: insert_node(i + 2, k, 'B'); insert_node(k + 1, j - 1, 'B'); break;
-            case 3: insert_node(i + 1, k, 'B'); insert_node(k + 1, j - 2, 'B'); break;
-            case 4: insert_node(i + 2, k, 'B'); insert_node(k + 1, j - 2, 'B'); break;
+            case 1:
+              insert_node(i + 1, k, 'B');
+              insert_node(k + 1, j - 1, 'B');
+              break;
+            case 2:
+              insert_node(i + 2, k, 'B');
+              insert_node(k + 1, j - 1, 'B');
+              break;
+            case 3:
+              insert_node(i + 1, k, 'B');
+              insert_node(k + 1, j - 2, 'B');
+              break;
+            case 4:
+              insert_node(i + 2, k, 'B');
+              insert_node(k + 1, j - 2, 'B');
+              break;
           }
           break;
         }
@@ -222,14 +234,38 @@ void p_min_folding::backtrack(seq_interval* cur_interval) {
           const int L = link;
           const int k = best.k;
           switch (best.candidate) {
-            case 1: insert_node(i + 1, L, 'C'); insert_node(L + 1, j - 1, 'C'); break;
-            case 2: insert_node(i + 2, L, 'C'); insert_node(L + 1, j - 1, 'C'); break;
-            case 3: insert_node(i + 1, L, 'C'); insert_node(L + 1, j - 2, 'C'); break;
-            case 4: insert_node(i + 2, L, 'C'); insert_node(L + 1, j - 2, 'C'); break;
-            case 5: insert_node(L + 1, k, 'C'); insert_node(k + 1, j - 1, 'C'); break;
-            case 6: insert_node(L + 1, k, 'C'); insert_node(k + 1, j - 2, 'C'); break;
-            case 7: insert_node(i + 1, k, 'C'); insert_node(k + 1, L, 'C'); break;
-            case 8: insert_node(i + 2, k, 'C'); insert_node(k + 1, L, 'C'); break;
+            case 1:
+              insert_node(i + 1, L, 'C');
+              insert_node(L + 1, j - 1, 'C');
+              break;
+            case 2:
+              insert_node(i + 2, L, 'C');
+              insert_node(L + 1, j - 1, 'C');
+              break;
+            case 3:
+              insert_node(i + 1, L, 'C');
+              insert_node(L + 1, j - 2, 'C');
+              break;
+            case 4:
+              insert_node(i + 2, L, 'C');
+              insert_node(L + 1, j - 2, 'C');
+              break;
+            case 5:
+              insert_node(L + 1, k, 'C');
+              insert_node(k + 1, j - 1, 'C');
+              break;
+            case 6:
+              insert_node(L + 1, k, 'C');
+              insert_node(k + 1, j - 2, 'C');
+              break;
+            case 7:
+              insert_node(i + 1, k, 'C');
+              insert_node(k + 1, L, 'C');
+              break;
+            case 8:
+              insert_node(i + 2, k, 'C');
+              insert_node(k + 1, L, 'C');
+              break;
           }
           break;
         }
@@ -245,11 +281,21 @@ void p_min_folding::backtrack(seq_interval* cur_interval) {
       visit_W_br2(j, best);
       const int h = best.k;  // the helix's 5' end region starts at h
       switch (best.candidate) {
-        case 0: insert_node(0, j - 1, 'W'); return;
-        case 1: insert_node(h, j, 'V'); break;
-        case 2: insert_node(h + 1, j, 'V'); break;
-        case 3: insert_node(h, j - 1, 'V'); break;
-        case 4: insert_node(h + 1, j - 1, 'V'); break;
+        case 0:
+          insert_node(0, j - 1, 'W');
+          return;
+        case 1:
+          insert_node(h, j, 'V');
+          break;
+        case 2:
+          insert_node(h + 1, j, 'V');
+          break;
+        case 3:
+          insert_node(h, j - 1, 'V');
+          break;
+        case 4:
+          insert_node(h + 1, j - 1, 'V');
+          break;
       }
       if (h - 1 > 3) insert_node(0, h - 1, 'W');
       break;
@@ -265,10 +311,18 @@ void p_min_folding::backtrack(seq_interval* cur_interval) {
         VM->visit_WM_link(i, j, best);
       }
       switch (best.candidate) {
-        case 1: insert_node(i, j, 'V'); break;
-        case 2: insert_node(i + 1, j, 'V'); break;
-        case 3: insert_node(i, j - 1, 'V'); break;
-        case 4: insert_node(i + 1, j - 1, 'V'); break;
+        case 1:
+          insert_node(i, j, 'V');
+          break;
+        case 2:
+          insert_node(i + 1, j, 'V');
+          break;
+        case 3:
+          insert_node(i, j - 1, 'V');
+          break;
+        case 4:
+          insert_node(i + 1, j - 1, 'V');
+          break;
         case 5:
           if (j - i - 1 > 3) insert_node(i + 1, j, kind);
           break;
@@ -298,7 +352,8 @@ void p_min_folding::print_result() {
       energy -= V->get_energy(i + 1, f[i + 1].pair);
     std::printf("Pair (%d,%d), type %c,\tenergy %6d\n", i, j, f[i].type, energy);
   }
-  std::printf("0....,....1....,....2....,....3....,....4....,....5....,....6....,....7....,....8\n");
+  std::printf(
+      "0....,....1....,....2....,....3....,....4....,....5....,....6....,....7....,....8\n");
   std::printf("%s\n", sequence);
   std::printf("%s\n", structure.get());
 }
