@@ -2,6 +2,7 @@
 // energy of the part of the structure it encloses, and the type of loop it closes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "constants.h"
@@ -47,6 +48,9 @@ class p_energy_matrix {
   std::unique_ptr<possible_pair[]> possible;
   std::unique_ptr<int[]> possible_count;
   std::unique_ptr<int[]> possible_least;  // no energy of row i's list is below this
+  // The energies also by column: (i, j) at j(j+1)/2 + i, so that the exterior and
+  // multi-loop candidates read V(., j) in order.
+  std::unique_ptr<int[]> energy_by_column;
 
   p_energy_matrix(int* seq, int link, int length);
   ~p_energy_matrix() = default;
@@ -77,6 +81,11 @@ class p_energy_matrix {
     }
     node.energy = energy;
     node.type = type;
+    energy_by_column[static_cast<std::size_t>(j) * (j + 1) / 2 + i] = energy;
+  }
+  // column(j)[i] is V(i, j) for i <= j (INF on the diagonal).
+  const int* column(int j) const {
+    return &energy_by_column[static_cast<std::size_t>(j) * (j + 1) / 2];
   }
   // The cells of row i given an energy below INF: [possible_begin(i), possible_end(i)).
   const possible_pair* possible_begin(int i) const { return &possible[index[i]]; }

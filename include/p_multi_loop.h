@@ -80,17 +80,19 @@ class p_multi_loop {
     const int fb = misc.multi_free_base_penalty;
     const bool i_free = i != link;      // base i may stay unpaired
     const bool j_free = j != link + 1;  // base j may stay unpaired
-    visit(V->get_energy(i, j) + hp + p_au_penalty(misc, c[i], c[j]), 1, 0);
+    const int* vj = V->column(j);       // vj[x] = V(x, j)
+    const int* vj1 = V->column(j - 1);
+    visit(vj[i] + hp + p_au_penalty(misc, c[i], c[j]), 1, 0);
     if (i_free)
-      visit(V->get_energy(i + 1, j) + dangle_bot[c[j]][c[i + 1]][c[i]] + hp + fb +
+      visit(vj[i + 1] + dangle_bot[c[j]][c[i + 1]][c[i]] + hp + fb +
                 p_au_penalty(misc, c[i + 1], c[j]),
             2, 0);
     if (j_free)
-      visit(V->get_energy(i, j - 1) + dangle_top[c[j - 1]][c[i]][c[j]] + hp + fb +
-                p_au_penalty(misc, c[i], c[j - 1]),
-            3, 0);
+      visit(
+          vj1[i] + dangle_top[c[j - 1]][c[i]][c[j]] + hp + fb + p_au_penalty(misc, c[i], c[j - 1]),
+          3, 0);
     if (i_free && j_free)
-      visit(V->get_energy(i + 1, j - 1) + dangle_bot[c[j - 1]][c[i + 1]][c[i]] +
+      visit(vj1[i + 1] + dangle_bot[c[j - 1]][c[i + 1]][c[i]] +
                 dangle_top[c[j - 1]][c[i + 1]][c[j]] + hp + 2 * fb +
                 p_au_penalty(misc, c[i + 1], c[j - 1]),
             4, 0);
@@ -116,15 +118,13 @@ class p_multi_loop {
       Skip skip_splits = [](int) { return false; }) const {
     if (i <= link && link < j) return;
     const int* c = sequence;
-    visit(V->get_energy(i, j) + p_au_penalty(misc, c[i], c[j]), 1, 0);
-    visit(V->get_energy(i + 1, j) + dangle_bot[c[j]][c[i + 1]][c[i]] +
-              p_au_penalty(misc, c[i + 1], c[j]),
-          2, 0);
-    visit(V->get_energy(i, j - 1) + dangle_top[c[j - 1]][c[i]][c[j]] +
-              p_au_penalty(misc, c[i], c[j - 1]),
-          3, 0);
-    visit(V->get_energy(i + 1, j - 1) + dangle_bot[c[j - 1]][c[i + 1]][c[i]] +
-              dangle_top[c[j - 1]][c[i + 1]][c[j]] + p_au_penalty(misc, c[i + 1], c[j - 1]),
+    const int* vj = V->column(j);
+    const int* vj1 = V->column(j - 1);
+    visit(vj[i] + p_au_penalty(misc, c[i], c[j]), 1, 0);
+    visit(vj[i + 1] + dangle_bot[c[j]][c[i + 1]][c[i]] + p_au_penalty(misc, c[i + 1], c[j]), 2, 0);
+    visit(vj1[i] + dangle_top[c[j - 1]][c[i]][c[j]] + p_au_penalty(misc, c[i], c[j - 1]), 3, 0);
+    visit(vj1[i + 1] + dangle_bot[c[j - 1]][c[i + 1]][c[i]] + dangle_top[c[j - 1]][c[i + 1]][c[j]] +
+              p_au_penalty(misc, c[i + 1], c[j - 1]),
           4, 0);
     visit(get_energy_WM_link(i + 1, j), 5, 0);
     visit(get_energy_WM_link(i, j - 1), 6, 0);

@@ -32,6 +32,9 @@ p_energy_matrix::p_energy_matrix(int* seq, int link, int length)
   possible = p_allocate_array<possible_pair>(p_triangular_size(length), "p_energy_matrix");
   possible_count = p_allocate_array<int>(length, "p_energy_matrix");
   possible_least = p_allocate_array<int>(length, "p_energy_matrix");
+  const std::size_t cells = p_triangular_size(length);
+  energy_by_column = p_allocate_array<int>(cells, "p_energy_matrix");
+  for (std::size_t k = 0; k < cells; ++k) energy_by_column[k] = INF;
   for (int i = 0; i < length; ++i) {
     possible_count[i] = 0;
     possible_least[i] = INF;

@@ -114,24 +114,26 @@ void p_min_folding::visit_W_br2(int j, Visit&& visit) const {
   const int* c = int_sequence.get();
   const p_energy_matrix& v = *V;
   const bool j_dangles = j != link + 1;  // base j may dangle on a helix ending at j-1
+  const int* vj = v.column(j);           // vj[x] = V(x, j)
+  const int* vj1 = v.column(j - 1);
   for (int i = 0; i <= j - 4; ++i) {
     const int acc = (i >= 1) ? W[i - 1] : 0;
     const bool i_dangles = i != link;  // base i may dangle on a helix starting at i+1
-    int e = v.get_energy(i, j);
+    int e = vj[i];
     if (e < INF) visit(e + acc + p_au_penalty(misc, c[i], c[j]), 1, i);
-    e = v.get_energy(i + 1, j);
+    e = vj[i + 1];
     if (e < INF) {
       e += acc + p_au_penalty(misc, c[i + 1], c[j]);
       if (i_dangles) e += dangle_bot[c[j]][c[i + 1]][c[i]];
       visit(e, 2, i);
     }
-    e = v.get_energy(i, j - 1);
+    e = vj1[i];
     if (e < INF) {
       e += acc + p_au_penalty(misc, c[i], c[j - 1]);
       if (j_dangles) e += dangle_top[c[j - 1]][c[i]][c[j]];
       visit(e, 3, i);
     }
-    e = v.get_energy(i + 1, j - 1);
+    e = vj1[i + 1];
     if (e < INF) {
       e += acc + p_au_penalty(misc, c[i + 1], c[j - 1]);
       if (i_dangles) e += dangle_bot[c[j - 1]][c[i + 1]][c[i]];
