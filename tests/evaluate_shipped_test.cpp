@@ -9,6 +9,7 @@
 #include "common.h"
 #include "init.h"
 #include "p_specific_functions.h"
+#include "param_tables.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ namespace {
 // again for every test is harmless.
 class ShippedDna : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-    char config[4096] = "Helixkit/params/helixkit.conf";
-    init_data(&invocation[0], config, 1, 37.0);
-  }
+  void SetUp() override { load_shipped_set(1, 37.0); }
 };
 
 // The unified nearest-neighbour free energy (kcal/mol, 37 degrees) of the duplex of a

@@ -16,14 +16,9 @@
 #include "init.h"
 #include "p_min_folding.h"
 #include "p_specific_functions.h"
+#include "param_tables.h"
 
 namespace {
-
-void load(int what) {
-  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-  char config[4096] = "Helixkit/params/helixkit.conf";
-  init_data(&invocation[0], config, what, 37.0);  // nothing rescaled at 37 degrees
-}
 
 struct Fold {
   double energy;
@@ -102,7 +97,7 @@ TEST(EvaluationMatchesFolding, SameLoopsGiveTheFoldedMinimum) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.s1) + " + " + c.s2);
-    load(c.what);
+    load_shipped_set(c.what, 37.0);
     const Fold f = fold(c.s1, c.s2);
     SCOPED_TRACE(f.structure);
     ASSERT_TRUE(only_closed_loops_unpaired(f.structure));
@@ -127,7 +122,7 @@ std::string always_dangle_cause(std::string structure) {
 //   build/bin/evaluate_vs_fold_test --gtest_also_run_disabled_tests
 //   --gtest_filter='*RandomPairsReport'
 TEST(EvaluationMatchesFolding, DISABLED_RandomPairsReport) {
-  load(1);
+  load_shipped_set(1, 37.0);
   std::srand(20261222);
   struct Row {
     std::string s1, s2, structure;

@@ -22,13 +22,6 @@
 
 namespace {
 
-void load(int what, double temperature) {
-  reset_parameter_tables();
-  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-  char config[4096] = "Helixkit/params/helixkit.conf";
-  init_data(&invocation[0], config, what, temperature);
-}
-
 std::string random_strand(int length) {
   std::string s;
   for (int k = 0; k < length; ++k) s += "ACGT"[std::rand() % 4];
@@ -109,7 +102,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class FillReference : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FillReference, EveryCellEqualsThePlainSearch) {
-  load(GetParam().what, GetParam().temperature);
+  load_shipped_set(GetParam().what, GetParam().temperature);
   std::srand(2024);
   int multi = 0;
   for (int rep = 0; rep < 12; ++rep) {

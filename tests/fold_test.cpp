@@ -18,17 +18,14 @@
 #include "p_internal_loop.h"
 #include "p_min_folding.h"
 #include "p_multi_loop.h"
+#include "param_tables.h"
 
 namespace {
 
 // Loads the shipped DNA set at 37 degrees (nothing rescaled, so reloading is harmless).
 class ShippedDna : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-    char config[4096] = "Helixkit/params/helixkit.conf";
-    init_data(&invocation[0], config, 1, 37.0);
-  }
+  void SetUp() override { load_shipped_set(1, 37.0); }
 };
 
 struct Fold {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "globals.h"
+#include "init.h"
 
 // Puts every parameter table and configuration slot back to its start-up state (all zero).
 inline void reset_parameter_tables() {
@@ -46,6 +47,15 @@ inline void reset_parameter_tables() {
   for (auto& loop : enthalpy_triloop) loop = hairpin_tloop();
   for (auto& loop : enthalpy_tloop) loop = hairpin_tloop();
   nb_triloops = nb_tloops = enthalpy_nb_triloops = enthalpy_nb_tloops = 0;
+}
+
+// Loads the shipped parameter set (what: 0 RNA, 1 DNA) into fresh tables, as a program of
+// the build's bin/ would find it.
+inline void load_shipped_set(int what, double temperature) {
+  reset_parameter_tables();
+  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
+  char config[200] = "Helixkit/params/helixkit.conf";
+  init_data(&invocation[0], config, what, temperature);
 }
 
 // Temporary files of this process, removed when it ends (not by the children of death

@@ -14,13 +14,6 @@ namespace {
 enum { A, C, G, U };
 enum { RNA = 0, DNA = 1 };
 
-void load(int what, double temperature) {
-  reset_parameter_tables();
-  std::string arg = std::string(HELIXKIT_BIN_DIR) + "/anyprogram";
-  char config[200] = "Helixkit/params/helixkit.conf";
-  init_data(arg.data(), config, what, temperature);
-}
-
 // A loop read from either side is the same loop.
 void expect_symmetric(const int (&st)[4][4][4][4], const int (&i11)[4][4][4][4][4][4],
                       const int (&i22)[4][4][4][4][4][4][4][4], const char* label) {
@@ -51,7 +44,7 @@ int count_out_of_range(const T (&table)[N], int limit) {
 }
 
 TEST(ShippedParams, RnaAt37) {
-  load(RNA, 37.0);
+  load_shipped_set(RNA, 37.0);
   EXPECT_EQ(stack[C][G][G][C], -240);  // 5'CG3'/3'GC5'
   EXPECT_EQ(stack[C][G][C][G], -330);  // 5'CC3'/3'GG5'
   EXPECT_EQ(enthalpy_stack[C][G][C][G], -1340);
@@ -114,7 +107,7 @@ TEST(ShippedParams, RnaAt37) {
 }
 
 TEST(ShippedParams, RnaAt25IsScaled) {
-  load(RNA, 25.0);
+  load_shipped_set(RNA, 25.0);
   EXPECT_EQ(stack[C][G][C][G], -369);  // G -330, H -1340
   EXPECT_EQ(enthalpy_stack[C][G][C][G], -1340);
   EXPECT_EQ(hairpin_penalty_by_size[2], INF);
@@ -125,7 +118,7 @@ TEST(ShippedParams, RnaAt25IsScaled) {
 }
 
 TEST(ShippedParams, DnaAt37) {
-  load(DNA, 37.0);
+  load_shipped_set(DNA, 37.0);
   EXPECT_EQ(stack[C][G][C][G], -184);  // 5'CC3'/3'GG5' (GG/CC)
   EXPECT_EQ(stack[G][C][G][C], -184);
   EXPECT_EQ(stack[A][U][A][U], -100);  // AA/TT
@@ -155,7 +148,7 @@ TEST(ShippedParams, DnaAt37) {
 TEST(ShippedParams, ScaledTablesStayPlausible) {
   for (int what : {RNA, DNA})
     for (double t : {0.0, 100.0}) {
-      load(what, t);
+      load_shipped_set(what, t);
       const int limit = 2000;  // 20 kcal/mol
       EXPECT_EQ(count_out_of_range(stack, limit) + count_out_of_range(tstackh, limit) +
                     count_out_of_range(tstacki, limit) + count_out_of_range(int11, limit) +
