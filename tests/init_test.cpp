@@ -265,6 +265,84 @@ TEST_F(InitTest, RnaAwayFrom37ReadsV23AndScales) {
   }
 }
 
+// Every key names a file of its own whose entry holds the key's slot number: each set
+// reads its eleven free-energy keys and its eleven enthalpy keys, each into its table.
+TEST_F(InitTest, EachSetReadsItsOwnKeysIntoTheirTables) {
+  enum { STACK, LOOP, TRILOOP, TLOOP, TSTACKH, TSTACKI, INT11, INT21, INT22, MISCLOOP, DANGLE };
+  auto content = [](int kind, int slot) {
+    const std::string v = std::to_string(slot) + "e-2";  // slot / 100 kcal/mol
+    switch (kind) {
+      case LOOP:
+        return "0 " + v + " " + v + " " + v + "\n";
+      case TRILOOP:
+        return "AAAAA " + v + "\n";
+      case TLOOP:
+        return "AAAAAA " + v + "\n";
+      case INT11:
+      case INT21:
+        return v + " " + line_of(23, "0");
+      case MISCLOOP:
+        return "0\n0\n0 0 0 0\n0 0 0\n0 0 0\n0\n0\n0\n0\n0\n" + v + "\n1\n";
+      default:
+        return v + " " + line_of(15, "0");  // stack-shaped, int22, dangle
+    }
+  };
+  std::string conf;
+  for (int k = 1; k < NB_PARAMS; k++) {
+    const int kind = k <= 33 ? (k - 1) / 3 : (k - 34) / 2;
+    const std::string path = write_temp_file("slot" + std::to_string(k), content(kind, k));
+    conf += std::string(par_name[k]) + " = " + path.substr(path.find_last_of('/') + 1) + "\n";
+  }
+  const std::string conf_path = write_temp_file("slots.conf", conf);
+  const std::string dir = conf_path.substr(0, conf_path.find_last_of('/') + 1);
+
+  auto entry = [](int kind, bool enthalpy) {
+    switch (kind) {
+      case STACK:
+        return (enthalpy ? enthalpy_stack : stack)[0][0][0][0];
+      case LOOP:
+        return (enthalpy ? enthalpy_internal_penalty_by_size : internal_penalty_by_size)[0];
+      case TRILOOP:
+        return (enthalpy ? enthalpy_triloop : triloop)[0].energy;
+      case TLOOP:
+        return (enthalpy ? enthalpy_tloop : tloop)[0].energy;
+      case TSTACKH:
+        return (enthalpy ? enthalpy_tstackh : tstackh)[0][0][0][0];
+      case TSTACKI:
+        return (enthalpy ? enthalpy_tstacki : tstacki)[0][0][0][0];
+      case INT11:
+        return (enthalpy ? enthalpy_int11 : int11)[0][3][0][0][0][3];
+      case INT21:
+        return (enthalpy ? enthalpy_int21 : int21)[0][3][0][0][0][3][0];
+      case INT22:
+        return (enthalpy ? enthalpy_int22 : int22)[0][3][0][0][0][3][0][0];
+      case MISCLOOP:
+        return (enthalpy ? enthalpy_misc : misc).intermolecular_initiation;
+      default:
+        return (enthalpy ? enthalpy_dangle_top : dangle_top)[0][0][0];
+    }
+  };
+  const struct {
+    int what;
+    double temperature;
+    int first_energy_slot, first_enthalpy_slot, step;
+  } sets[] = {{0, 37.0, 1, 3, 3}, {0, 25.0, 2, 3, 3}, {1, 37.0, 34, 35, 2}, {1, 60.0, 34, 35, 2}};
+  for (const auto& set : sets) {
+    reset_parameter_tables();
+    std::string arg = dir + "prog";
+    char config[200];
+    std::strcpy(config, conf_path.c_str() + dir.size());
+    init_data(arg.data(), config, set.what, set.temperature);
+    for (int kind = STACK; kind <= DANGLE; kind++) {
+      const int h = set.first_enthalpy_slot + set.step * kind;
+      int g = set.first_energy_slot + set.step * kind;
+      if (set.temperature != 37.0) formula(set.temperature, g, h);
+      EXPECT_EQ(entry(kind, false), g) << set.what << " " << set.temperature << " kind " << kind;
+      EXPECT_EQ(entry(kind, true), h) << set.what << " " << set.temperature << " kind " << kind;
+    }
+  }
+}
+
 TEST_F(InitTest, DnaReadsTheDnaKeys) {
   load(1, 37.0);
   EXPECT_EQ(stack[0][0][0][0], -200);

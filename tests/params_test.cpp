@@ -7,6 +7,7 @@
 #include "common.h"
 #include "globals.h"
 #include "init.h"
+#include "p_hairpin_loop.h"
 #include "param_tables.h"
 
 namespace {
@@ -75,6 +76,8 @@ TEST(ShippedParams, RnaAt37) {
   EXPECT_EQ(dangle_top[G][C][A], -110);  // A dangling 3' of the G of C-G
   EXPECT_EQ(dangle_bot[G][C][A], -50);   // A dangling 5' of the C of C-G
   EXPECT_EQ(tstackh[C][G][A][A], -150);  // hairpin closed by C-G, first mismatch A.A
+  EXPECT_EQ(tstackh[C][G][G][A], -220);  // i+1 G is the row, j-1 A the column
+  EXPECT_EQ(tstackh[C][G][A][G], -140);
   EXPECT_EQ(tstacki[U][G][U][U], 0);     // U-G closure term 0.7, UU mismatch -0.7
   EXPECT_EQ(tstacki[C][G][A][G], -110);  // G.A first mismatch
   EXPECT_EQ(int11[C][G][G][G][G][C], -140);
@@ -84,6 +87,8 @@ TEST(ShippedParams, RnaAt37) {
   EXPECT_EQ(int22[C][G][A][A][G][C][A][C], 120);  // jp+1 is the row
   EXPECT_EQ(hairpin_penalty_by_size[2], INF);
   EXPECT_EQ(hairpin_penalty_by_size[4], 560);
+  EXPECT_EQ(internal_penalty_by_size[4], 170);  // the loop file's columns: internal, bulge,
+  EXPECT_EQ(bulge_penalty_by_size[4], 360);     // hairpin
   EXPECT_EQ(penalty_by_size(31, 'H'), 769 + 3);
   EXPECT_EQ(nb_triloops, 0);
 
@@ -129,6 +134,10 @@ TEST(ShippedParams, DnaAt37) {
   EXPECT_EQ(enthalpy_stack[U][G][U][A], 355);  // the mean of the source's two readings
   EXPECT_EQ(enthalpy_stack[A][U][G][U], 355);
   EXPECT_EQ(int22[C][G][A][C][G][C][A][A], 140);  // row CG,CG,A,A,A; column C
+  EXPECT_EQ(tstacki[C][G][A][G], -90);            // row CG,A; column G
+  EXPECT_EQ(tstacki[C][G][G][A], -100);           // row CG,G; column A
+  EXPECT_EQ(dangle_top[G][C][A], -40);            // dangle3 row CG: A 3' of the G of C-G
+  EXPECT_EQ(dangle_bot[G][C][A], -90);            // dangle5 row CG: A 5' of the C of C-G
   expect_symmetric(stack, int11, int22, "DNA free energies");
   expect_symmetric(enthalpy_stack, enthalpy_int11, enthalpy_int22, "DNA enthalpies");
   EXPECT_EQ(misc.intermolecular_initiation, 196);
@@ -141,6 +150,28 @@ TEST(ShippedParams, DnaAt37) {
   EXPECT_EQ(misc.gail_rule, 1);
   EXPECT_EQ(nb_tloops, 0);
   EXPECT_EQ(nb_triloops, 0);
+}
+
+// A tetraloop hairpin scores the whole-hairpin energy that the source file lists for it:
+// the hairpin code adds the size penalty and the mismatch of the closing pair to the
+// bonus, and no terminal AU penalty (closing pairs C-G, U-A and A-U below).
+TEST(ShippedParams, TetraloopHairpinsScoreThePublishedTotal) {
+  load_shipped_set(RNA, 37.0);
+  const struct {
+    const char* loop;
+    int dg, dh;
+  } cases[] = {{"GGGGAC", 20, -1110},
+               {"CUUCGG", 80, -1210},
+               {"UGAAAA", 270, -780},
+               {"AGAAAU", 250, -740},
+               {"GUGAAC", 220, -900}};
+  for (const auto& c : cases) {
+    std::string text = c.loop;
+    int codes[6];
+    for (int k = 0; k < 6; k++) codes[k] = nuc_to_int(text[k]);
+    EXPECT_EQ(p_hairpin_loop::get_energy(0, 5, codes, &text[0], -1), c.dg) << c.loop;
+    EXPECT_EQ(p_hairpin_loop::get_enthalpy(0, 5, codes, &text[0], -1), c.dh) << c.loop;
+  }
 }
 
 // Scaled to the ends of the temperature range, no free energy becomes absurd (an entry

@@ -1,6 +1,8 @@
 // The tmtable program, run on small sequence files.
+#include <cstring>
 #include <string>
 
+#include "TDna.h"
 #include "program_runner.h"
 
 namespace {
@@ -89,6 +91,48 @@ TEST(Tmtable, BadTokenStopsTheRun) {
     EXPECT_EQ(r.err, "tmtable: sequence 2 (\"" + c.token + "\") " + c.fault + "\n");
     EXPECT_EQ(r.status, 1) << c.token;
   }
+}
+
+// The members that the program does not call, on the shared buffer as the driver fills it.
+TEST(CTDnaMembers, CountsAndSymmetries) {
+  const struct {
+    const char* dna;
+    int gc;
+    bool palindromic, self_complementary, marked;
+  } cases[] = {
+      {"ACGC", 2, false, false, false},  // the last base is not counted
+      {"GCGC", 3, false, true, false},  {"ACCA", 2, true, false, false},
+      {"ACGT", 2, false, true, false},  {"ACGT*", 2, false, true, true},
+      {"GCGA*", 3, false, false, true},
+  };
+  for (const auto& c : cases) {
+    DNA_LENGTH = 4;
+    m_cDna = new char[DNA_LENGTH + 2];
+    CTDna dna;
+    std::strcpy(m_cDna, c.dna);
+    EXPECT_EQ(dna.GetNumberOfGC(), c.gc) << c.dna;
+    EXPECT_EQ(dna.IsPalindromic(), c.palindromic) << c.dna;
+    EXPECT_EQ(dna.IsSelfcomplementary(true), c.self_complementary) << c.dna;
+    EXPECT_EQ(dna.IsSelfcomplementary(false), c.marked) << c.dna;
+  }
+  EXPECT_EQ(m_cDna, nullptr);  // the destructor releases the buffer
+}
+
+TEST(CTDnaMembers, DinucleotideCodesAndTable) {
+  m_cDna = new char[DNA_LENGTH + 2];
+  CTDna dna;  // the first construction fills the base-pair table
+  for (int code = 0; code < 16; code++) {
+    EXPECT_EQ(CTDna::ReadDnaCode(CTDna::ReadDnaName(code)), code);
+    // A dinucleotide and its reverse complement share a row.
+    const char* name = CTDna::ReadDnaName(code);
+    const char reverse[3] = {CTDna::GetBasePair(name[1]), CTDna::GetBasePair(name[0]), 0};
+    const int row = SEQ2THERMO_TABLE[code];
+    EXPECT_EQ(SEQ2THERMO_TABLE[CTDna::ReadDnaCode(reverse)], row) << name;
+    EXPECT_EQ(CTDna::ReadThermoTable(code, 1), THERMO_TABLE[row][1]) << name;
+  }
+  for (const char* other : {"AU", "ac", "NA", "A*"}) EXPECT_EQ(CTDna::ReadDnaCode(other), -1);
+  EXPECT_EQ(CTDna::GetBasePair('a'), 0);
+  EXPECT_EQ(CTDna::GetBasePair('*'), 0);
 }
 
 }  // namespace

@@ -400,6 +400,17 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
   }
 }
 
+// A header count far beyond the words that follow is refused as a short file, not
+// taken as the size of a pool to set aside first.
+TEST_F(WordenergyTest, HugeCountInTheHeaderIsAShortFile) {
+  const std::string w(3000, 'A');
+  std::string file = write_file("huge_count.txt", "2147483647 3000\n" + w + "\n");
+  Result r = run({"-file", file, "-words", "2147483647", "-len", "3000"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "wordenergy: " + file + ": the file ends after 1 of 2147483647 words\n");
+}
+
 TEST_F(WordenergyTest, JunctionIndicesBeyondThePoolAreRefused) {
   std::string file = write_file("words4j.txt", word_file(kWords4));
   Result sets = run({"-joints", "-file", file, "-words", "4", "-ns", "3", "-nws", "2"});

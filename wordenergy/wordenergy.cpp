@@ -302,7 +302,8 @@ void init_filewords() {
                 " words, but -words gives " + std::to_string(nowords));
   skip_space();
 
-  std::vector<char> pool(static_cast<size_t>(nowords) * (wordlen + 1));
+  // The pool grows record by record: the count in the header is not yet backed by words.
+  std::vector<char> pool;
   for (int r = 0; r < nowords; ++r) {
     std::string where =
         filename + ": line " + std::to_string(line) + " (word " + std::to_string(r + 1) + ")";
@@ -324,7 +325,8 @@ void init_filewords() {
         input_error(where + ": " + describe_letter(record[c]) + " at position " +
                     std::to_string(c + 1) + " is not one of A, C, G, T");
     }
-    std::memcpy(&pool[static_cast<size_t>(r) * (wordlen + 1)], record.data(), wordlen);
+    pool.insert(pool.end(), record.begin(), record.end());
+    pool.push_back('\0');
     pos = end + 1;
     ++line;
   }
