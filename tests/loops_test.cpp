@@ -249,6 +249,17 @@ TEST_F(InternalLoop, SearchAndSingleCandidate) {
   EXPECT_EQ(fx.VBI.get_energy_str(0, 5, 2, 3), INF);  // above 799999
 }
 
+TEST_F(InternalLoop, SearchKeepsSumsWithAnImpossibleInnerPair) {
+  // (0,10) on (2,6), the only inner pair that can pair: a 1x3 loop, favourable in
+  // these tables, on an inner pair that is impossible. The sum is not clamped: it
+  // lies just below INF (the pair matrix turns it away by its 799999 limit).
+  const std::string s = "GACAAAGAAAC";
+  SearchFixture fx(s, -1);
+  const int loop = penalty_by_size(4, 'I') + 2 * 40 + 2 * tstacki[G][C][A][A];
+  ASSERT_LT(loop, 0);
+  EXPECT_EQ(fx.VBI.compute_energy(0, 10), INF + loop);
+}
+
 using DanglingStretch = LoopTables;
 
 TEST_F(DanglingStretch, GapsAndTheStrandBreak) {

@@ -67,7 +67,9 @@ void p_energy_matrix::compute_energy(int i, int j) {
   };
   offer(0, H->compute_energy(i, j));
   offer(1, S->compute_energy(i, j));
-  offer(2, VBI->compute_energy_below(i, j, best));
+  // The internal-loop search computes a sum above the limit exactly (a favourable
+  // loop on an impossible inner pair); none can be accepted, so it is not asked to.
+  offer(2, VBI->compute_energy_below(i, j, best <= kAcceptLimit ? best : kAcceptLimit + 1));
   if (i <= j - 4) {
     offer(3, VM->compute_energy_regular_below(i, j, best));
     if (link > 0) offer(4, VM->compute_energy_link_below(i, j, best));

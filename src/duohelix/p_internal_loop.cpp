@@ -228,10 +228,11 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
       consider(ip, p->j, p->energy);
     }
   }
-  if (best >= bound) return best;  // nothing below the bound
+  if (bound < INF && best >= bound) return best;  // nothing below the bound
   if (best > 799999) {
     // No possible candidate: the least sum over every pairable inner pair, INF
-    // terms included.
+    // terms included (an impossible inner pair with a favourable loop lies just
+    // below INF).
     for_each_inner_pair(i, j, [&](int ip, int jp) {
       if (!p_can_pair(c[ip], c[jp]) || (ip == i + 1 && jp == j - 1)) return;
       const int e = loop_energy(folding_tables, i, j, ip, jp, c, link) + v.get_energy(ip, jp);
