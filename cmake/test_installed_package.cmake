@@ -1,6 +1,6 @@
 # Installs a Helixkit build into WORK_DIR/prefix, builds the library caller against
-# the installed package and runs it with the parameter set of the installed tree (or,
-# when the programs' parameters are not installed, of the build tree).
+# the installed package and runs it with the parameter set of the installed tree, and
+# runs the installed wordenergy, by its path, from another working directory.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCALLER_DIR=... -DCXX_COMPILER=... -DSANITIZE=ON|OFF
 #         -P test_installed_package.cmake
 function(run)
@@ -25,13 +25,22 @@ run(${CMAKE_COMMAND} -S ${CALLER_DIR} -B ${WORK_DIR}/build -DCMAKE_BUILD_TYPE=Re
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix} ${flags})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 
-if(EXISTS ${prefix}/bin/Helixkit/params/helixkit.conf)
-  set(invocation ${prefix}/bin/anyprogram)
-else()
-  set(invocation ${BUILD_DIR}/bin/anyprogram)
-endif()
-run(${WORK_DIR}/build/library_caller ${invocation})
+run(${WORK_DIR}/build/library_caller ${prefix}/bin/anyprogram)
 if(NOT output MATCHES "^free energy -[0-9]+\\.[0-9][0-9] kcal/mol, enthalpy -[0-9]+\\.[0-9][0-9] kcal/mol\n$")
   message(FATAL_ERROR "unexpected output: ${output}")
 endif()
 message(STATUS "${output}")
+
+# The installed programs find <their directory>/Helixkit/params from anywhere.
+foreach(prog tmscan tmtable wordenergy)
+  if(NOT EXISTS ${prefix}/bin/${prog})
+    message(FATAL_ERROR "${prog} is not installed in ${prefix}/bin")
+  endif()
+endforeach()
+execute_process(COMMAND ${prefix}/bin/wordenergy -str1 GGTCAGAACTGA -str2 TCAGTTCTGACC
+                WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "^-[0-9]+\\.[0-9]+\n$")
+  message(FATAL_ERROR "installed wordenergy (${status}): ${out}${err}")
+endif()
+message(STATUS "installed wordenergy: ${out}")
