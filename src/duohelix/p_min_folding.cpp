@@ -37,6 +37,12 @@ struct first_minimum {
   }
 };
 
+// Candidates 1-4 of an exterior, WM or WM_link region, and of the two-sided multi-loops,
+// differ in which end bases stay unpaired: the first one in candidates 2 and 4, the last
+// one in candidates 3 and 4.
+int frees_first(int candidate) { return (candidate == 2 || candidate == 4) ? 1 : 0; }
+int frees_last(int candidate) { return candidate >= 3 ? 1 : 0; }
+
 }  // namespace
 
 p_min_folding::p_min_folding(char* sequence) {
@@ -211,23 +217,9 @@ void p_min_folding::backtrack(seq_interval* cur_interval) {
         case 'M': {
           VM->visit_regular(i, j, best);
           const int k = best.k;
-          switch (best.candidate) {
-            case 1:
-              insert_node(i + 1, k, 'B');
-              insert_node(k + 1, j - 1, 'B');
-              break;
-            case 2:
-              insert_node(i + 2, k, 'B');
-              insert_node(k + 1, j - 1, 'B');
-              break;
-            case 3:
-              insert_node(i + 1, k, 'B');
-              insert_node(k + 1, j - 2, 'B');
-              break;
-            case 4:
-              insert_node(i + 2, k, 'B');
-              insert_node(k + 1, j - 2, 'B');
-              break;
+          if (best.candidate != 0) {
+            insert_node(i + 1 + frees_first(best.candidate), k, 'B');
+            insert_node(k + 1, j - 1 - frees_last(best.candidate), 'B');
           }
           break;
         }
@@ -237,20 +229,11 @@ void p_min_folding::backtrack(seq_interval* cur_interval) {
           const int k = best.k;
           switch (best.candidate) {
             case 1:
-              insert_node(i + 1, L, 'C');
-              insert_node(L + 1, j - 1, 'C');
-              break;
             case 2:
-              insert_node(i + 2, L, 'C');
-              insert_node(L + 1, j - 1, 'C');
-              break;
             case 3:
-              insert_node(i + 1, L, 'C');
-              insert_node(L + 1, j - 2, 'C');
-              break;
             case 4:
-              insert_node(i + 2, L, 'C');
-              insert_node(L + 1, j - 2, 'C');
+              insert_node(i + 1 + frees_first(best.candidate), L, 'C');
+              insert_node(L + 1, j - 1 - frees_last(best.candidate), 'C');
               break;
             case 5:
               insert_node(L + 1, k, 'C');
@@ -287,16 +270,10 @@ void p_min_folding::backtrack(seq_interval* cur_interval) {
           insert_node(0, j - 1, 'W');
           return;
         case 1:
-          insert_node(h, j, 'V');
-          break;
         case 2:
-          insert_node(h + 1, j, 'V');
-          break;
         case 3:
-          insert_node(h, j - 1, 'V');
-          break;
         case 4:
-          insert_node(h + 1, j - 1, 'V');
+          insert_node(h + frees_first(best.candidate), j - frees_last(best.candidate), 'V');
           break;
       }
       if (h - 1 > 3) insert_node(0, h - 1, 'W');
@@ -314,16 +291,10 @@ void p_min_folding::backtrack(seq_interval* cur_interval) {
       }
       switch (best.candidate) {
         case 1:
-          insert_node(i, j, 'V');
-          break;
         case 2:
-          insert_node(i + 1, j, 'V');
-          break;
         case 3:
-          insert_node(i, j - 1, 'V');
-          break;
         case 4:
-          insert_node(i + 1, j - 1, 'V');
+          insert_node(i + frees_first(best.candidate), j - frees_last(best.candidate), 'V');
           break;
         case 5:
           if (j - i - 1 > 3) insert_node(i + 1, j, kind);
