@@ -118,18 +118,17 @@ class p_multi_loop {
     const int* vj1 = V->column(j - 1);
     const as_stored n;
     visit(vj[i] + hp + stem(t, c, none, i, j, false, false, n), helix, 0);
-    if (i_free)
-      visit(vj[i + 1] + stem(t, c, none, i + 1, j, true, false, n) + hp + fb, helix_5, 0);
-    if (j_free)
-      visit(vj1[i] + stem(t, c, none, i, j - 1, false, true, n) + hp + fb, helix_3, 0);
+    if (i_free) visit(vj[i + 1] + stem(t, c, none, i + 1, j, true, false, n) + hp + fb, helix_5, 0);
+    if (j_free) visit(vj1[i] + stem(t, c, none, i, j - 1, false, true, n) + hp + fb, helix_3, 0);
     if (i_free && j_free)
       visit(vj1[i + 1] + stem(t, c, none, i + 1, j - 1, true, true, n) + hp + 2 * fb, helix_53, 0);
     const int* row = junction ? WM_link_row(i) : WM_row(i);
     const int* column = junction ? WM_link_column(j) : WM_column(j);
-    if (i_free) visit((junction ? get_energy_WM_link(i + 1, j) : get_energy_WM(i + 1, j)) + fb,
-                      free_first, 0);
-    if (j_free) visit((junction ? get_energy_WM_link(i, j - 1) : get_energy_WM(i, j - 1)) + fb,
-                      free_last, 0);
+    if (i_free)
+      visit((junction ? get_energy_WM_link(i + 1, j) : get_energy_WM(i + 1, j)) + fb, free_first,
+            0);
+    if (j_free)
+      visit((junction ? get_energy_WM_link(i, j - 1) : get_energy_WM(i, j - 1)) + fb, free_last, 0);
     const int least = junction ? WM_link_row_least[i] + WM_link_column_least[j]
                                : WM_row_least[i] + WM_column_least[j];
     if (skip_splits(least)) return;

@@ -46,9 +46,8 @@ void p_energy_matrix::compute_energy(int i, int j) {
   // multi-loop, junction loop. One is accepted when strictly below the best so far
   // and not above 799999 (a sum with an INF term), so ties go to the lower rank;
   // the later candidates are asked only whether they beat the best so far.
-  static constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack,
-                                          loop_kind::internal, loop_kind::multi,
-                                          loop_kind::junction};
+  static constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
+                                          loop_kind::multi, loop_kind::junction};
   int best = INF;
   int rank = -1;
   auto offer = [&best, &rank](int k, int e) {

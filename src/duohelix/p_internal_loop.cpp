@@ -106,9 +106,9 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
   least_junction = m.intermolecular_initiation + 2 * au + 2 * top + 2 * bottom;
   least_top = top;
   least_bottom = bottom;
-  const int asymmetry = std::min(
-      clip(MAXLOOP * std::min(m.asymmetry_penalty_array[0], m.asymmetry_penalty_array[1])),
-      m.asymmetry_penalty_max_correction);
+  const int asymmetry =
+      std::min(clip(MAXLOOP * std::min(m.asymmetry_penalty_array[0], m.asymmetry_penalty_array[1])),
+               m.asymmetry_penalty_max_correction);
   least_by_size[0] = INF;
   for (int size = 1; size <= MAXLOOP; ++size) {
     const int bulge = size_penalty(t, size, 'B') + (size == 1 ? stacking : 2 * au);
@@ -140,7 +140,12 @@ namespace {
 class inner_pair_search {
  public:
   inner_pair_search(const p_internal_loop& loop, int i, int j, int bound)
-      : loop_(loop), v_(*loop.V), c_(loop.sequence), link_(loop.link), i_(i), j_(j),
+      : loop_(loop),
+        v_(*loop.V),
+        c_(loop.sequence),
+        link_(loop.link),
+        i_(i),
+        j_(j),
         best_(bound < INF ? bound : INF) {
     junction_bounds();
   }
@@ -167,8 +172,8 @@ class inner_pair_search {
     if (!b.encloses(i_, j_)) return;
     const miscinfo& m = *folding_tables.misc;
     const int* c = c_;
-    const int fixed = m.intermolecular_initiation + terminal_au(m, c[i_], c[j_]) +
-                      clip(m.terminal_AU_penalty);
+    const int fixed =
+        m.intermolecular_initiation + terminal_au(m, c[i_], c[j_]) + clip(m.terminal_AU_penalty);
     const int top = dangle_3(folding_tables, c, j_, i_);     // i + 1 on the closing pair
     const int bottom = dangle_5(folding_tables, c, j_, i_);  // j - 1 on the closing pair
     // 5' side: the top of i+1 as stored (when i is not the last base of strand 1), the
@@ -205,7 +210,7 @@ class inner_pair_search {
   const int link_;
   const int i_;
   const int j_;
-  int best_;  // a candidate counts when strictly below
+  int best_;                   // a candidate counts when strictly below
   int least_junction5_ = INF;  // junction between i and ip
   int least_junction3_ = INF;  // junction between jp and j
 };

@@ -220,7 +220,8 @@ class structure_scorer {
     } else if (closes(i - 1) && !blocked_[i]) {
       add("%d - AUpen2 \t- add energy %6d\n", i, au(i, j));
       // Directly adjacent helices dangle on each other.
-      if (always_dangle_) energy_ += top(i) + loop_terms::clip(loop_terms::dangle_5(t_, seq_, i, j));
+      if (always_dangle_)
+        energy_ += top(i) + loop_terms::clip(loop_terms::dangle_5(t_, seq_, i, j));
     }
   }
 
