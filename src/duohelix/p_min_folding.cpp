@@ -42,9 +42,9 @@ struct first_minimum {
 
 using namespace loop_terms;
 
-p_min_folding::p_min_folding(char* sequence) {
-  check_sequence(sequence);
-  this->sequence = sequence;
+p_min_folding::p_min_folding(char* strand) {
+  check_sequence(strand);
+  sequence = strand;
   link = -1;
   allocate_space();
 }
@@ -333,8 +333,8 @@ void p_min_folding::print_result() {
   std::printf("%s\n", structure.get());
 }
 
-void p_min_folding::return_structure(char* structure) {
-  std::strcpy(structure, this->structure.get());
+void p_min_folding::return_structure(char* out) {
+  std::strcpy(out, structure.get());
 }
 
 double duohelix_mfe(char* sequence1, char* sequence2, char* structure) {
