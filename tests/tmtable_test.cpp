@@ -93,6 +93,30 @@ TEST(Tmtable, BadTokenStopsTheRun) {
   }
 }
 
+// Results that cannot be written are an error, whether the write fails in the middle of the
+// run or at the final flush; a run that has nothing to write succeeds.
+TEST(Tmtable, LostOutputIsAnError) {
+  std::string many;
+  for (int i = 0; i < 2000; i++) many += "ACGTACGTACGT\n";
+  const struct {
+    const char* name;
+    std::string file;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"one line", "ACGTACGTACGT\n", 1,
+       "tmtable: cannot write standard output: No space left on device\n"},
+      {"many lines", many, 1, "tmtable: cannot write standard output: No space left on device\n"},
+      {"nothing to write", "", 0, ""},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    const auto r = run_program(TMTABLE_PATH, {dir.file("seq.txt", c.file), "12"}, "/dev/full");
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+  }
+}
+
 // The members that the program does not call, on the shared buffer as the driver fills it.
 TEST(CTDnaMembers, CountsAndSymmetries) {
   const struct {

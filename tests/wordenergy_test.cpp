@@ -19,6 +19,7 @@
 
 #include "init.h"
 #include "p_min_folding.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -454,6 +455,23 @@ TEST_F(WordenergyTest, CompStrOfAnotherLengthOrAlphabetIsRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "strand1=" + c.strand + "\n");
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Results that cannot be written are an error, whether the write fails in the middle of a
+// table or at the final flush.
+TEST_F(WordenergyTest, LostOutputIsAnError) {
+  const std::string words16 = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
+  const std::vector<std::vector<std::string>> cases = {
+      {"-comp_str", "ACGTACGTACGT"},
+      {"-str1", "GGTCAGAACTGA", "-str2", "TCAGTTCTGACC"},
+      {"-file", words16, "-words", "16"},  // a table of 120 lines, beyond one buffer
+  };
+  for (const auto& args : cases) {
+    const program_result r = run_program(WORDENERGY_PATH, args, "/dev/full");
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_EQ(r.err, "wordenergy: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
   }
 }
 

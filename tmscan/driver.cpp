@@ -5,11 +5,14 @@
 //
 // FILE holds whitespace-separated sequences of at most LENGTH bases each; every line of output
 // is the sequence as read, a tab and the melting temperature in degrees C.
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -46,6 +49,26 @@ int positive_integer(const char* text) {
   return static_cast<int>(value);
 }
 
+// Ends the run when standard output cannot be written: the results are lost.
+[[noreturn]] void output_failed(int error) {
+  std::cerr << "tmscan: cannot write standard output: "
+            << (error != 0 ? std::strerror(error) : "write error") << '\n';
+  std::exit(1);
+}
+
+// After every line of results: a failed write ends the run at once.
+void check_output() {
+  if (!std::cout || std::ferror(stdout)) output_failed(errno);
+}
+
+// Flushes and closes standard output, so that a result lost on the way is reported.
+// A descriptor that was never open held no results.
+void finish_output() {
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,11 +97,13 @@ int main(int argc, char** argv) {
     const double tm =
         calc_Tm_complementary_with_entropy_santalucia_2004(token.c_str(), conc, conc, 1.0);
     std::cout << token << '\t' << tm << '\n';
+    check_output();
   }
   if (std::ferror(file)) {
     std::cout.flush();
     giveup("Cannot read file", argv[1]);
   }
   std::fclose(file);
+  finish_output();
   return 0;
 }

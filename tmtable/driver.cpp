@@ -5,6 +5,8 @@
 //
 // FILE holds whitespace-separated sequences of exactly LENGTH bases (A, C, G, T in either case);
 // a '*' right after the last base marks a self-complementary sequence.
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -48,6 +50,26 @@ int positive_integer(const char* text) {
   std::cout.flush();
   std::cerr << what << ' ' << path << ": " << std::strerror(error) << '\n';
   std::exit(1);
+}
+
+// Ends the run when standard output cannot be written: the results are lost.
+[[noreturn]] void output_failed(int error) {
+  std::cerr << "tmtable: cannot write standard output: "
+            << (error != 0 ? std::strerror(error) : "write error") << '\n';
+  std::exit(1);
+}
+
+// After every line of results: a failed write ends the run at once.
+void check_output() {
+  if (!std::cout || std::ferror(stdout)) output_failed(errno);
+}
+
+// Flushes and closes standard output, so that a result lost on the way is reported.
+// A descriptor that was never open held no results.
+void finish_output() {
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
 }
 
 // Why the token is not a sequence of DNA_LENGTH bases with an optional marker; empty if it is.
@@ -107,8 +129,10 @@ int main(int argc, char** argv) {
     m_cDna[token.size()] = '\0';
     const double tm = dna.GetMeltingTemperature();
     std::cout << token << '\t' << tm << '\n';
+    check_output();
   }
   if (std::ferror(file)) fail_on_file("Cannot read file", argv[1]);
   std::fclose(file);
+  finish_output();
   return 0;
 }

@@ -4,13 +4,16 @@
 // the junctions of words from consecutive word sets against the complements of all
 // words, with a count of those that bind too strongly.
 //
-// Exit status: 0 on success, 1 for bad input (word file, strands, parameter set),
-// 2 for an option whose value is missing or does not parse.
+// Exit status: 0 on success, 1 for bad input (word file, strands, parameter set) and for
+// results that cannot be written, 2 for an option whose value is missing or does not parse.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +61,29 @@ constexpr int kBadOption = 2;
   std::fflush(stdout);
   std::fprintf(stderr, "wordenergy: %s\n", what.c_str());
   std::exit(kBadInput);
+}
+
+// Ends the run when standard output cannot be written: the results are lost.
+[[noreturn]] void output_failed(int error) {
+  std::fprintf(stderr, "wordenergy: cannot write standard output: %s\n",
+               error != 0 ? std::strerror(error) : "write error");
+  std::exit(kBadInput);
+}
+
+// printf onto standard output; a failed write ends the run at once.
+__attribute__((format(printf, 1, 2))) void print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int written = std::vprintf(format, args);
+  va_end(args);
+  if (written < 0 || std::ferror(stdout)) output_failed(errno);
+}
+
+// Flushes and closes standard output, so that a result lost on the way is reported.
+// A descriptor that was never open held no results.
+void finish_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
 }
 
 // The value after option argv[k]; k moves onto it.
@@ -135,7 +161,7 @@ void parse_options(int argc, char** argv) {
       displayFlag = 5;
     } else if (std::strcmp(option, "-comp_str") == 0) {
       strand1 = string_value(option, option_value(argc, argv, k));
-      std::printf("strand1=%s\n", strand1.c_str());
+      print("strand1=%s\n", strand1.c_str());
       displayFlag = 6;
     } else if (std::strcmp(option, "-tt") == 0) {
       displayFlag = 7;
@@ -246,11 +272,11 @@ double computeG(char* x, char* y) {
 }
 
 void displayData(const char* c1, const char* c2, const char* c3, const char* c4, double energy) {
-  std::printf("%s \t ", c1);
-  std::printf("%s \t| ", c2);
-  std::printf("%s \t ", c3);
-  std::printf("%s :\t ", c4);
-  std::printf("%f \n", energy);
+  print("%s \t ", c1);
+  print("%s \t| ", c2);
+  print("%s \t ", c3);
+  print("%s :\t ", c4);
+  print("%f \n", energy);
 }
 
 void init_thermo() {
@@ -337,7 +363,7 @@ void init_filewords() {
 void ComputeFreeEnergies() {
   init_thermo();
   if (displayFlag == 4) {
-    std::printf("%f\n", computeG(strand1.data(), strand2.data()));
+    print("%f\n", computeG(strand1.data(), strand2.data()));
     return;
   }
   if (displayFlag == 6) {
@@ -350,8 +376,8 @@ void ComputeFreeEnergies() {
                     std::to_string(c + 1) + " is not one of A, C, G, T");
     }
     std::string compl_strand = wacr(strand1.c_str());
-    std::printf("\tcompl=%s\n", compl_strand.c_str());
-    std::printf("%f\n", computeG(strand1.data(), compl_strand.data()));
+    print("\tcompl=%s\n", compl_strand.c_str());
+    print("%f\n", computeG(strand1.data(), compl_strand.data()));
     return;
   }
 
@@ -365,8 +391,8 @@ void ComputeFreeEnergies() {
       "#wcc(word 1) \t word 2 \t| word 1 \t wcc(word 2) \t free energy\n",
       nullptr,
       "#wcc(word 1) \t wcc(word 2) \t| word 1 \t word 2 \t free energy\n"};
-  std::fputs(kHeaders[displayFlag], stdout);
-  std::printf("#%s\n", std::string(76, '=').c_str());
+  print("%s", kHeaders[displayFlag]);
+  print("#%s\n", std::string(76, '=').c_str());
 
   // The reverse complements, each in a buffer of its own, so that two can be held at once.
   std::vector<std::string> wcc(nowords);
@@ -441,11 +467,11 @@ void computeJunctionValues() {
           if (k == a || k == b) continue;
           double energy = duohelix_mfe(wacr(word(k)), junction.data(), structure.data());
           if (printJunctionFlag == 0)
-            std::printf("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
+            print("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
           if (energy < thresholdJunction) {
             ++numBadJunctions;
             if (printJunctionFlag == 1)
-              std::printf("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
+              print("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
           }
         }
       }
@@ -462,7 +488,8 @@ int main(int argc, char** argv) {
   else
     ComputeFreeEnergies();
   if (printJunctionFlag == 1)
-    std::printf("\n\n%s:#(dG(x|-x,y,z) < %f) = %ld.\n\n", filename.c_str(), thresholdJunction,
-                numBadJunctions);
+    print("\n\n%s:#(dG(x|-x,y,z) < %f) = %ld.\n\n", filename.c_str(), thresholdJunction,
+          numBadJunctions);
+  finish_output();
   return 0;
 }
