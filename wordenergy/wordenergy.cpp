@@ -4,8 +4,9 @@
 // the junctions of words from consecutive word sets against the complements of all
 // words, with a count of those that bind too strongly.
 //
-// Exit status: 0 on success, 1 for bad input (word file, strands, parameter set) and for
-// results that cannot be written, 2 for an option whose value is missing or does not parse.
+// Exit status: 0 on success (and for -h), 1 for bad input (word file, strands, parameter set)
+// and for results that cannot be written, 2 for an unknown option and for an option whose
+// value is missing, does not parse or is out of range.
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,43 @@ void finish_output() {
   if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
 }
 
+// The usage text: every option on a line of its own.
+const char kUsage[] =
+    "Usage: wordenergy [options]\n"
+    "  -file F           word file: a line \"N L\", then N words of -len letters A, C, G, T\n"
+    "  -words N          number of words in the file (default 5); also the junction targets\n"
+    "  -len L            letters per word, 1 to 3000 (default 12)\n"
+    "  -temperature T    degrees Celsius, 0 to 100 (default 37)\n"
+    "  -nucleicacid RNA  RNA parameters; any other value means DNA (the default)\n"
+    "  -alph N           accepted, no effect\n"
+    "  -direct           table of w_i with w_j, i < j (the default)\n"
+    "  -rev1             table of wcc(w_i) with w_j, i < j\n"
+    "  -rev2             table of w_i with wcc(w_j), i < j\n"
+    "  -self             table of each word with its reverse complement wcc(w_i)\n"
+    "  -rev              table of w_i with wcc(w_j), first j < i, then i < j\n"
+    "  -tt               table of wcc(w_i) with wcc(w_j), i <= j\n"
+    "  -str1 S           first strand of one pair (with -str2); prints only the energy\n"
+    "  -str2 S           second strand of one pair (with -str1)\n"
+    "  -comp_str S       the strand S of -len letters with its reverse complement\n"
+    "  -joints           junction mode: junctions of consecutive word sets against complements\n"
+    "  -ns N             word sets in junction mode, at least 1 (default 6)\n"
+    "  -nws N            words per set in junction mode, at least 1 (default 16)\n"
+    "  -tj X             junction mode printing only energies below X kcal/mol (default -10)\n"
+    "  -h, -help         this text\n";
+
+// Ends the run on an option whose value is read but cannot be used.
+[[noreturn]] void value_error(const char* option, const std::string& what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "wordenergy: option %s: %s\n", option, what.c_str());
+  std::exit(kBadOption);
+}
+
+// True when nothing but white space is left of the text at end.
+bool only_space(const char* end) {
+  while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return *end == '\0';
+}
+
 // The value after option argv[k]; k moves onto it.
 const char* option_value(int argc, char** argv, int& k) {
   const char* option = argv[k];
@@ -94,23 +132,25 @@ const char* option_value(int argc, char** argv, int& k) {
   return argv[k];
 }
 
-// "%d": leading white space, an optional sign and decimal digits; the rest is ignored.
+// "%d": an optional sign and decimal digits, white space around them; nothing else.
 int int_value(const char* option, const char* text) {
   errno = 0;
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
-  if (end == text)
+  if (end == text || !only_space(end))
     option_error(option, "\"" + std::string(text) + "\" is not an integer", "n == 1");
   if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
     option_error(option, "\"" + std::string(text) + "\" is out of range", "n == 1");
   return static_cast<int>(value);
 }
 
-// "%lf"; infinities and NaN are refused, since no option has a use for them.
+// "%lf", white space around it and nothing else; infinities and NaN are refused, since no
+// option has a use for them.
 double double_value(const char* option, const char* text) {
   char* end = nullptr;
   double value = std::strtod(text, &end);
-  if (end == text) option_error(option, "\"" + std::string(text) + "\" is not a number", "n == 1");
+  if (end == text || !only_space(end))
+    option_error(option, "\"" + std::string(text) + "\" is not a number", "n == 1");
   if (!std::isfinite(value))
     option_error(option, "\"" + std::string(text) + "\" is not a finite number", "n == 1");
   return value;
@@ -124,6 +164,18 @@ std::string string_value(const char* option, const char* text) {
   while (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))) ++end;
   if (end == begin) option_error(option, "empty value", "n == 1");
   return std::string(begin, end);
+}
+
+// A strand: "%s", refused when more than white space follows the first token, since the
+// rest of the strand would be lost.
+std::string strand_value(const char* option, const char* text) {
+  std::string strand = string_value(option, text);
+  const char* begin = text;
+  while (std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+  if (!only_space(begin + strand.size()))
+    value_error(option,
+                "\"" + std::string(text) + "\" holds white space; a strand is one run of letters");
+  return strand;
 }
 
 void parse_options(int argc, char** argv) {
@@ -152,15 +204,15 @@ void parse_options(int argc, char** argv) {
     } else if (std::strcmp(option, "-self") == 0) {
       displayFlag = 3;
     } else if (std::strcmp(option, "-str1") == 0) {
-      strand1 = string_value(option, option_value(argc, argv, k));
+      strand1 = strand_value(option, option_value(argc, argv, k));
       displayFlag = 4;
     } else if (std::strcmp(option, "-str2") == 0) {
-      strand2 = string_value(option, option_value(argc, argv, k));
+      strand2 = strand_value(option, option_value(argc, argv, k));
       displayFlag = 4;
     } else if (std::strcmp(option, "-rev") == 0) {
       displayFlag = 5;
     } else if (std::strcmp(option, "-comp_str") == 0) {
-      strand1 = string_value(option, option_value(argc, argv, k));
+      strand1 = strand_value(option, option_value(argc, argv, k));
       print("strand1=%s\n", strand1.c_str());
       displayFlag = 6;
     } else if (std::strcmp(option, "-tt") == 0) {
@@ -175,21 +227,29 @@ void parse_options(int argc, char** argv) {
       thresholdJunction = double_value(option, option_value(argc, argv, k));
       joint = 1;
       printJunctionFlag = 1;
+    } else if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "-help") == 0) {
+      print("%s", kUsage);
+      finish_output();
+      std::exit(0);
+    } else if (option[0] == '-') {
+      // A mistyped option would otherwise leave its default in place unnoticed.
+      std::fflush(stdout);
+      std::fprintf(stderr, "wordenergy: unknown option %s\n%s", option, kUsage);
+      std::exit(kBadOption);
     }
-    // Anything else is no option and is ignored.
+    // Any other argument is no option and is ignored.
   }
   // Words and junctions are strands, so they obey the strand length limit.
-  if (wordlen < 1 || wordlen > MAXSLEN) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "wordenergy: option -len: the word length must be from 1 to %d, not %d\n",
-                 MAXSLEN, wordlen);
-    std::exit(kBadOption);
-  }
-  if (nowords < 0) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "wordenergy: option -words: the number of words must not be negative\n");
-    std::exit(kBadOption);
-  }
+  if (wordlen < 1 || wordlen > MAXSLEN)
+    value_error("-len", "the word length must be from 1 to " + std::to_string(MAXSLEN) + ", not " +
+                            std::to_string(wordlen));
+  if (nowords < 0) value_error("-words", "the number of words must not be negative");
+  if (numSets < 1)
+    value_error("-ns",
+                "the number of word sets must be at least 1, not " + std::to_string(numSets));
+  if (numWordsSet < 1)
+    value_error("-nws", "the number of words per set must be at least 1, not " +
+                            std::to_string(numWordsSet));
 }
 
 char complement_letter(char c) {
