@@ -458,6 +458,11 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
       {"3 12\nGGTCAGAACTGA\n\nGACAATCGACAG\nCCAATGCTAGCA\n",
        ": line 3 (word 2): \"\" has 0 letters, but -len gives 12\n"},
       {"three 12\nGGTCAGAACTGA\n", ": line 1: expected the number of words and the word length\n"},
+      // More words than the header counts: the extra words would be dropped.
+      {"3 12\nGGTCAGAACTGA\nGACAATCGACAG\nCCAATGCTAGCA\nTCAGTTCTGACC\n",
+       ": line 5: a word line after the 3 words that the header gives\n"},
+      {"3 12\nGGTCAGAACTGA\nGACAATCGACAG\nCCAATGCTAGCA\n\n \nTCAGTTCTGACC",
+       ": line 7: a word line after the 3 words that the header gives\n"},
   };
   for (const Case& c : cases) {
     std::string file = write_file("bad_words.txt", c.text);
@@ -469,6 +474,18 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
       EXPECT_EQ(r.err, "wordenergy: " + file + c.err);
     }
   }
+}
+
+// Blank lines after the last word are no word lines.
+TEST_F(WordenergyTest, BlankLinesAfterTheLastWordAreAccepted) {
+  const std::string expected =
+      run({"-self", "-file", write_file("plain.txt", word_file(kWords3)), "-words", "3"}).out;
+  ASSERT_NE(expected, "");
+  Result r = run({"-self", "-file", write_file("blank_tail.txt", word_file(kWords3) + "\n \n\t\n"),
+                  "-words", "3"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, expected);
 }
 
 // A header count far beyond the words that follow is refused as a short file, not

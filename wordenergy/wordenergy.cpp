@@ -416,6 +416,12 @@ void init_filewords() {
     pos = end + 1;
     ++line;
   }
+  // Blank lines may follow the last word; another word means the header's count is short.
+  pos = std::min(pos, text.size());
+  skip_space();
+  if (pos < text.size())
+    input_error(filename + ": line " + std::to_string(line) + ": a word line after the " +
+                std::to_string(header[0]) + " words that the header gives");
   words.swap(pool);
 }
 
