@@ -62,18 +62,26 @@ int combinatorial(int variables, const int* ii, const word_pool& pool, Energy&& 
   int choice[MAX_VARIABLES] = {0};
   int best_choice[MAX_VARIABLES] = {0};
   bool found = false;
+  for (int run = 0; run < nb_runs; run++)
+    for (int m = 0; m < run_size[run]; m++) bb[run_member[run][m]] = 0;
   for (;;) {
-    for (int run = 0; run < nb_runs; run++)
-      for (int m = 0; m < run_size[run]; m++) bb[run_member[run][m]] = choice[run];
     const int e = energy(ii, bb);
     if (e < best) {
       best = e;
       found = true;
       for (int run = 0; run < nb_runs; run++) best_choice[run] = choice[run];
     }
+    // Next assignment: the innermost run that has words left advances, the runs inside
+    // it start again from word 0.
     int run = nb_runs - 1;
-    while (run >= 0 && ++choice[run] == run_limit[run]) choice[run--] = 0;
+    while (run >= 0 && choice[run] + 1 == run_limit[run]) {
+      choice[run] = 0;
+      for (int m = 0; m < run_size[run]; m++) bb[run_member[run][m]] = 0;
+      run--;
+    }
     if (run < 0) break;
+    choice[run]++;
+    for (int m = 0; m < run_size[run]; m++) bb[run_member[run][m]] = choice[run];
   }
   if (found) {
     for (int run = 0; run < nb_runs; run++)

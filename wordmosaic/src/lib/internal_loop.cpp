@@ -62,15 +62,30 @@ int internal_loop::compute_energy(int i, int j, int bi, int bj, internal_details
   details.prime = pair{};
   const energy_matrix* matrix = V;
   auto energy = [matrix](const int* v, const int* b) { return eL_help(matrix, v, b); };
+  const word_pool& p = *pool;
+  // The words an inner position can take: those of i or j in their groups, any other.
+  auto first_word = [&](int q) { return w[q] == w[i] ? bi : w[q] == w[j] ? bj : 0; };
+  auto last_word = [&](int q) {
+    return w[q] == w[i] ? bi : w[q] == w[j] ? bj : p.num_words_at(q) - 1;
+  };
+  // Every assignment of an inner pair that cannot pair scores WORD_INF: skip it whole.
+  auto inner_pair_possible = [&](int ip, int jp) {
+    const bool same = w[ip] == w[jp];
+    for (int bip = first_word(ip); bip <= last_word(ip); bip++)
+      for (int bjp = same ? bip : first_word(jp); bjp <= (same ? bip : last_word(jp)); bjp++)
+        if (matrix->get_energy(ip, jp, bip, bjp) < WORD_INF) return true;
+    return false;
+  };
   const int last_ip = std::min(j - 2, i + MAXLOOP + 1);
   for (int ip = i + 1; ip <= last_ip; ip++) {
     // An inner pair closer than four positions holds no hairpin: its cells stay WORD_INF.
     const int first_jp = std::max(ip + 4, j - i + ip - MAXLOOP - 2);
     for (int jp = first_jp; jp <= j - 1; jp++) {
       if (ip == i + 1 && jp == j - 1) continue;
+      if (!inner_pair_possible(ip, jp)) continue;
       const int ii[8] = {i, i + 1, ip - 1, ip, jp, jp + 1, j - 1, j};
       int bb[8] = {bi, -1, -1, -1, -1, -1, -1, bj};
-      const int e = combinatorial(8, ii, *pool, energy, bb);
+      const int e = combinatorial(8, ii, p, energy, bb);
       if (e < best) {
         best = e;
         details.prime = {static_cast<short>(ip), static_cast<short>(jp)};
