@@ -8,6 +8,7 @@
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
 #include "p_multi_loop.h"
+#include "p_multi_loop_sub.h"
 #include "p_stacked_pair.h"
 
 bool p_pair_table[4][4];
@@ -77,6 +78,32 @@ void p_energy_matrix::compute_energy(int i, int j) {
   if (rank < 0) return;
   if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, kLetters[rank], best);
   store(i, j, best, kLetters[rank]);
+}
+
+void p_energy_matrix::compute_energy_sub(int i, int j) {
+  // The same rank order; the strictly least candidate wins, however close to INF (an
+  // impossible inner term lowered by favourable table entries), so that the
+  // suboptimal backtrack finds every cell as its fill left it.
+  static const char kLetters[5] = {'H', 'S', 'I', 'M', 'O'};
+  int best = INF;
+  char type = 'N';
+  if (p_can_pair(sequence[i], sequence[j])) {
+    auto offer = [&best, &type](int k, int e) {
+      if (e < best) {
+        best = e;
+        type = kLetters[k];
+      }
+    };
+    offer(0, H->compute_energy(i, j));
+    offer(1, S->compute_energy(i, j));
+    offer(2, VBI->compute_energy(i, j));
+    if (i <= j - 4) {
+      offer(3, VM_sub->compute_energy(i, j));
+      // INF by itself when the junction is not inside (i, j).
+      offer(4, VM_sub->compute_energy_link(i, j));
+    }
+  }
+  store(i, j, best, type);
 }
 
 void p_energy_matrix::compute_energy_simplified(int i, int j) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "globals.h"
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
+#include "p_min_folding.h"
 #include "p_stacked_pair.h"
+#include "p_sub_folding.h"
 
 // ---- nearest-neighbour duplex melting temperature ----
 
@@ -522,4 +525,180 @@ double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_un
     }
   }
   return free_energy_duohelix(sequence1, sequence2, structure);
+}
+
+// ---- suboptimal structures of two strands ----
+
+void get_sorted_positions(int n, double* numbers, int* positions) {
+  if (n <= 0) return;
+  // What the selection by "strictly below the bound, from INF" never picks goes last.
+  auto key = [numbers](int p) { return numbers[p] < INF ? numbers[p] : static_cast<double>(INF); };
+  std::iota(positions, positions + n, 0);
+  std::stable_sort(positions, positions + n, [&key](int a, int b) { return key(a) < key(b); });
+}
+
+namespace {
+
+// Joined strands whose structure, with the blank and the terminator, would not fit
+// an entry are refused.
+bool strands_fit(const char* function, const char* sequence1, const char* sequence2) {
+  const std::size_t bases = std::strlen(sequence1) + std::strlen(sequence2);
+  if (bases + 2 <= static_cast<std::size_t>(MAXSLEN)) return true;
+  std::fprintf(stderr, "%s: strands too long: %zu bases joined; maximum allowed: %d\n", function,
+               bases, MAXSLEN - 2);
+  return false;
+}
+
+struct mfe_structure {
+  double energy;
+  std::string structure;  // with the blank between the strands
+};
+
+mfe_structure fold_mfe(char* sequence1, char* sequence2) {
+  p_min_folding fold(sequence1, sequence2);
+  const double energy = fold.duohelix();
+  std::vector<char> structure(static_cast<std::size_t>(fold.nb_nucleotides) + 2);
+  fold.return_structure(structure.data());
+  return {energy, structure.data()};
+}
+
+void write_entry(char (*structures)[MAXSLEN], double* energies, int at, const char* structure,
+                 double energy) {
+  std::strcpy(structures[at], structure);
+  energies[at] = energy;
+}
+
+// The results of one search, re-evaluated and sorted.
+class sorted_suboptimals {
+ public:
+  sorted_suboptimals(char* sequence1, char* sequence2, int window, int limit)
+      : structures_(new (std::nothrow) char[limit > 0 ? limit : 1][MAXSLEN]),
+        energies_(static_cast<std::size_t>(limit)),
+        positions_(static_cast<std::size_t>(limit)) {
+    if (!structures_) giveup("Cannot allocate memory", "p_specific_functions");
+    {
+      p_sub_folding search(sequence1, sequence2, window);
+      search.set_limit(limit);
+      double enthalpy = 0;
+      search.duohelix(enthalpy);
+      thrown_away_ = search.get_num_partial_structures_thrown_away();
+      count_ = search.return_structures(structures_.get(), energies_.data());
+    }
+    // Each structure under the full energy model. The evaluation removes the blank
+    // in place, so it reads a copy and the entry keeps it.
+    for (int k = 0; k < count_; ++k) {
+      std::string copy = structures_[k];
+      energies_[k] = free_energy_duohelix(sequence1, sequence2, &copy[0]);
+    }
+    get_sorted_positions(count_, energies_.data(), positions_.data());
+  }
+
+  int count() const { return count_; }
+  long thrown_away() const { return thrown_away_; }
+  const char* structure(int rank) const { return structures_[positions_[rank]]; }
+  double energy(int rank) const { return energies_[positions_[rank]]; }
+
+  // Puts the minimum-free-energy structure in front unless the entries of the
+  // lowest energy, when that is exactly its energy, include it. Returns the number
+  // of entries written.
+  int place_mfe(const mfe_structure& mfe, char (*structures)[MAXSLEN], double* energies) const {
+    for (int rank = 0; rank < count_ && energy(rank) == mfe.energy; ++rank)
+      if (mfe.structure == structure(rank)) return 0;
+    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    return 1;
+  }
+
+ private:
+  std::unique_ptr<char[][MAXSLEN]> structures_;
+  std::vector<double> energies_;
+  std::vector<int> positions_;
+  int count_ = 0;
+  long thrown_away_ = 0;
+};
+
+// A window of kcal/mol in hundredths, truncated; a value that is a whole number of
+// hundredths but lies just below it in binary (0.29 * 100) counts as that number.
+int hundredths(double kcal) { return static_cast<int>(kcal * 100.0 + 1e-6); }
+
+}  // namespace
+
+long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                  char (*structures)[MAXSLEN], double* energies) {
+  if (number < 1 || number > 100) {
+    std::fprintf(stderr,
+                 "duohelix_ordered_suboptimals: the number of structures must be from 1 to 100; "
+                 "%d given\n",
+                 number);
+    return -1;
+  }
+  if (!strands_fit("duohelix_ordered_suboptimals", sequence1, sequence2)) return -1;
+  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  if (number == 1) {
+    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    return 0;
+  }
+  const sorted_suboptimals found(sequence1, sequence2, 50000, 2 * number);
+  int out = found.place_mfe(mfe, structures, energies);
+  for (int rank = 0; rank < found.count(); ++rank, ++out)
+    write_entry(structures, energies, out, found.structure(rank), found.energy(rank));
+  return found.thrown_away();
+}
+
+int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
+                                       char (*structures)[MAXSLEN], double* energies) {
+  // Five times the window stays far below INF.
+  if (!(energy_range >= 0 && energy_range <= 1000)) {
+    std::fprintf(stderr,
+                 "duohelix_ordered_suboptimals_range: the energy range must be from 0 to 1000 "
+                 "kcal/mol; %g given\n",
+                 energy_range);
+    return -1;
+  }
+  if (!strands_fit("duohelix_ordered_suboptimals_range", sequence1, sequence2)) return -1;
+  const int window = hundredths(energy_range);
+  int within = 0;  // how many structures lie within the window under the search's model
+  {
+    p_sub_folding search(sequence1, sequence2, window);
+    double enthalpy = 0;
+    search.duohelix(enthalpy);
+    within = search.return_structures(structures, energies);
+  }
+  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  if (within == 1) {
+    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    return 1;
+  }
+  // A wider search, since the full model orders the structures differently.
+  const sorted_suboptimals found(sequence1, sequence2, 5 * window, 2 * within);
+  int out = found.place_mfe(mfe, structures, energies);
+  // In hundredths, where every energy is a whole number.
+  const long long lowest = std::llround(mfe.energy * 100);
+  int taken = 0;
+  for (int rank = 0; rank < found.count(); ++rank, ++out, ++taken) {
+    if (std::llround(found.energy(rank) * 100) - lowest > energy_range * 100 + 1e-6) break;
+    write_entry(structures, energies, out, found.structure(rank), found.energy(rank));
+  }
+  return taken;
+}
+
+void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                    char (*structures)[MAXSLEN], double* energies) {
+  if (number < 1) {
+    std::fprintf(stderr,
+                 "duohelix_unordered_suboptimals: the number of structures must be at least 1; "
+                 "%d given\n",
+                 number);
+    return;
+  }
+  if (!strands_fit("duohelix_unordered_suboptimals", sequence1, sequence2)) return;
+  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  if (number == 1) {
+    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    return;
+  }
+  p_sub_folding search(sequence1, sequence2, 5000);
+  search.set_limit(number);
+  double enthalpy = 0;
+  search.duohelix(enthalpy);
+  search.return_structures(structures, energies);
 }
