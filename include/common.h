@@ -56,6 +56,8 @@ void detect_original_pairs(char* structure, int* p_table);
 void detect_structure_features(char* structure, str_features* f);
 void create_random_sequence(int length, char* sequence);
 
-// Loop-size penalties (they read the parameter tables).
+// Loop-size penalties (they read the parameter tables). init_data fills the logarithms
+// of the loop sizes once, so that the penalties write nothing during a fold.
+void fill_loop_size_logarithms();
 int penalty_by_size(int size, char type);
 int penalty_by_size_enthalpy(int size, char type);

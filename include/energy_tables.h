@@ -4,18 +4,17 @@
 // operations read the enthalpy twins as stored.
 #pragma once
 
+#include <type_traits>
+
 #include "constants.h"
+#include "globals.h"
 #include "structs.h"
 
 struct energy_tables {
-  const int (*stack)[4][4][4];
-  const int (*tstackh)[4][4][4];
-  const int (*tstacki)[4][4][4];
-  const int (*int11)[4][4][4][4][4];
-  const int (*int21)[4][4][4][4][4][4];
-  const int (*int22)[4][4][4][4][4][4][4];
-  const int (*dangle_top)[4][4];
-  const int (*dangle_bot)[4][4];
+  // One pointer per loop table, typed like the global table of that name.
+#define HELIXKIT_TABLE_FIELD(name) const std::remove_extent_t<decltype(::name)>* name;
+  HELIXKIT_LOOP_TABLES(HELIXKIT_TABLE_FIELD)
+#undef HELIXKIT_TABLE_FIELD
   const miscinfo* misc;
   const hairpin_tloop* triloop;
   const int* nb_triloops;

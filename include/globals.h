@@ -8,6 +8,20 @@
 // Trace flag: when non-zero the library prints trace lines on standard output.
 extern int debug;
 
+// The loop tables, each with an enthalpy twin enthalpy_<name>: the one list that the
+// table sets, the scaling to a temperature and the test resets all walk.
+#define HELIXKIT_LOOP_TABLES(X)                                                \
+  X(stack)                                                                     \
+  X(tstackh) X(tstacki) X(int11) X(int21) X(int22) X(dangle_top) X(dangle_bot) \
+      X(internal_penalty_by_size) X(bulge_penalty_by_size) X(hairpin_penalty_by_size)
+// The energies of misc that scale with the temperature; the extrapolation coefficient
+// param_greater30 and the gail_rule switch do not.
+#define HELIXKIT_MISC_ENERGIES(X)                                                                  \
+  X(terminal_AU_penalty)                                                                           \
+  X(hairpin_GGG) X(hairpin_c1) X(hairpin_c2) X(hairpin_c3) X(asymmetry_penalty_max_correction)     \
+      X(asymmetry_penalty_array) X(multi_offset) X(multi_helix_penalty) X(multi_free_base_penalty) \
+          X(intermolecular_initiation)
+
 // Free-energy tables (37 degrees after reading, the working temperature after scaling).
 extern int stack[4][4][4][4];
 extern int tstackh[4][4][4][4];

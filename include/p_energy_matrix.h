@@ -15,16 +15,6 @@ class p_internal_loop;
 class p_multi_loop;
 class p_multi_loop_sub;
 
-// Whether two nucleotide codes pair; a table filled once from can_pair.
-extern bool p_pair_table[4][4];
-inline bool p_can_pair(int code1, int code2) { return p_pair_table[code1][code2]; }
-
-// Terminal AU penalty of a pair of codes: every pair but C-G and G-C pays it.
-inline int p_au_penalty(const miscinfo& m, int code1, int code2) {
-  // Of the codes 0-3, only C-G (1, 2) and G-C (2, 1) have the product 2.
-  return code1 * code2 == 2 ? 0 : m.terminal_AU_penalty;
-}
-
 class p_energy_matrix {
  public:
   p_hairpin_loop* H = nullptr;  // loop objects consulted by the fill; not owned

@@ -51,6 +51,14 @@ class p_min_folding {
   void insert_node(int i, int j, char type);
   // Decomposes one interval: marks its pairs and pushes its sub-intervals.
   void backtrack(seq_interval* cur_interval);
+  // The same for each region kind: the pair (i, j) and the loop it closes, the
+  // exterior prefix 0..j, and a stretch of a multi-loop or of the junction loop.
+  void backtrack_pair(int i, int j);
+  void backtrack_internal(int i, int j);
+  void backtrack_multi(int i, int j);
+  void backtrack_junction(int i, int j);
+  void backtrack_exterior(int j);
+  void backtrack_stretch(bool junction, int i, int j);
   void print_result();
   // Copies the result, terminator included.
   void return_structure(char* structure);

@@ -4,7 +4,8 @@
 // initiation instead. WM holds stretches inside regular multi-loops, WM_link
 // stretches on one strand inside the loop that contains the junction.
 //
-// The candidates of every cell are enumerated once, by the visit_ templates below:
+// The candidates of every cell are enumerated once, by the visit_ templates below
+// (one for the stretches of both kinds):
 // the fill keeps their minimum, the backtrack the first candidate that reaches it.
 // A visitor is called as visit(energy, candidate, k) with the candidate's number in
 // fill order (from 1) and its split point k (0 where there is none).
@@ -14,7 +15,8 @@
 #include <memory>
 
 #include "constants.h"
-#include "globals.h"
+#include "energy_tables.h"
+#include "loop_terms.h"
 #include "p_energy_matrix.h"
 
 class p_multi_loop {
@@ -45,8 +47,18 @@ class p_multi_loop {
 
   void set_energy_matrix(p_energy_matrix* V);
   // Fill WM(i, j), respectively WM_link(i, j), for i = j-4 down to 0.
-  void compute_energy_WM(int j);
-  void compute_energy_WM_link(int j);
+  void compute_energy_WM(int j) { fill_stretches_of<false>(j); }
+  void compute_energy_WM_link(int j) { fill_stretches_of<true>(j); }
+  // The same for either kind: WM_link when junction is set.
+  void fill_stretches(bool junction, int j) {
+    if (junction) {
+      fill_stretches_of<true>(j);
+    } else {
+      fill_stretches_of<false>(j);
+    }
+  }
+  template <bool junction>
+  void fill_stretches_of(int j);
   // Regular multi-loop closed by (i, j) (type M); INF or above when impossible.
   int compute_energy_regular(int i, int j);
   // Loop closed by (i, j) that contains the junction and holds two or more
@@ -66,93 +78,90 @@ class p_multi_loop {
   const int* WM_link_column(int j) const { return &WM_link_by_column[column_start(j)]; }
   static std::size_t column_start(int j) { return static_cast<std::size_t>(j) * (j + 1) / 2; }
 
-  // Candidates 1-7 of WM(i, j). With all_splits false the splits k whose sides
-  // cannot both be possible (k < i + 4 or k > j - 5, where a side is shorter than
-  // the 5 bases of a helix) are left out: they are INF plus a cell, which only
-  // counts when nothing below 800000 exists. The fill also leaves out all splits
-  // when skip_splits(least of any split) says that none can win.
+  // Candidates 1-7 (loop_terms::stretch_candidate) of WM(i, j), or of WM_link(i, j) when
+  // junction is set; none for a WM_link stretch that spans the break. With all_splits
+  // false the splits k whose sides cannot both be possible (k < i + 4 or k > j - 5,
+  // where a side is shorter than the 5 bases of a helix) are left out: they are INF
+  // plus a cell, which only counts when nothing below 800000 exists. The fill also
+  // leaves out all splits when skip_splits(least of any split) says that none can win.
   template <class Visit, class Skip = bool (*)(int)>
-  void visit_WM(
-      int i, int j, Visit&& visit, bool all_splits = true,
+  void visit_stretch(
+      bool junction, int i, int j, Visit&& visit, bool all_splits = true,
       Skip skip_splits = [](int) { return false; }) const {
-    const int* c = sequence;
-    const int hp = misc.multi_helix_penalty;
-    const int fb = misc.multi_free_base_penalty;
-    const bool i_free = i != link;      // base i may stay unpaired
-    const bool j_free = j != link + 1;  // base j may stay unpaired
-    const int* vj = V->column(j);       // vj[x] = V(x, j)
-    const int* vj1 = V->column(j - 1);
-    visit(vj[i] + hp + p_au_penalty(misc, c[i], c[j]), 1, 0);
-    if (i_free)
-      visit(vj[i + 1] + dangle_bot[c[j]][c[i + 1]][c[i]] + hp + fb +
-                p_au_penalty(misc, c[i + 1], c[j]),
-            2, 0);
-    if (j_free)
-      visit(
-          vj1[i] + dangle_top[c[j - 1]][c[i]][c[j]] + hp + fb + p_au_penalty(misc, c[i], c[j - 1]),
-          3, 0);
-    if (i_free && j_free)
-      visit(vj1[i + 1] + dangle_bot[c[j - 1]][c[i + 1]][c[i]] +
-                dangle_top[c[j - 1]][c[i + 1]][c[j]] + hp + 2 * fb +
-                p_au_penalty(misc, c[i + 1], c[j - 1]),
-            4, 0);
-    if (i_free) visit(get_energy_WM(i + 1, j) + fb, 5, 0);
-    if (j_free) visit(get_energy_WM(i, j - 1) + fb, 6, 0);
-    if (skip_splits(WM_row_least[i] + WM_column_least[j])) return;
-    const int* row = WM_row(i);
-    const int* column = WM_column(j);
-    const int k_first = all_splits ? i : i + 4;
-    const int k_end = all_splits ? j : j - 4;
-    // k = link is skipped: the stretch is never split at the junction.
-    const int k_cut = (link >= k_first && link < k_end) ? link : k_end;
-    for (int k = k_first; k < k_cut; ++k) visit(row[k] + column[k + 1], 7, k);
-    for (int k = (k_cut < k_end ? k_cut + 1 : k_end); k < k_end; ++k)
-      visit(row[k] + column[k + 1], 7, k);
+    if (junction) {
+      visit_stretch_of<true>(i, j, visit, all_splits, skip_splits);
+    } else {
+      visit_stretch_of<false>(i, j, visit, all_splits, skip_splits);
+    }
   }
-
-  // Candidates 1-7 of WM_link(i, j); none when the stretch spans the junction.
-  // all_splits and skip_splits as for visit_WM.
-  template <class Visit, class Skip = bool (*)(int)>
-  void visit_WM_link(
+  // The same with the kind fixed at compile time, for the fill.
+  template <bool junction, class Visit, class Skip = bool (*)(int)>
+  void visit_stretch_of(
       int i, int j, Visit&& visit, bool all_splits = true,
       Skip skip_splits = [](int) { return false; }) const {
-    if (i <= link && link < j) return;
+    using namespace loop_terms;
+    const strand_break b{link};
+    if (junction && b.encloses(i, j)) return;
+    const energy_tables& t = folding_tables;
     const int* c = sequence;
-    const int* vj = V->column(j);
+    // Inside the loop that holds the break, helices and free bases cost nothing.
+    const int hp = junction ? 0 : t.misc->multi_helix_penalty;
+    const int fb = junction ? 0 : t.misc->multi_free_base_penalty;
+    // No base stays unpaired beside the break: i when it ends strand 1, j when it
+    // starts strand 2 (a junction stretch, on one strand, never has such an end).
+    const bool i_free = junction || b.dangles_5(i);
+    const bool j_free = junction || b.dangles_3(j);
+    // Where a free end base may stay unpaired, it may dangle: the stem terms need not
+    // ask the break again.
+    const strand_break none = strand_break::none();
+    const int* vj = V->column(j);  // vj[x] = V(x, j)
     const int* vj1 = V->column(j - 1);
-    visit(vj[i] + p_au_penalty(misc, c[i], c[j]), 1, 0);
-    visit(vj[i + 1] + dangle_bot[c[j]][c[i + 1]][c[i]] + p_au_penalty(misc, c[i + 1], c[j]), 2, 0);
-    visit(vj1[i] + dangle_top[c[j - 1]][c[i]][c[j]] + p_au_penalty(misc, c[i], c[j - 1]), 3, 0);
-    visit(vj1[i + 1] + dangle_bot[c[j - 1]][c[i + 1]][c[i]] + dangle_top[c[j - 1]][c[i + 1]][c[j]] +
-              p_au_penalty(misc, c[i + 1], c[j - 1]),
-          4, 0);
-    visit(get_energy_WM_link(i + 1, j), 5, 0);
-    visit(get_energy_WM_link(i, j - 1), 6, 0);
-    if (skip_splits(WM_link_row_least[i] + WM_link_column_least[j])) return;
-    const int* row = WM_link_row(i);
-    const int* column = WM_link_column(j);
+    const as_stored n;
+    visit(vj[i] + hp + stem(t, c, none, i, j, false, false, n), helix, 0);
+    if (i_free) visit(vj[i + 1] + stem(t, c, none, i + 1, j, true, false, n) + hp + fb, helix_5, 0);
+    if (j_free) visit(vj1[i] + stem(t, c, none, i, j - 1, false, true, n) + hp + fb, helix_3, 0);
+    if (i_free && j_free)
+      visit(vj1[i + 1] + stem(t, c, none, i + 1, j - 1, true, true, n) + hp + 2 * fb, helix_53, 0);
+    const int* row = junction ? WM_link_row(i) : WM_row(i);
+    const int* column = junction ? WM_link_column(j) : WM_column(j);
+    if (i_free)
+      visit((junction ? get_energy_WM_link(i + 1, j) : get_energy_WM(i + 1, j)) + fb, free_first,
+            0);
+    if (j_free)
+      visit((junction ? get_energy_WM_link(i, j - 1) : get_energy_WM(i, j - 1)) + fb, free_last, 0);
+    const int least = junction ? WM_link_row_least[i] + WM_link_column_least[j]
+                               : WM_row_least[i] + WM_column_least[j];
+    if (skip_splits(least)) return;
     const int k_first = all_splits ? i : i + 4;
     const int k_end = all_splits ? j : j - 4;
-    for (int k = k_first; k < k_end; ++k) visit(row[k] + column[k + 1], 7, k);
+    // k = link is skipped: the stretch is never split at the break.
+    const int k_cut = (link >= k_first && link < k_end) ? link : k_end;
+    for (int k = k_first; k < k_cut; ++k) visit(row[k] + column[k + 1], split, k);
+    for (int k = (k_cut < k_end ? k_cut + 1 : k_end); k < k_end; ++k)
+      visit(row[k] + column[k + 1], split, k);
   }
 
   // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k,
   // without the closing terms; none when the junction lies beside the closing pair.
   template <class Visit>
   void visit_regular(int i, int j, Visit&& visit) const {
-    if (i == link || j - 1 == link) return;
+    using namespace loop_terms;
+    const strand_break b{link};
+    if (b.after(i) || b.after(j - 1)) return;
+    const energy_tables& t = folding_tables;
     const int* c = sequence;
-    const int fb = misc.multi_free_base_penalty;
-    const int dt = dangle_top[c[i]][c[j]][c[i + 1]];
-    const int db = dangle_bot[c[i]][c[j]][c[j - 1]];
-    const bool left = link != i + 1;
-    const bool right = link != j - 2;
+    const int fb = t.misc->multi_free_base_penalty;
+    // The closing pair seen from inside: i + 1 on its 3' side, j - 1 on its 5' side.
+    const int dt = dangle_3(t, c, j, i);
+    const int db = dangle_5(t, c, j, i);
+    const bool left = !b.after(i + 1);
+    const bool right = !b.after(j - 2);
     const int* row1 = WM_row(i + 1);
     const int* row2 = WM_row(i + 2);
     const int* column1 = WM_column(j - 1);
     const int* column2 = WM_column(j - 2);
     for (int k = i + 4; k <= j - 5; ++k) {
-      if (k == link) continue;
+      if (b.after(k)) continue;
       visit(row1[k] + column1[k + 1], 1, k);
       if (left) visit(row2[k] + column1[k + 1] + dt + fb, 2, k);
       if (right) visit(row1[k] + column2[k + 1] + db + fb, 3, k);
@@ -164,11 +173,14 @@ class p_multi_loop {
   // without the closing terms; none when the junction is not inside (i, j).
   template <class Visit>
   void visit_link(int i, int j, Visit&& visit) const {
+    using namespace loop_terms;
+    const strand_break b{link};
+    if (!b.encloses(i, j)) return;
     const int L = link;
-    if (L < i || L >= j) return;
+    const energy_tables& t = folding_tables;
     const int* c = sequence;
-    const int dt = dangle_top[c[i]][c[j]][c[i + 1]];
-    const int db = dangle_bot[c[i]][c[j]][c[j - 1]];
+    const int dt = dangle_3(t, c, j, i);
+    const int db = dangle_5(t, c, j, i);
     if (i + 2 < L && L + 1 < j - 2) {
       visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 1), 1, 0);
       visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 1) + dt, 2, 0);
@@ -176,7 +188,7 @@ class p_multi_loop {
       visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 2) + dt + db, 4, 0);
     }
     // Branches only on strand 2: the strand-1 part is unpaired.
-    const int dt2 = (L != i) ? dt : 0;
+    const int dt2 = b.dangles_3(i + 1) ? dt : 0;
     if (L + 5 <= j - 5) {
       const int* row = WM_link_row(L + 1);
       const int* column1 = WM_link_column(j - 1);
@@ -185,7 +197,7 @@ class p_multi_loop {
       for (int k = L + 5; k <= j - 6; ++k) visit(row[k] + column2[k + 1] + db + dt2, 6, k);
     }
     // Branches only on strand 1: the strand-2 part is unpaired.
-    const int db1 = (L != j - 1) ? db : 0;
+    const int db1 = b.dangles_5(j - 1) ? db : 0;
     if (i + 5 <= L - 4) {
       const int* row1 = WM_link_row(i + 1);
       const int* row2 = WM_link_row(i + 2);

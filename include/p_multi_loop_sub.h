@@ -17,7 +17,8 @@
 #include <memory>
 
 #include "constants.h"
-#include "globals.h"
+#include "energy_tables.h"
+#include "loop_terms.h"
 #include "p_energy_matrix.h"
 
 // The two ways of cutting a stretch of FM or FM_link: the last branch starts at
@@ -67,40 +68,39 @@ class p_multi_loop_sub {
 
   // The terms of a branch (p, q) seen from the loop around it: its terminal AU
   // penalty and both dangles, the base before p (when p > 0) and the base after q
-  // (when q < n - 1), as stored.
+  // (when q < n - 1), as stored. These loops let a dangle reach across the break.
   int branch_terms(int p, int q) const {
-    const int* c = sequence;
-    int e = p_au_penalty(misc, c[p], c[q]);
-    if (p > 0) e += dangle_bot[c[q]][c[p]][c[p - 1]];
-    if (q < seqlen - 1) e += dangle_top[c[q]][c[p]][c[q + 1]];
-    return e;
+    using namespace loop_terms;
+    return stem(folding_tables, sequence, strand_break::none(), p, q, p > 0, q < seqlen - 1,
+                as_stored{});
   }
   // The closing pair (i, j) seen from inside its loop: both dangles and its
   // terminal AU penalty.
   int closing_terms(int i, int j) const {
-    const int* c = sequence;
-    return dangle_top[c[i]][c[j]][c[i + 1]] + dangle_bot[c[i]][c[j]][c[j - 1]] +
-           p_au_penalty(misc, c[i], c[j]);
+    using namespace loop_terms;
+    return stem(folding_tables, sequence, strand_break::none(), j, i, true, true, as_stored{});
   }
-  // What the regular multi-loop closed by (i, j) adds to its inner stretches.
+  // What the regular multi-loop closed by (i, j) adds to its inner stretches: the
+  // offset and the closing helix; the branches and free bases pay in FM and FM1.
   int closing_regular(int i, int j) const {
-    return misc.multi_offset + misc.multi_helix_penalty + closing_terms(i, j);
+    return loop_terms::multi_loop_cost(*folding_tables.misc, 1, 0) + closing_terms(i, j);
   }
   // What the loop closed by (i, j) that contains the junction adds.
   int closing_link(int i, int j) const {
-    return misc.intermolecular_initiation + closing_terms(i, j);
+    return folding_tables.misc->intermolecular_initiation + closing_terms(i, j);
   }
 
   // Candidates of FM1(i, j) as visit(energy, k): the branch (i, k), the bases
   // k+1..j unpaired, for k = i+1 .. j. No unpaired tail holds the junction.
   template <class Visit>
   void visit_FM1(int i, int j, Visit&& visit) const {
-    const int hp = misc.multi_helix_penalty;
-    const int fb = misc.multi_free_base_penalty;
-    // A tail k+1..j with k <= link < j would hold the junction.
-    const int k_first = (link >= i + 1 && link < j) ? link + 1 : i + 1;
-    for (int k = k_first; k <= j; ++k)
+    const loop_terms::strand_break b{link};
+    const int hp = folding_tables.misc->multi_helix_penalty;
+    const int fb = folding_tables.misc->multi_free_base_penalty;
+    for (int k = i + 1; k <= j; ++k) {
+      if (b.encloses(k, j)) continue;  // the unpaired tail k+1..j would hold the junction
       visit(V->get_energy(i, k) + (j - k) * fb + hp + branch_terms(i, k), k);
+    }
   }
 
   // Candidates of FM(i, j) as visit(energy, cut, k): first every stretch i..k
@@ -109,22 +109,23 @@ class p_multi_loop_sub {
   // unpaired prefix holding the junction).
   template <class Visit>
   void visit_FM(int i, int j, Visit&& visit) const {
+    const loop_terms::strand_break b{link};
     for (int k = i + 1; k <= j - 1; ++k) {
-      if (k == link) continue;
+      if (b.after(k)) continue;
       visit(get_FM_energy(i, k) + get_FM1_energy(k + 1, j), stretch_cut::after_stretch, k);
     }
-    const int fb = misc.multi_free_base_penalty;
-    // A prefix i..k-1 with i <= link < k would hold the junction.
-    const int k_last = (i <= link && link < j - 1) ? link : j - 1;
-    for (int k = i; k <= k_last; ++k)
+    const int fb = folding_tables.misc->multi_free_base_penalty;
+    for (int k = i; k <= j - 1; ++k) {
+      if (b.encloses(i, k)) continue;  // the unpaired prefix i..k-1 would hold the junction
       visit(get_FM1_energy(k, j) + (k - i) * fb, stretch_cut::after_unpaired, k);
+    }
   }
 
   // Candidates of FM1_link(i, j) as visit(energy, k); none when the stretch spans
   // the junction.
   template <class Visit>
   void visit_FM1_link(int i, int j, Visit&& visit) const {
-    if (i <= link && link < j) return;
+    if (loop_terms::strand_break{link}.encloses(i, j)) return;
     for (int k = i + 1; k <= j; ++k) visit(V->get_energy(i, k) + branch_terms(i, k), k);
   }
 
@@ -133,7 +134,7 @@ class p_multi_loop_sub {
   // junction.
   template <class Visit>
   void visit_FM_link(int i, int j, Visit&& visit) const {
-    if (i <= link && link < j) return;
+    if (loop_terms::strand_break{link}.encloses(i, j)) return;
     for (int k = i + 1; k <= j - 1; ++k)
       visit(get_FM_link_energy(i, k) + get_FM1_link_energy(k + 1, j), stretch_cut::after_stretch,
             k);
@@ -147,9 +148,10 @@ class p_multi_loop_sub {
   // (i = link or j - 1 = link): that loop is the junction loop.
   template <class Visit>
   void visit_multi(int i, int j, Visit&& visit) const {
-    if (i == link || j - 1 == link) return;
+    const loop_terms::strand_break b{link};
+    if (b.after(i) || b.after(j - 1)) return;
     for (int k = i + 1; k <= j - 1; ++k) {
-      if (k == link) continue;
+      if (b.after(k)) continue;
       visit(get_FM_energy(i + 1, k) + get_FM1_energy(k + 1, j - 1), k);
     }
   }
@@ -161,8 +163,8 @@ class p_multi_loop_sub {
   // not inside (i, j).
   template <class Visit>
   void visit_multi_link(int i, int j, Visit&& visit) const {
+    if (!loop_terms::strand_break{link}.encloses(i, j)) return;
     const int L = link;
-    if (L < i || L >= j) return;
     visit(get_FM_link_energy(i + 1, L) + get_FM_link_energy(L + 1, j - 1),
           junction_branches::both_strands, L);
     for (int k = L + 1; k <= j - 1; ++k)

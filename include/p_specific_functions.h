@@ -37,25 +37,6 @@ double calc_Tm(double enthalpy, double entropy, double target_conc1, double targ
 
 // ---- dangling energy of a free stretch ----
 
-// Dangling energy of the unpaired stretch between a helix end L (paired with PL)
-// and a helix end R (paired with PR), L < R, read from the dangle tables of the
-// set passed. No base dangles across the strand break after link, and only
-// favourable dangles count (an INF entry is positive and so counts 0).
-inline int p_dangling_stretch(const energy_tables& tables, const int* sequence, int link, int L,
-                              int PL, int R, int PR) {
-  const int gap = R - L - 1;
-  if (gap <= 0) return 0;
-  auto clip = [](int v) { return v > 0 ? 0 : v; };
-  const int top =
-      (L == link) ? 0 : clip(tables.dangle_top[sequence[L]][sequence[PL]][sequence[L + 1]]);
-  const int bot =
-      (R == link + 1) ? 0 : clip(tables.dangle_bot[sequence[PR]][sequence[R]][sequence[R - 1]]);
-  if (gap >= 2) return top + bot;
-  // One base dangles on the side where it is more favourable, never across the break.
-  if (L == link) return bot;
-  if (R - 1 == link) return top;
-  return top < bot ? top : bot;
-}
 // Between the helices (i1, i2) and (i3, i4): the stretch i2+1 .. i3-1.
 int p_dangling_energy(int* sequence, int link, int i1, int i2, int i3, int i4);
 // First stretch inside a multi-loop closed by (i1, i2), first branch (i3, i4).

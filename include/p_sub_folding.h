@@ -21,6 +21,16 @@ class p_internal_loop;
 class p_multi_loop_sub;
 class p_energy_matrix;
 
+// The regions of the suboptimal search, as their letters are stored in a seq_interval.
+enum class sub_region : char {
+  pair = 'V',              // (i, j) pair; the loop they close is not chosen yet
+  exterior = 'W',          // the exterior prefix 0..j
+  multi_stretch = 'F',     // FM(i, j): one or more branches of a regular multi-loop
+  multi_branch = 'A',      // FM1(i, j): one branch, opened at i
+  junction_stretch = 'P',  // FM_link(i, j), in the loop that holds the junction
+  junction_branch = 'Q',   // FM1_link(i, j)
+};
+
 class p_sub_folding {
  public:
   std::unique_ptr<char[]> structure;  // n dots: the template of the root
@@ -110,8 +120,10 @@ class p_sub_folding {
   // The child of an alternative that passed: copy, energy set.
   struct_node* make_child(int e, int opt);
   void mark_pair(struct_node* node, int a, int b, char letter);
+  // The letter of an exterior pair whose loop is not chosen yet.
+  static constexpr char kUnchosen = 'V';
   // Pushes (i, j, type) onto the node's stack; the failure texts as given.
-  void push_interval(struct_node* node, int i, int j, char type, const char* failure);
+  void push_interval(struct_node* node, int i, int j, sub_region kind, const char* failure);
   // Moves the head of the folding list to the end of the result list.
   void complete_head();
   void release_list(struct_node*& head);

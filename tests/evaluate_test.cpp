@@ -16,28 +16,11 @@ namespace {
 class StructureEnergy : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(stack, 0, sizeof stack);
-    std::memset(tstackh, 0, sizeof tstackh);
-    std::memset(tstacki, 0, sizeof tstacki);
-    std::memset(int11, 0, sizeof int11);
-    std::memset(int21, 0, sizeof int21);
-    std::memset(int22, 0, sizeof int22);
-    std::memset(dangle_top, 0, sizeof dangle_top);
-    std::memset(dangle_bot, 0, sizeof dangle_bot);
-    std::memset(internal_penalty_by_size, 0, sizeof internal_penalty_by_size);
-    std::memset(bulge_penalty_by_size, 0, sizeof bulge_penalty_by_size);
-    std::memset(hairpin_penalty_by_size, 0, sizeof hairpin_penalty_by_size);
-    std::memset(enthalpy_stack, 0, sizeof enthalpy_stack);
-    std::memset(enthalpy_tstackh, 0, sizeof enthalpy_tstackh);
-    std::memset(enthalpy_tstacki, 0, sizeof enthalpy_tstacki);
-    std::memset(enthalpy_int11, 0, sizeof enthalpy_int11);
-    std::memset(enthalpy_int21, 0, sizeof enthalpy_int21);
-    std::memset(enthalpy_int22, 0, sizeof enthalpy_int22);
-    std::memset(enthalpy_dangle_top, 0, sizeof enthalpy_dangle_top);
-    std::memset(enthalpy_dangle_bot, 0, sizeof enthalpy_dangle_bot);
-    std::memset(enthalpy_internal_penalty_by_size, 0, sizeof enthalpy_internal_penalty_by_size);
-    std::memset(enthalpy_bulge_penalty_by_size, 0, sizeof enthalpy_bulge_penalty_by_size);
-    std::memset(enthalpy_hairpin_penalty_by_size, 0, sizeof enthalpy_hairpin_penalty_by_size);
+#define HELIXKIT_ZERO(table)           \
+  std::memset(table, 0, sizeof table); \
+  std::memset(enthalpy_##table, 0, sizeof enthalpy_##table);
+    HELIXKIT_LOOP_TABLES(HELIXKIT_ZERO)
+#undef HELIXKIT_ZERO
     misc = miscinfo();
     enthalpy_misc = miscinfo();
     nb_triloops = nb_tloops = enthalpy_nb_triloops = enthalpy_nb_tloops = 0;

@@ -15,6 +15,7 @@
 
 #include "common.h"
 #include "init.h"
+#include "loop_terms.h"
 #include "p_energy_matrix.h"
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
@@ -51,7 +52,7 @@ struct Spelled {
   int V(int i, int j) const { return f.V->get_energy(i, j); }
   int WM(int i, int j) const { return f.VM->get_energy_WM(i, j); }
   int WL(int i, int j) const { return f.VM->get_energy_WM_link(i, j); }
-  int au(int x, int y) const { return p_au_penalty(misc, c[x], c[y]); }
+  int au(int x, int y) const { return loop_terms::terminal_au(misc, c[x], c[y]); }
   static void keep(int& m, int e) {
     if (e < m) m = e;
   }
@@ -150,14 +151,14 @@ Plain plain_cell(p_min_folding& fold, int i, int j) {
     });
     EXPECT_EQ(m, Spelled{fold}.regular(i, j)) << "M " << i << "," << j;
     candidate[3] =
-        m + misc.multi_offset + misc.multi_helix_penalty + p_au_penalty(misc, c[i], c[j]);
+        m + misc.multi_offset + misc.multi_helix_penalty + loop_terms::terminal_au(misc, c[i], c[j]);
     if (link > 0) {
       int o = INF;
       fold.VM->visit_link(i, j, [&o](int e, int, int) {
         if (e < o) o = e;
       });
       EXPECT_EQ(o, Spelled{fold}.junction(i, j)) << "O " << i << "," << j;
-      candidate[4] = o + misc.intermolecular_initiation + p_au_penalty(misc, c[i], c[j]);
+      candidate[4] = o + misc.intermolecular_initiation + loop_terms::terminal_au(misc, c[i], c[j]);
     }
   }
   Plain best;
@@ -194,14 +195,14 @@ int expect_cells_match(p_min_folding& fold) {
   for (int j = 4; j < n; ++j) {
     for (int i = 0; i + 4 <= j; ++i) {
       int wm = INF;
-      fold.VM->visit_WM(i, j, [&wm](int e, int, int) {
+      fold.VM->visit_stretch(false, i, j, [&wm](int e, int, int) {
         if (e < wm) wm = e;
       });
       EXPECT_EQ(fold.VM->get_energy_WM(i, j), wm) << "WM " << i << "," << j;
       EXPECT_EQ(wm, Spelled{fold}.stretch(i, j, true)) << "WM " << i << "," << j;
       int wm_link = INF;
       if (fold.link > 0) {
-        fold.VM->visit_WM_link(i, j, [&wm_link](int e, int, int) {
+        fold.VM->visit_stretch(true, i, j, [&wm_link](int e, int, int) {
           if (e < wm_link) wm_link = e;
         });
       }

@@ -166,14 +166,14 @@ TEST_F(ShippedDna, FillShortcutsKeepThePlainMinimum) {
         }
         if (j - i < 4) continue;
         int wm = INF;
-        fold.VM->visit_WM(i, j, [&wm](int e, int, int) {
+        fold.VM->visit_stretch(false, i, j, [&wm](int e, int, int) {
           if (e < wm) wm = e;
         });
         if (wm <= 799999) {
           EXPECT_EQ(fold.VM->get_energy_WM(i, j), wm) << i << "," << j;
         }
         int wm_link = INF;
-        fold.VM->visit_WM_link(i, j, [&wm_link](int e, int, int) {
+        fold.VM->visit_stretch(true, i, j, [&wm_link](int e, int, int) {
           if (e < wm_link) wm_link = e;
         });
         if (wm_link <= 799999) {

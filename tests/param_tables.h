@@ -15,30 +15,11 @@
 
 // Puts every parameter table and configuration slot back to its start-up state (all zero).
 inline void reset_parameter_tables() {
-#define HELIXKIT_ZERO(table) std::memset(&(table), 0, sizeof(table))
-  HELIXKIT_ZERO(stack);
-  HELIXKIT_ZERO(tstackh);
-  HELIXKIT_ZERO(tstacki);
-  HELIXKIT_ZERO(int11);
-  HELIXKIT_ZERO(int21);
-  HELIXKIT_ZERO(int22);
-  HELIXKIT_ZERO(dangle_top);
-  HELIXKIT_ZERO(dangle_bot);
-  HELIXKIT_ZERO(internal_penalty_by_size);
-  HELIXKIT_ZERO(bulge_penalty_by_size);
-  HELIXKIT_ZERO(hairpin_penalty_by_size);
-  HELIXKIT_ZERO(enthalpy_stack);
-  HELIXKIT_ZERO(enthalpy_tstackh);
-  HELIXKIT_ZERO(enthalpy_tstacki);
-  HELIXKIT_ZERO(enthalpy_int11);
-  HELIXKIT_ZERO(enthalpy_int21);
-  HELIXKIT_ZERO(enthalpy_int22);
-  HELIXKIT_ZERO(enthalpy_dangle_top);
-  HELIXKIT_ZERO(enthalpy_dangle_bot);
-  HELIXKIT_ZERO(enthalpy_internal_penalty_by_size);
-  HELIXKIT_ZERO(enthalpy_bulge_penalty_by_size);
-  HELIXKIT_ZERO(enthalpy_hairpin_penalty_by_size);
-  HELIXKIT_ZERO(par_value);
+#define HELIXKIT_ZERO(table)               \
+  std::memset(&(table), 0, sizeof(table)); \
+  std::memset(&(enthalpy_##table), 0, sizeof(enthalpy_##table));
+  HELIXKIT_LOOP_TABLES(HELIXKIT_ZERO)
+  std::memset(&par_value, 0, sizeof par_value);
 #undef HELIXKIT_ZERO
   misc = miscinfo();
   enthalpy_misc = miscinfo();

@@ -216,8 +216,12 @@ void create_random_sequence(int length, char* sequence) {
 
 namespace {
 
-// Logarithms of size / 30 for loops beyond 30 bases, by size; 0 until first computed.
-constexpr int kLogCacheSize = 1600000;
+// ln(size / 30) of every loop size beyond 30 bases up to the longest joined sequence,
+// filled once by init_data so that no fold writes it; longer loops, and loops sized
+// before init_data, compute it.
+constexpr int kLogTableSize = 2 * MAXSLEN + 1;
+double loop_size_logarithms[kLogTableSize];
+bool loop_size_logarithms_ready = false;
 
 // The table entry of a loop size up to 30, for a hairpin, an internal loop or a bulge.
 int size_entry(const int* hairpin, const int* internal, const int* bulge, int size, char type) {
@@ -228,18 +232,19 @@ int size_entry(const int* hairpin, const int* internal, const int* bulge, int si
 
 }  // namespace
 
+void fill_loop_size_logarithms() {
+  if (loop_size_logarithms_ready) return;
+  for (int size = 31; size < kLogTableSize; size++)
+    loop_size_logarithms[size] = std::log(size / 30.0);
+  loop_size_logarithms_ready = true;
+}
+
 int penalty_by_size(int size, char type) {
   if (size <= 30)
     return size_entry(hairpin_penalty_by_size, internal_penalty_by_size, bulge_penalty_by_size,
                       size, type);
-  static std::vector<double> log_cache(kLogCacheSize, 0.0);
-  double L;
-  if (size < kLogCacheSize) {
-    if (log_cache[size] == 0.0) log_cache[size] = std::log(size / 30.0);
-    L = log_cache[size];
-  } else {
-    L = std::log(size / 30.0);
-  }
+  const double L = (loop_size_logarithms_ready && size < kLogTableSize) ? loop_size_logarithms[size]
+                                                                        : std::log(size / 30.0);
   const int penalty30 = size_entry(hairpin_penalty_by_size, internal_penalty_by_size,
                                    bulge_penalty_by_size, 30, type);
   return static_cast<int>(penalty30 + misc.param_greater30 * L);

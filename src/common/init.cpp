@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common.h"
@@ -170,18 +171,30 @@ char* dna_miscloop_enthalpy_par = par_value[53];
 char* dna_dangle_energy37_par = par_value[54];
 char* dna_dangle_enthalpy_par = par_value[55];
 
-const energy_tables folding_tables = {
-    stack, tstackh, tstacki,      int11, int21,      int22,           dangle_top, dangle_bot,
-    &misc, triloop, &nb_triloops, tloop, &nb_tloops, penalty_by_size, false};
-const energy_tables evaluation_tables = {
-    stack, tstackh, tstacki,      int11, int21,      int22,           dangle_top, dangle_bot,
-    &misc, triloop, &nb_triloops, tloop, &nb_tloops, penalty_by_size, true};
+#define HELIXKIT_ENERGY_ENTRY(name) name,
+#define HELIXKIT_ENTHALPY_ENTRY(name) enthalpy_##name,
+const energy_tables folding_tables = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc,
+                                      triloop,
+                                      &nb_triloops,
+                                      tloop,
+                                      &nb_tloops,
+                                      penalty_by_size,
+                                      false};
+const energy_tables evaluation_tables = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc,
+                                         triloop,
+                                         &nb_triloops,
+                                         tloop,
+                                         &nb_tloops,
+                                         penalty_by_size,
+                                         true};
 const energy_tables enthalpy_tables = {
-    enthalpy_stack,      enthalpy_tstackh,         enthalpy_tstacki,
-    enthalpy_int11,      enthalpy_int21,           enthalpy_int22,
-    enthalpy_dangle_top, enthalpy_dangle_bot,      &enthalpy_misc,
-    enthalpy_triloop,    &enthalpy_nb_triloops,    enthalpy_tloop,
-    &enthalpy_nb_tloops, penalty_by_size_enthalpy, false};
+    HELIXKIT_LOOP_TABLES(HELIXKIT_ENTHALPY_ENTRY) & enthalpy_misc,
+    enthalpy_triloop,
+    &enthalpy_nb_triloops,
+    enthalpy_tloop,
+    &enthalpy_nb_tloops,
+    penalty_by_size_enthalpy,
+    false};
 
 // ---- reading text files ----
 
@@ -490,12 +503,16 @@ std::string directory_of(const char* path) {
   return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
-// The file name in configuration slot k; a key without a value ends the run (its path
+// The value of a configuration key; a key without a value ends the run (its path
 // would be the bare directory).
-std::string slot_value(int k, const std::string& config_path) {
-  if (par_value[k][0] == '\0')
-    fail("Configuration file " + config_path + " gives no value for " + par_name[k]);
-  return par_value[k];
+std::string slot_value(const std::string& key, const std::string& config_path) {
+  for (int k = 0; k < nb_params; k++) {
+    if (key != par_name[k]) continue;
+    if (par_value[k][0] == '\0')
+      fail("Configuration file " + config_path + " gives no value for " + par_name[k]);
+    return par_value[k];
+  }
+  fail("No configuration key " + key);
 }
 
 // Rescales every entry of a table with the entry at the same indices of its enthalpy twin.
@@ -505,9 +522,65 @@ void scale_table(double temp, T (&energy)[N], const T (&enthalpy)[N]) {
   for (std::size_t k = 0; k < N; k++) scale_table(temp, energy[k], enthalpy[k]);
 }
 
-}  // namespace
+// The tables that one set of parameter files fills: the free energies or the enthalpies.
+struct writable_set {
+#define HELIXKIT_WRITABLE_FIELD(name) std::remove_extent_t<decltype(::name)>* name;
+  HELIXKIT_LOOP_TABLES(HELIXKIT_WRITABLE_FIELD)
+#undef HELIXKIT_WRITABLE_FIELD
+  miscinfo* misc;
+  hairpin_tloop* triloop;
+  int* nb_triloops;
+  hairpin_tloop* tloop;
+  int* nb_tloops;
+};
+const writable_set kEnergies = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc, triloop,
+                                &nb_triloops, tloop, &nb_tloops};
+const writable_set kEnthalpies = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENTHALPY_ENTRY) & enthalpy_misc,
+                                  enthalpy_triloop, &enthalpy_nb_triloops, enthalpy_tloop,
+                                  &enthalpy_nb_tloops};
 
-void init_data(char* arg, char* config_file, int what, double temperature) {
+// The eleven kinds of parameter file, in the order in which they are read: the key
+// that names them in the configuration file and the reader that fills a set.
+struct file_kind {
+  const char* key;
+  void (*read)(const char* path, const writable_set& t);
+};
+const file_kind kFileKinds[] = {
+    {"STACK", [](const char* path, const writable_set& t) { read_stack_file(path, t.stack); }},
+    {"LOOP",
+     [](const char* path, const writable_set& t) {
+       read_loop_file(path, t.internal_penalty_by_size, t.bulge_penalty_by_size,
+                      t.hairpin_penalty_by_size);
+     }},
+    {"TRILOOP",
+     [](const char* path, const writable_set& t) {
+       read_tloop_file(path, t.triloop, *t.nb_triloops, MAX_TRILOOPS);
+     }},
+    {"TLOOP",
+     [](const char* path, const writable_set& t) {
+       read_tloop_file(path, t.tloop, *t.nb_tloops, MAX_TLOOPS);
+     }},
+    {"TSTACKH", [](const char* path, const writable_set& t) { read_stack_file(path, t.tstackh); }},
+    {"TSTACKI", [](const char* path, const writable_set& t) { read_stack_file(path, t.tstacki); }},
+    {"MISCLOOP",
+     [](const char* path, const writable_set& t) { read_miscloop_file(path, *t.misc); }},
+    {"DANGLE", [](const char* path,
+                  const writable_set& t) { read_dangle_file(path, t.dangle_top, t.dangle_bot); }},
+    {"INT11", [](const char* path, const writable_set& t) { read_int11_file(path, t.int11); }},
+    {"INT21", [](const char* path, const writable_set& t) { read_int21_file(path, t.int21); }},
+    {"INT22", [](const char* path, const writable_set& t) { read_int22_file(path, t.int22); }},
+};
+constexpr int kNbFileKinds = sizeof kFileKinds / sizeof kFileKinds[0];
+
+// The file names of one parameter set, by kind.
+struct parameter_files {
+  std::string energy[kNbFileKinds];
+  std::string enthalpy[kNbFileKinds];
+};
+
+// Resolves the configuration path beside the program (written back into config_file),
+// checks the type and the temperature, and reads the configuration file.
+std::string resolve_configuration(char* arg, char* config_file, int what, double temperature) {
   const std::string config_path = directory_of(arg) + config_file;
   if (config_path.size() > static_cast<std::size_t>(MAX_CONFIG_PATH))
     fail("Configuration path longer than " + std::to_string(MAX_CONFIG_PATH) +
@@ -529,122 +602,49 @@ void init_data(char* arg, char* config_file, int what, double temperature) {
     fail("Parameter directory longer than " + std::to_string(sizeof par_value[0] - 1) +
          " characters: " + config_dir);
   std::memcpy(std_dir_par, config_dir.c_str(), config_dir.size() + 1);
+  return config_path;
+}
 
-  // Slots of the eleven file kinds, in the order in which the files are read.
-  enum { STACK, LOOP, TRILOOP, TLOOP, TSTACKH, TSTACKI, INT11, INT21, INT22, MISCLOOP, DANGLE };
-  const int read_order[11] = {STACK,    LOOP,   TRILOOP, TLOOP, TSTACKH, TSTACKI,
-                              MISCLOOP, DANGLE, INT11,   INT21, INT22};
-  std::string energy_path[11], enthalpy_path[11];
-  for (int kind : read_order) {
-    int energy_slot, enthalpy_slot;
-    if (what == 0) {
-      energy_slot = 1 + 3 * kind + (temperature == 37.0 ? 0 : 1);
-      enthalpy_slot = 3 + 3 * kind;
-    } else {
-      energy_slot = 34 + 2 * kind;
-      enthalpy_slot = 35 + 2 * kind;
-    }
-    energy_path[kind] = slot_value(energy_slot, config_path);
-    enthalpy_path[kind] = slot_value(enthalpy_slot, config_path);
+// The files of each kind that the configuration names: DNA has one free-energy file a
+// kind, RNA one for 37 degrees and one for scaling to other temperatures.
+parameter_files files_of(int what, double temperature, const std::string& config_path) {
+  parameter_files files;
+  for (int k = 0; k < kNbFileKinds; k++) {
+    const std::string kind = kFileKinds[k].key;
+    const std::string energy_key =
+        what == 0 ? "RNA_" + kind + (temperature == 37.0 ? "_ENERGY37_V31" : "_ENERGY37_V23")
+                  : "DNA_" + kind + "_ENERGY37";
+    const std::string enthalpy_key = (what == 0 ? "RNA_" : "DNA_") + kind + "_ENTHALPY";
+    files.energy[k] = slot_value(energy_key, config_path);
+    files.enthalpy[k] = slot_value(enthalpy_key, config_path);
   }
+  return files;
+}
 
-  struct table_set {
-    int (*stack)[4][4][4];
-    int* internal;
-    int* bulge;
-    int* hairpin;
-    hairpin_tloop* triloop;
-    int* nb_triloops;
-    hairpin_tloop* tloop;
-    int* nb_tloops;
-    int (*tstackh)[4][4][4];
-    int (*tstacki)[4][4][4];
-    miscinfo* misc;
-    int (*dangle_top)[4][4];
-    int (*dangle_bot)[4][4];
-    int (*int11)[4][4][4][4][4];
-    int (*int21)[4][4][4][4][4][4];
-    int (*int22)[4][4][4][4][4][4][4];
-  };
-  const table_set energies = {stack,
-                              internal_penalty_by_size,
-                              bulge_penalty_by_size,
-                              hairpin_penalty_by_size,
-                              triloop,
-                              &nb_triloops,
-                              tloop,
-                              &nb_tloops,
-                              tstackh,
-                              tstacki,
-                              &misc,
-                              dangle_top,
-                              dangle_bot,
-                              int11,
-                              int21,
-                              int22};
-  const table_set enthalpies = {enthalpy_stack,
-                                enthalpy_internal_penalty_by_size,
-                                enthalpy_bulge_penalty_by_size,
-                                enthalpy_hairpin_penalty_by_size,
-                                enthalpy_triloop,
-                                &enthalpy_nb_triloops,
-                                enthalpy_tloop,
-                                &enthalpy_nb_tloops,
-                                enthalpy_tstackh,
-                                enthalpy_tstacki,
-                                &enthalpy_misc,
-                                enthalpy_dangle_top,
-                                enthalpy_dangle_bot,
-                                enthalpy_int11,
-                                enthalpy_int21,
-                                enthalpy_int22};
-  auto read_set = [](const table_set& t, const std::string(&path)[11]) {
-    std::string full[11];
-    for (int k = 0; k < 11; k++) full[k] = std::string(std_dir_par) + path[k];
-    read_stack_file(full[STACK].c_str(), t.stack);
-    read_loop_file(full[LOOP].c_str(), t.internal, t.bulge, t.hairpin);
-    read_tloop_file(full[TRILOOP].c_str(), t.triloop, *t.nb_triloops, MAX_TRILOOPS);
-    read_tloop_file(full[TLOOP].c_str(), t.tloop, *t.nb_tloops, MAX_TLOOPS);
-    read_stack_file(full[TSTACKH].c_str(), t.tstackh);
-    read_stack_file(full[TSTACKI].c_str(), t.tstacki);
-    read_miscloop_file(full[MISCLOOP].c_str(), *t.misc);
-    read_dangle_file(full[DANGLE].c_str(), t.dangle_top, t.dangle_bot);
-    read_int11_file(full[INT11].c_str(), t.int11);
-    read_int21_file(full[INT21].c_str(), t.int21);
-    read_int22_file(full[INT22].c_str(), t.int22);
-  };
-  read_set(energies, energy_path);
-  read_set(enthalpies, enthalpy_path);
+// Reads one set of parameter files, from the parameter directory, into its tables.
+void read_set(const writable_set& tables, const std::string (&names)[kNbFileKinds]) {
+  for (int k = 0; k < kNbFileKinds; k++)
+    kFileKinds[k].read((std::string(std_dir_par) + names[k]).c_str(), tables);
+}
 
+}  // namespace
+
+void init_data(char* arg, char* config_file, int what, double temperature) {
+  const std::string config_path = resolve_configuration(arg, config_file, what, temperature);
+  const parameter_files files = files_of(what, temperature, config_path);
+  read_set(kEnergies, files.energy);
+  read_set(kEnthalpies, files.enthalpy);
+  fill_loop_size_logarithms();
   if (temperature != 37.0) calculate_energies(temperature);
 }
 
 void calculate_energies(double temp) {
-  scale_table(temp, stack, enthalpy_stack);
-  scale_table(temp, tstackh, enthalpy_tstackh);
-  scale_table(temp, tstacki, enthalpy_tstacki);
-  scale_table(temp, int11, enthalpy_int11);
-  scale_table(temp, int21, enthalpy_int21);
-  scale_table(temp, int22, enthalpy_int22);
-  scale_table(temp, dangle_top, enthalpy_dangle_top);
-  scale_table(temp, dangle_bot, enthalpy_dangle_bot);
-  scale_table(temp, internal_penalty_by_size, enthalpy_internal_penalty_by_size);
-  scale_table(temp, bulge_penalty_by_size, enthalpy_bulge_penalty_by_size);
-  scale_table(temp, hairpin_penalty_by_size, enthalpy_hairpin_penalty_by_size);
-
-  formula(temp, misc.terminal_AU_penalty, enthalpy_misc.terminal_AU_penalty);
-  formula(temp, misc.hairpin_GGG, enthalpy_misc.hairpin_GGG);
-  formula(temp, misc.hairpin_c1, enthalpy_misc.hairpin_c1);
-  formula(temp, misc.hairpin_c2, enthalpy_misc.hairpin_c2);
-  formula(temp, misc.hairpin_c3, enthalpy_misc.hairpin_c3);
-  formula(temp, misc.asymmetry_penalty_max_correction,
-          enthalpy_misc.asymmetry_penalty_max_correction);
-  scale_table(temp, misc.asymmetry_penalty_array, enthalpy_misc.asymmetry_penalty_array);
-  formula(temp, misc.multi_offset, enthalpy_misc.multi_offset);
-  formula(temp, misc.multi_helix_penalty, enthalpy_misc.multi_helix_penalty);
-  formula(temp, misc.multi_free_base_penalty, enthalpy_misc.multi_free_base_penalty);
-  formula(temp, misc.intermolecular_initiation, enthalpy_misc.intermolecular_initiation);
-
+#define HELIXKIT_SCALE_TABLE(name) scale_table(temp, name, enthalpy_##name);
+  HELIXKIT_LOOP_TABLES(HELIXKIT_SCALE_TABLE)
+#undef HELIXKIT_SCALE_TABLE
+#define HELIXKIT_SCALE_MISC(field) scale_table(temp, misc.field, enthalpy_misc.field);
+  HELIXKIT_MISC_ENERGIES(HELIXKIT_SCALE_MISC)
+#undef HELIXKIT_SCALE_MISC
   for (int k = 0; k < enthalpy_nb_triloops; k++)
     formula(temp, triloop[k].energy, enthalpy_triloop[k].energy);
   for (int k = 0; k < enthalpy_nb_tloops; k++)

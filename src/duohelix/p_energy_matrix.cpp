@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common.h"
+#include "loop_terms.h"
 #include "p_alloc.h"
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
@@ -11,23 +12,12 @@
 #include "p_multi_loop_sub.h"
 #include "p_stacked_pair.h"
 
-bool p_pair_table[4][4];
-
-namespace {
-// Fills p_pair_table from can_pair before main runs.
-const bool pair_table_ready = [] {
-  for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b) p_pair_table[a][b] = can_pair(a, b) != 0;
-  return true;
-}();
-
-// Candidates of 800000 or more contain an impossible term.
-constexpr int kAcceptLimit = 799999;
-}  // namespace
+using loop_terms::kAcceptLimit;
+using loop_terms::letter;
+using loop_terms::loop_kind;
 
 p_energy_matrix::p_energy_matrix(int* seq, int link, int length)
     : sequence(seq), seqlen(length), link(link) {
-  (void)pair_table_ready;
   index = p_triangular_index(length, "p_energy_matrix");
   nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "p_energy_matrix");
   possible = p_allocate_array<possible_pair>(p_triangular_size(length), "p_energy_matrix");
@@ -52,12 +42,13 @@ void p_energy_matrix::set_loops(p_hairpin_loop* H, p_stacked_pair* S, p_internal
 }
 
 void p_energy_matrix::compute_energy(int i, int j) {
-  if (!p_can_pair(sequence[i], sequence[j])) return;
+  if (!loop_terms::pairs(sequence[i], sequence[j])) return;
   // Candidates in rank order: hairpin, stacked pair, internal loop, regular
   // multi-loop, junction loop. One is accepted when strictly below the best so far
   // and not above 799999 (a sum with an INF term), so ties go to the lower rank;
   // the later candidates are asked only whether they beat the best so far.
-  static const char kLetters[5] = {'H', 'S', 'I', 'M', 'O'};
+  static constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
+                                          loop_kind::multi, loop_kind::junction};
   int best = INF;
   int rank = -1;
   auto offer = [&best, &rank](int k, int e) {
@@ -76,22 +67,25 @@ void p_energy_matrix::compute_energy(int i, int j) {
     if (link > 0) offer(4, VM->compute_energy_link_below(i, j, best));
   }
   if (rank < 0) return;
-  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, kLetters[rank], best);
-  store(i, j, best, kLetters[rank]);
+  const char type = letter(kKinds[rank]);
+  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
+  store(i, j, best, type);
 }
 
 void p_energy_matrix::compute_energy_sub(int i, int j) {
   // The same rank order; the strictly least candidate wins, however close to INF (an
   // impossible inner term lowered by favourable table entries), so that the
-  // suboptimal backtrack finds every cell as its fill left it.
-  static const char kLetters[5] = {'H', 'S', 'I', 'M', 'O'};
+  // suboptimal backtrack finds every cell as its fill left it. The cell is always
+  // written, 'N' with INF when nothing is possible.
+  static constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
+                                          loop_kind::multi, loop_kind::junction};
   int best = INF;
-  char type = 'N';
-  if (p_can_pair(sequence[i], sequence[j])) {
-    auto offer = [&best, &type](int k, int e) {
+  loop_kind kind = loop_kind::none;
+  if (loop_terms::pairs(sequence[i], sequence[j])) {
+    auto offer = [&best, &kind](int k, int e) {
       if (e < best) {
         best = e;
-        type = kLetters[k];
+        kind = kKinds[k];
       }
     };
     offer(0, H->compute_energy(i, j));
@@ -103,24 +97,25 @@ void p_energy_matrix::compute_energy_sub(int i, int j) {
       offer(4, VM_sub->compute_energy_link(i, j));
     }
   }
-  store(i, j, best, type);
+  store(i, j, best, letter(kind));
 }
 
 void p_energy_matrix::compute_energy_simplified(int i, int j) {
-  if (!p_can_pair(sequence[i], sequence[j])) return;
+  if (!loop_terms::pairs(sequence[i], sequence[j])) return;
   const int hairpin = H->compute_energy(i, j);
   const int stack = S->compute_energy(i, j);
   int best = INF;
-  char type = 'N';
+  loop_kind kind = loop_kind::none;
   if (hairpin < best) {
     best = hairpin;
-    type = 'H';
+    kind = loop_kind::hairpin;
   }
   if (stack < best) {
     best = stack;
-    type = 'S';
+    kind = loop_kind::stack;
   }
-  if (type == 'N') return;  // nothing below INF
+  if (kind == loop_kind::none) return;  // nothing below INF
+  const char type = letter(kind);
   if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
   store(i, j, best, type);
 }

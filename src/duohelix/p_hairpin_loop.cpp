@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "energy_tables.h"
-#include "p_energy_matrix.h"
+#include "loop_terms.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ int special_loop_bonus(const hairpin_tloop* table, int count, const char* cseque
 // The hairpin closed by (i, j) with the tables of t.
 inline int hairpin_energy(const energy_tables& t, int i, int j, const int* c, const char* csequence,
                           int link) {
+  using namespace loop_terms;
   const miscinfo& m = *t.misc;
-  if (i <= link && link < j) {
-    // The loop where the strands meet: scored like an exterior loop, no minimum size.
-    int e = m.intermolecular_initiation;
-    if (i < link) e += t.read(t.dangle_top[c[i]][c[j]][c[i + 1]]);
-    if (link + 1 < j) e += t.read(t.dangle_bot[c[i]][c[j]][c[j - 1]]);
-    return e + p_au_penalty(m, c[i], c[j]);
+  const strand_break b{link};
+  if (b.encloses(i, j)) {
+    // The loop where the strands meet: scored like an exterior loop, no minimum size;
+    // the closing pair, seen from inside, takes the dangles of i + 1 and j - 1.
+    return m.intermolecular_initiation + stem(t, c, b, j, i, true, true, as_read{t});
   }
   const int size = j - i - 1;
   if (size <= 2) return INF;
@@ -39,7 +39,7 @@ inline int hairpin_energy(const energy_tables& t, int i, int j, const int* c, co
   int terminal = 0;
   int au = 0;
   if (size == 3) {
-    au = p_au_penalty(m, c[i], c[j]);
+    au = terminal_au(m, c[i], c[j]);
   } else {
     terminal = t.read(t.tstackh[c[i]][c[j]][c[i + 1]][c[j - 1]]);
   }
@@ -54,7 +54,7 @@ inline int hairpin_energy(const energy_tables& t, int i, int j, const int* c, co
   for (int k = i + 1; k < j && all_c; ++k) all_c = c[k] == 1;
   if (all_c) special += (size == 3) ? m.hairpin_c3 : m.hairpin_c1 * size + m.hairpin_c2;
 
-  return terminal + special + au + bonus + t.penalty_by_size(size, 'H');
+  return terminal + special + au + bonus + size_penalty(t, size, 'H');
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "energy_tables.h"
+#include "loop_terms.h"
 #include "p_energy_matrix.h"
-#include "p_specific_functions.h"
+
+using namespace loop_terms;
 
 namespace {
 
@@ -19,21 +21,18 @@ template <bool kInfAsZero>
                                                  int jp, const int* c, int link) {
   auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
   const miscinfo& m = *t.misc;
-  if (i <= link && link < ip) {
-    // The junction lies on the 5' side: the loop where the strands meet.
-    int e =
-        m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) + p_au_penalty(m, c[ip], c[jp]);
-    if (i < link) e += rd(t.dangle_top[c[i]][c[j]][c[i + 1]]);
-    if (link + 1 < ip) e += rd(t.dangle_bot[c[jp]][c[ip]][c[ip - 1]]);
-    return e + p_dangling_stretch(t, c, link, jp, ip, j, i);
+  const strand_break b{link};
+  // A loop that holds the break is where the strands meet: both pairs close onto it
+  // like helices of the exterior loop, and the free stretch on the far side dangles.
+  if (b.encloses(i, ip)) {
+    // The break lies on the 5' side, between i and ip.
+    return m.intermolecular_initiation + stem(t, c, b, j, i, false, true, rd) +
+           stem(t, c, b, ip, jp, true, false, rd) + dangling_stretch(t, c, b, jp, ip, j, i);
   }
-  if (jp <= link && link < j) {
-    // The junction lies on the 3' side.
-    int e =
-        m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) + p_au_penalty(m, c[ip], c[jp]);
-    if (jp < link) e += rd(t.dangle_top[c[jp]][c[ip]][c[jp + 1]]);
-    if (link + 1 < j) e += rd(t.dangle_bot[c[i]][c[j]][c[j - 1]]);
-    return e + p_dangling_stretch(t, c, link, i, j, ip, jp);
+  if (b.encloses(jp, j)) {
+    // The break lies on the 3' side, between jp and j.
+    return m.intermolecular_initiation + stem(t, c, b, ip, jp, false, true, rd) +
+           stem(t, c, b, j, i, true, false, rd) + dangling_stretch(t, c, b, i, j, ip, jp);
   }
 
   const int branch1 = ip - i - 1;
@@ -50,13 +49,13 @@ template <bool kInfAsZero>
   const int size = branch1 + branch2;
   if (branch1 == 0 || branch2 == 0) {
     if (size == 0) return 0;
-    const int penalty = t.penalty_by_size(size, 'B');
+    const int penalty = size_penalty(t, size, 'B');
     // Across a single-base bulge the two helices stack.
     if (size == 1) return penalty + rd(t.stack[c[i]][c[j]][c[ip]][c[jp]]);
-    return penalty + p_au_penalty(m, c[i], c[j]) + p_au_penalty(m, c[ip], c[jp]);
+    return penalty + terminal_au(m, c[i], c[j]) + terminal_au(m, c[ip], c[jp]);
   }
 
-  const int penalty = t.penalty_by_size(size, 'I');
+  const int penalty = size_penalty(t, size, 'I');
   const int shorter = branch1 < branch2 ? branch1 : branch2;
   int asymmetry =
       std::abs(branch1 - branch2) * m.asymmetry_penalty_array[(shorter < 2 ? shorter : 2) - 1];
@@ -87,7 +86,6 @@ int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int*
 // pair whose V plus its bound cannot beat the best candidate so far.
 void p_internal_loop::compute_bounds(const energy_tables& t) {
   const miscinfo& m = *t.misc;
-  auto negative = [](int v) { return v < 0 ? v : 0; };
   int top = 0;  // the most favourable dangles, 0 at worst
   int bottom = 0;
   int stacking = INF;
@@ -102,27 +100,25 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
           mismatch = std::min(mismatch, t.tstacki[a][b][x][y]);
         }
       }
-  const int au = negative(m.terminal_AU_penalty);
+  const int au = clip(m.terminal_AU_penalty);
   // Two AU penalties, two single dangles and the two dangles of the far stretch;
   // the search replaces the terms of the outer pair by their values.
   least_junction = m.intermolecular_initiation + 2 * au + 2 * top + 2 * bottom;
   least_top = top;
   least_bottom = bottom;
-  const int asymmetry = std::min(
-      negative(MAXLOOP * std::min(m.asymmetry_penalty_array[0], m.asymmetry_penalty_array[1])),
-      m.asymmetry_penalty_max_correction);
+  const int asymmetry =
+      std::min(clip(MAXLOOP * std::min(m.asymmetry_penalty_array[0], m.asymmetry_penalty_array[1])),
+               m.asymmetry_penalty_max_correction);
   least_by_size[0] = INF;
   for (int size = 1; size <= MAXLOOP; ++size) {
-    const int bulge = t.penalty_by_size(size, 'B') + (size == 1 ? stacking : 2 * au);
-    const int internal = t.penalty_by_size(size, 'I') + asymmetry + 2 * mismatch;
+    const int bulge = size_penalty(t, size, 'B') + (size == 1 ? stacking : 2 * au);
+    const int internal = size_penalty(t, size, 'I') + asymmetry + 2 * mismatch;
     least_by_size[size] = std::min(bulge, internal);
   }
   least_from_size[MAXLOOP] = least_by_size[MAXLOOP];
   for (int size = MAXLOOP - 1; size >= 0; --size)
     least_from_size[size] = std::min(least_by_size[size], least_from_size[size + 1]);
 }
-
-namespace {}  // namespace
 
 p_internal_loop::p_internal_loop(int* seq, int link, int length)
     : sequence(seq), seqlen(length), link(link) {
@@ -133,121 +129,173 @@ void p_internal_loop::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
 
 int p_internal_loop::compute_energy(int i, int j) { return compute_energy_below(i, j, INF); }
 
-int p_internal_loop::compute_energy_below(int i, int j, int bound) {
-  const int* c = sequence;
-  const p_energy_matrix& v = *V;
-  int best = bound < INF ? bound : INF;  // a candidate counts when strictly below
-  // Bounds of the junction loops of this outer pair: the outer pair's own AU
-  // penalty and dangles as they are, the inner pair's terms at their least.
-  int least_junction5 = least_junction;  // junction between i and ip
-  int least_junction3 = least_junction;  // junction between jp and j
-  if (i <= link && link < j) {
-    const miscinfo& m = misc;
-    const int fixed = m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) +
-                      (m.terminal_AU_penalty < 0 ? m.terminal_AU_penalty : 0);
-    const int top = dangle_top[c[i]][c[j]][c[i + 1]];
-    const int bottom = dangle_bot[c[i]][c[j]][c[j - 1]];
-    auto clip = [](int v) { return v > 0 ? 0 : v; };
-    // 5' side: dt of i+1 as stored (when i < link), db of ip-1 at least, and the
-    // 3' stretch: its top at least and the outer pair's clipped db, or nothing.
-    least_junction5 = fixed + (i < link ? top : 0) + least_bottom + least_top +
-                      (link + 1 == j ? 0 : clip(bottom));
-    // 3' side: db of j-1 as stored (when link + 1 < j), dt of jp+1 at least, and
-    // the 5' stretch: the outer pair's clipped dt and its bottom at least.
-    least_junction3 = fixed + (link + 1 < j ? bottom : 0) + least_top +
-                      (i == link ? 0 : clip(top)) + least_bottom;
+namespace {
+
+// The search of the fill over the inner pairs of one outer pair (i, j) for the least
+// loop energy plus V(ip, jp). It reads the candidates whose inner pair is possible
+// from the matrix's lists of possible pairs (which hold only pairs that can pair),
+// over the ranges of for_each_inner_pair. The fill needs only the least value, so
+// the rows are read from the inner pair nearest to j, where the good candidates
+// usually are, and a candidate that a lower bound shows cannot be smaller is skipped.
+class inner_pair_search {
+ public:
+  inner_pair_search(const p_internal_loop& loop, int i, int j, int bound)
+      : loop_(loop),
+        v_(*loop.V),
+        c_(loop.sequence),
+        link_(loop.link),
+        i_(i),
+        j_(j),
+        best_(bound < INF ? bound : INF) {
+    junction_bounds();
   }
-  // The candidates whose inner pair is possible, from the matrix's lists of
-  // possible pairs (which hold only pairs that can pair), over the ranges of
-  // for_each_inner_pair. The fill needs only the least value, so the rows are read
-  // from the inner pair nearest to j, where the good candidates usually are, and a
-  // candidate that the lower bound shows cannot be smaller is skipped.
+
+  // Rows whose inner pair starts on strand 1 with i (or that see no break): the break,
+  // if inside (i, j), can only lie between jp and j.
+  void scan_rows_before_break(int ip_first, int ip_last);
+  // Rows past the break: every loop holds it between i and ip.
+  void scan_rows_after_break(int ip_first, int ip_last);
+  // No possible candidate: the least sum over every pairable inner pair, INF terms
+  // included (an impossible inner pair with a favourable loop lies just below INF).
+  void scan_every_pair();
+
+  int best() const { return best_; }
+
+ private:
   using pair_entry = p_energy_matrix::possible_pair;
+
+  // Bounds of the junction loops of this outer pair: the outer pair's own AU penalty
+  // and dangles as they are, the inner pair's terms at their least.
+  void junction_bounds() {
+    least_junction5_ = least_junction3_ = loop_.least_junction;
+    const strand_break b{link_};
+    if (!b.encloses(i_, j_)) return;
+    const miscinfo& m = *folding_tables.misc;
+    const int* c = c_;
+    const int fixed =
+        m.intermolecular_initiation + terminal_au(m, c[i_], c[j_]) + clip(m.terminal_AU_penalty);
+    const int top = dangle_3(folding_tables, c, j_, i_);     // i + 1 on the closing pair
+    const int bottom = dangle_5(folding_tables, c, j_, i_);  // j - 1 on the closing pair
+    // 5' side: the top of i+1 as stored (when i is not the last base of strand 1), the
+    // bottom of ip-1 at least, and the 3' stretch: its top at least and the closing
+    // pair's clipped bottom, or nothing when j is the first base of strand 2.
+    least_junction5_ = fixed + (b.dangles_3(i_ + 1) ? top : 0) + loop_.least_bottom +
+                       loop_.least_top + (b.dangles_5(j_ - 1) ? clip(bottom) : 0);
+    // 3' side: the bottom of j-1 as stored, the top of jp+1 at least, and the 5'
+    // stretch: the closing pair's clipped top and its bottom at least.
+    least_junction3_ = fixed + (b.dangles_5(j_ - 1) ? bottom : 0) + loop_.least_top +
+                       (b.dangles_3(i_ + 1) ? clip(top) : 0) + loop_.least_bottom;
+  }
+
   // The possible inner pairs of row ip within the search range, [*first, *last).
-  auto row_range = [&](int ip, const pair_entry*& first, const pair_entry*& last) {
-    const int jp_first = first_jp(i, j, ip);
-    first = v.possible_begin(ip);
-    last = v.possible_end(ip);
+  void row_range(int ip, const pair_entry*& first, const pair_entry*& last) const {
+    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+    first = v_.possible_begin(ip);
+    last = v_.possible_end(ip);
     if (jp_first > ip + 1) {
       first = std::lower_bound(first, last, jp_first,
                                [](const pair_entry& e, int jp) { return e.j < jp; });
     }
-    while (last != first && last[-1].j >= j) --last;  // later rows lack column j in the fill
-  };
-  auto consider = [&](int ip, int jp, int inner) {
-    const int e = loop_energy_of<false>(folding_tables, i, j, ip, jp, c, link) + inner;
-    if (e < best) best = e;
-  };
-  const int ip_last = last_ip(i, j);
-  // Rows whose inner pair starts on strand 1 with i (or that see no junction): the
-  // junction, if inside (i, j), can only lie between jp and j.
-  const int plain_last = (i <= link && link < ip_last) ? link : ip_last;
-  const int cut = (link < j) ? link : -1;  // inner pairs with jp <= cut hold the junction
-  for (int ip = i + 1; ip <= plain_last; ++ip) {
-    const int branch1 = ip - i - 1;
+    while (last != first && last[-1].j >= j_) --last;  // later rows lack column j in the fill
+  }
+
+  void consider(int ip, int jp, int inner) {
+    const int e = loop_energy_of<false>(folding_tables, i_, j_, ip, jp, c_, link_) + inner;
+    if (e < best_) best_ = e;
+  }
+
+  const p_internal_loop& loop_;
+  const p_energy_matrix& v_;
+  const int* c_;
+  const int link_;
+  const int i_;
+  const int j_;
+  int best_;                   // a candidate counts when strictly below
+  int least_junction5_ = INF;  // junction between i and ip
+  int least_junction3_ = INF;  // junction between jp and j
+};
+
+void inner_pair_search::scan_rows_before_break(int ip_first, int ip_last) {
+  const int cut = (link_ < j_) ? link_ : -1;  // inner pairs with jp <= cut hold the break
+  for (int ip = ip_first; ip <= ip_last; ++ip) {
+    const int branch1 = ip - i_ - 1;
     const bool small1 = branch1 == 1 || branch1 == 2;
     // The whole row is skipped when none of its candidates can beat the best: bulges
     // and internal loops of at least branch1 bases, and junction loops when the
-    // junction lies after ip; the small shapes are never skipped.
+    // break lies after ip; the small shapes are never skipped.
     if (!small1) {
-      const int least = (cut >= ip) ? std::min(least_junction3, least_from_size[branch1])
-                                    : least_from_size[branch1];
-      if (v.possible_least[ip] + least >= best) continue;
+      const int least = (cut >= ip) ? std::min(least_junction3_, loop_.least_from_size[branch1])
+                                    : loop_.least_from_size[branch1];
+      if (v_.possible_least[ip] + least >= best_) continue;
     }
     const pair_entry* first;
     const pair_entry* p;
     row_range(ip, first, p);
-    // From the pair nearest to j down: first the loops without the junction...
+    // From the pair nearest to j down: first the loops without the break...
     while (p != first && p[-1].j > cut) {
       --p;
-      const int branch2 = j - p->j - 1;
-      if (p->energy + least_by_size[branch1 + branch2] >= best &&
+      const int branch2 = j_ - p->j - 1;
+      if (p->energy + loop_.least_by_size[branch1 + branch2] >= best_ &&
           !(small1 && (branch2 == 1 || branch2 == 2)))
         continue;
       if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
       consider(ip, p->j, p->energy);
     }
-    // ... then those with the junction between jp and j.
+    // ... then those with the break between jp and j.
     while (p != first) {
       --p;
-      if (p->energy + least_junction3 >= best) continue;
-      if (ip == i + 1 && p->j == j - 1) continue;  // the stacked pair
+      if (p->energy + least_junction3_ >= best_) continue;
+      if (ip == i_ + 1 && p->j == j_ - 1) continue;  // the stacked pair
       consider(ip, p->j, p->energy);
     }
   }
-  // Rows past the junction: every loop holds it between i and ip.
-  for (int ip = plain_last + 1; ip <= ip_last; ++ip) {
-    if (v.possible_least[ip] + least_junction5 >= best) continue;
+}
+
+void inner_pair_search::scan_rows_after_break(int ip_first, int ip_last) {
+  for (int ip = ip_first; ip <= ip_last; ++ip) {
+    if (v_.possible_least[ip] + least_junction5_ >= best_) continue;
     const pair_entry* first;
     const pair_entry* p;
     row_range(ip, first, p);
     while (p != first) {
       --p;
-      if (p->energy + least_junction5 >= best) continue;
-      if (ip == i + 1 && p->j == j - 1) continue;  // the stacked pair
+      if (p->energy + least_junction5_ >= best_) continue;
+      if (ip == i_ + 1 && p->j == j_ - 1) continue;  // the stacked pair
       consider(ip, p->j, p->energy);
     }
   }
+}
+
+void inner_pair_search::scan_every_pair() {
+  p_internal_loop::for_each_inner_pair(i_, j_, [&](int ip, int jp) {
+    if (!pairs(c_[ip], c_[jp]) || (ip == i_ + 1 && jp == j_ - 1)) return;
+    const int e = loop_energy(folding_tables, i_, j_, ip, jp, c_, link_) + v_.get_energy(ip, jp);
+    if (e < best_) best_ = e;
+  });
+}
+
+}  // namespace
+
+int p_internal_loop::compute_energy_below(int i, int j, int bound) {
+  inner_pair_search search(*this, i, j, bound);
+  const int ip_last = last_ip(i, j);
+  const strand_break b{link};
+  const int plain_last = b.encloses(i, ip_last) ? link : ip_last;
+  search.scan_rows_before_break(i + 1, plain_last);
+  search.scan_rows_after_break(plain_last + 1, ip_last);
+  const int best = search.best();
   if (bound < INF && best >= bound) return best;  // nothing below the bound
-  if (best > 799999) {
-    // No possible candidate: the least sum over every pairable inner pair, INF
-    // terms included (an impossible inner pair with a favourable loop lies just
-    // below INF).
-    for_each_inner_pair(i, j, [&](int ip, int jp) {
-      if (!p_can_pair(c[ip], c[jp]) || (ip == i + 1 && jp == j - 1)) return;
-      const int e = loop_energy(folding_tables, i, j, ip, jp, c, link) + v.get_energy(ip, jp);
-      if (e < best) best = e;
-    });
-  }
-  return best;
+  if (best > kAcceptLimit) search.scan_every_pair();
+  return search.best();
 }
 
 int p_internal_loop::get_energy_str(int i, int j, int ip, int jp) {
-  if (!p_can_pair(sequence[ip], sequence[jp])) return INF;
-  const bool junction = (i <= link && link < ip) || (jp <= link && link < j);
+  if (!pairs(sequence[ip], sequence[jp])) return INF;
+  const strand_break b{link};
+  const bool junction = b.encloses(i, ip) || b.encloses(jp, j);
   if (!junction && ip == i + 1 && jp == j - 1) return INF;
   const int e = loop_energy(folding_tables, i, j, ip, jp, sequence, link) + V->get_energy(ip, jp);
-  return e > 799999 ? INF : e;
+  return e > kAcceptLimit ? INF : e;
 }
 
 int p_internal_loop::get_energy(int i, int j, int ip, int jp, int* sequence, int link) {

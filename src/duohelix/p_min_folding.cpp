@@ -7,6 +7,7 @@
 
 #include "common.h"
 #include "globals.h"
+#include "loop_terms.h"
 #include "p_alloc.h"
 #include "p_energy_matrix.h"
 #include "p_hairpin_loop.h"
@@ -37,13 +38,9 @@ struct first_minimum {
   }
 };
 
-// Candidates 1-4 of an exterior, WM or WM_link region, and of the two-sided multi-loops,
-// differ in which end bases stay unpaired: the first one in candidates 2 and 4, the last
-// one in candidates 3 and 4.
-int frees_first(int candidate) { return (candidate == 2 || candidate == 4) ? 1 : 0; }
-int frees_last(int candidate) { return candidate >= 3 ? 1 : 0; }
-
 }  // namespace
+
+using namespace loop_terms;
 
 p_min_folding::p_min_folding(char* sequence) {
   check_sequence(sequence);
@@ -104,7 +101,7 @@ double p_min_folding::fold_sequence() {
   for (int j = 1; j < n; ++j) compute_W(j);
   const double energy = W[n - 1] / 100.0;
 
-  insert_node(0, n - 1, 'W');
+  insert_node(0, n - 1, letter(region::exterior));
   stack_interval.back().energy = W[n - 1];
   while (!stack_interval.empty()) {
     seq_interval current = stack_interval.back();
@@ -117,35 +114,26 @@ double p_min_folding::fold_sequence() {
 
 template <class Visit>
 void p_min_folding::visit_W_br2(int j, Visit&& visit) const {
+  using namespace loop_terms;
+  const energy_tables& t = folding_tables;
   const int* c = int_sequence.get();
+  const strand_break b{link};
+  const as_stored n;
   const p_energy_matrix& v = *V;
-  const bool j_dangles = j != link + 1;  // base j may dangle on a helix ending at j-1
-  const int* vj = v.column(j);           // vj[x] = V(x, j)
+  const int* vj = v.column(j);  // vj[x] = V(x, j)
   const int* vj1 = v.column(j - 1);
+  // A helix from h to j or j - 1 after the prefix 0..h-1; the free end bases beside it
+  // dangle on it (none across the break).
   for (int i = 0; i <= j - 4; ++i) {
     const int acc = (i >= 1) ? W[i - 1] : 0;
-    const bool i_dangles = i != link;  // base i may dangle on a helix starting at i+1
     int e = vj[i];
-    if (e < INF) visit(e + acc + p_au_penalty(misc, c[i], c[j]), 1, i);
+    if (e < INF) visit(e + acc + stem(t, c, b, i, j, false, false, n), helix, i);
     e = vj[i + 1];
-    if (e < INF) {
-      e += acc + p_au_penalty(misc, c[i + 1], c[j]);
-      if (i_dangles) e += dangle_bot[c[j]][c[i + 1]][c[i]];
-      visit(e, 2, i);
-    }
+    if (e < INF) visit(e + acc + stem(t, c, b, i + 1, j, true, false, n), helix_5, i);
     e = vj1[i];
-    if (e < INF) {
-      e += acc + p_au_penalty(misc, c[i], c[j - 1]);
-      if (j_dangles) e += dangle_top[c[j - 1]][c[i]][c[j]];
-      visit(e, 3, i);
-    }
+    if (e < INF) visit(e + acc + stem(t, c, b, i, j - 1, false, true, n), helix_3, i);
     e = vj1[i + 1];
-    if (e < INF) {
-      e += acc + p_au_penalty(misc, c[i + 1], c[j - 1]);
-      if (i_dangles) e += dangle_bot[c[j - 1]][c[i + 1]][c[i]];
-      if (j_dangles) e += dangle_top[c[j - 1]][c[i + 1]][c[j]];
-      visit(e, 4, i);
-    }
+    if (e < INF) visit(e + acc + stem(t, c, b, i + 1, j - 1, true, true, n), helix_53, i);
   }
 }
 
@@ -180,136 +168,150 @@ void p_min_folding::insert_node(int i, int j, char type) {
 }
 
 void p_min_folding::backtrack(seq_interval* cur_interval) {
-  const int i = cur_interval->i;
-  const int j = cur_interval->j;
+  switch (static_cast<region>(cur_interval->type)) {
+    case region::pair:
+      backtrack_pair(cur_interval->i, cur_interval->j);
+      break;
+    case region::exterior:
+      backtrack_exterior(cur_interval->j);
+      break;
+    case region::multi_stretch:
+      backtrack_stretch(false, cur_interval->i, cur_interval->j);
+      break;
+    case region::junction_stretch:
+      backtrack_stretch(true, cur_interval->i, cur_interval->j);
+      break;
+  }
+}
+
+void p_min_folding::backtrack_pair(int i, int j) {
+  f[i].pair = static_cast<short>(j);
+  f[j].pair = static_cast<short>(i);
+  structure[i] = '(';
+  structure[j] = ')';
+  const char type = V->get_type(i, j);
+  if (debug) std::printf("\t(%d,%d) LOOP - type %c\n", i, j, type);
+  const loop_kind kind = static_cast<loop_kind>(type);
+  if (kind != loop_kind::none) {
+    f[i].type = type;
+    f[j].type = type;
+  }
+  switch (kind) {
+    case loop_kind::stack:
+      insert_node(i + 1, j - 1, letter(region::pair));
+      break;
+    case loop_kind::internal:
+      backtrack_internal(i, j);
+      break;
+    case loop_kind::multi:
+      backtrack_multi(i, j);
+      break;
+    case loop_kind::junction:
+      backtrack_junction(i, j);
+      break;
+    case loop_kind::hairpin:
+    case loop_kind::none:
+      break;
+  }
+}
+
+void p_min_folding::backtrack_internal(int i, int j) {
+  // The first inner pair that reaches the least, in the fill's order.
+  int best_ip = -1;
+  int best_jp = -1;
+  int least = INF;
+  p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
+    const int e = VBI->get_energy_str(i, j, ip, jp);
+    if (e < least) {
+      least = e;
+      best_ip = ip;
+      best_jp = jp;
+    }
+  });
+  if (best_ip >= 0) insert_node(best_ip, best_jp, letter(region::pair));
+}
+
+void p_min_folding::backtrack_multi(int i, int j) {
   first_minimum best;
-  switch (cur_interval->type) {
-    case 'V': {
-      f[i].pair = static_cast<short>(j);
-      f[j].pair = static_cast<short>(i);
-      structure[i] = '(';
-      structure[j] = ')';
-      const char letter = V->get_type(i, j);
-      if (debug) std::printf("\t(%d,%d) LOOP - type %c\n", i, j, letter);
-      if (letter == 'H' || letter == 'S' || letter == 'I' || letter == 'M' || letter == 'O') {
-        f[i].type = letter;
-        f[j].type = letter;
-      }
-      switch (letter) {
-        case 'S':
-          insert_node(i + 1, j - 1, 'V');
-          break;
-        case 'I': {
-          int best_ip = -1;
-          int best_jp = -1;
-          int least = INF;
-          p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
-            const int e = VBI->get_energy_str(i, j, ip, jp);
-            if (e < least) {
-              least = e;
-              best_ip = ip;
-              best_jp = jp;
-            }
-          });
-          if (best_ip >= 0) insert_node(best_ip, best_jp, 'V');
-          break;
-        }
-        case 'M': {
-          VM->visit_regular(i, j, best);
-          const int k = best.k;
-          if (best.candidate != 0) {
-            insert_node(i + 1 + frees_first(best.candidate), k, 'B');
-            insert_node(k + 1, j - 1 - frees_last(best.candidate), 'B');
-          }
-          break;
-        }
-        case 'O': {
-          VM->visit_link(i, j, best);
-          const int L = link;
-          const int k = best.k;
-          switch (best.candidate) {
-            case 1:
-            case 2:
-            case 3:
-            case 4:
-              insert_node(i + 1 + frees_first(best.candidate), L, 'C');
-              insert_node(L + 1, j - 1 - frees_last(best.candidate), 'C');
-              break;
-            case 5:
-              insert_node(L + 1, k, 'C');
-              insert_node(k + 1, j - 1, 'C');
-              break;
-            case 6:
-              insert_node(L + 1, k, 'C');
-              insert_node(k + 1, j - 2, 'C');
-              break;
-            case 7:
-              insert_node(i + 1, k, 'C');
-              insert_node(k + 1, L, 'C');
-              break;
-            case 8:
-              insert_node(i + 2, k, 'C');
-              insert_node(k + 1, L, 'C');
-              break;
-          }
-          break;
-        }
-        default:
-          break;
-      }
+  VM->visit_regular(i, j, best);
+  if (best.candidate == 0) return;
+  // The candidates differ in whether i + 1 and j - 1 dangle on the closing pair.
+  const char stretch = letter(region::multi_stretch);
+  insert_node(i + 1 + frees_first(best.candidate), best.k, stretch);
+  insert_node(best.k + 1, j - 1 - frees_last(best.candidate), stretch);
+}
+
+void p_min_folding::backtrack_junction(int i, int j) {
+  first_minimum best;
+  VM->visit_link(i, j, best);
+  const int L = link;
+  const int k = best.k;
+  const char stretch = letter(region::junction_stretch);
+  switch (best.candidate) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:  // branches on both strands, split at the break
+      insert_node(i + 1 + frees_first(best.candidate), L, stretch);
+      insert_node(L + 1, j - 1 - frees_last(best.candidate), stretch);
       break;
-    }
-    case 'W': {
-      if (j <= 3) break;
-      if (debug) std::printf("\t(0,%d) FREE\n", j);
-      best(W[j - 1], 0, 0);  // the last base unpaired
-      visit_W_br2(j, best);
-      const int h = best.k;  // the helix's 5' end region starts at h
-      switch (best.candidate) {
-        case 0:
-          insert_node(0, j - 1, 'W');
-          return;
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-          insert_node(h + frees_first(best.candidate), j - frees_last(best.candidate), 'V');
-          break;
-      }
-      if (h - 1 > 3) insert_node(0, h - 1, 'W');
+    case 5:  // branches only on strand 2
+      insert_node(L + 1, k, stretch);
+      insert_node(k + 1, j - 1, stretch);
       break;
-    }
-    case 'B':
-    case 'C': {
-      const char kind = cur_interval->type;
-      if (kind == 'B') {
-        if (debug) std::printf("\t (%d,%d) M_WM\n", i, j);
-        VM->visit_WM(i, j, best);
-      } else {
-        if (debug) std::printf("\t (%d,%d) M_WM_LINK\n", i, j);
-        VM->visit_WM_link(i, j, best);
-      }
-      switch (best.candidate) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-          insert_node(i + frees_first(best.candidate), j - frees_last(best.candidate), 'V');
-          break;
-        case 5:
-          if (j - i - 1 > 3) insert_node(i + 1, j, kind);
-          break;
-        case 6:
-          if (j - i - 1 > 3) insert_node(i, j - 1, kind);
-          break;
-        case 7:
-          if (best.k - i > 3) insert_node(i, best.k, kind);
-          if (j - best.k - 1 > 3) insert_node(best.k + 1, j, kind);
-          break;
-      }
+    case 6:
+      insert_node(L + 1, k, stretch);
+      insert_node(k + 1, j - 2, stretch);
       break;
-    }
-    default:
+    case 7:  // branches only on strand 1
+      insert_node(i + 1, k, stretch);
+      insert_node(k + 1, L, stretch);
+      break;
+    case 8:
+      insert_node(i + 2, k, stretch);
+      insert_node(k + 1, L, stretch);
+      break;
+  }
+}
+
+void p_min_folding::backtrack_exterior(int j) {
+  if (j <= 3) return;
+  if (debug) std::printf("\t(0,%d) FREE\n", j);
+  first_minimum best;
+  best(W[j - 1], 0, 0);  // the last base unpaired
+  visit_W_br2(j, best);
+  if (best.candidate == 0) {
+    insert_node(0, j - 1, letter(region::exterior));
+    return;
+  }
+  const int h = best.k;  // the helix's 5' end region starts at h
+  insert_node(h + frees_first(best.candidate), j - frees_last(best.candidate),
+              letter(region::pair));
+  if (h - 1 > 3) insert_node(0, h - 1, letter(region::exterior));
+}
+
+void p_min_folding::backtrack_stretch(bool junction, int i, int j) {
+  if (debug) std::printf(junction ? "\t (%d,%d) M_WM_LINK\n" : "\t (%d,%d) M_WM\n", i, j);
+  first_minimum best;
+  VM->visit_stretch(junction, i, j, best);
+  const char kind = letter(junction ? region::junction_stretch : region::multi_stretch);
+  switch (best.candidate) {
+    case helix:
+    case helix_5:
+    case helix_3:
+    case helix_53:
+      insert_node(i + frees_first(best.candidate), j - frees_last(best.candidate),
+                  letter(region::pair));
+      break;
+    case free_first:
+      if (j - i - 1 > 3) insert_node(i + 1, j, kind);
+      break;
+    case free_last:
+      if (j - i - 1 > 3) insert_node(i, j - 1, kind);
+      break;
+    case split:
+      if (best.k - i > 3) insert_node(i, best.k, kind);
+      if (j - best.k - 1 > 3) insert_node(best.k + 1, j, kind);
       break;
   }
 }

@@ -5,6 +5,8 @@
 
 #include "p_alloc.h"
 
+using namespace loop_terms;
+
 p_multi_loop::p_multi_loop(int* seq, int link, int length)
     : sequence(seq), seqlen(length), link(link) {
   index = p_triangular_index(length, "p_multi_loop");
@@ -29,39 +31,32 @@ p_multi_loop::p_multi_loop(int* seq, int link, int length)
 
 void p_multi_loop::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
 
-void p_multi_loop::compute_energy_WM(int j) {
+template <bool junction>
+void p_multi_loop::fill_stretches_of(int j) {
+  int* cells = junction ? WM_link.get() : WM.get();
+  int* by_column = junction ? WM_link_by_column.get() : WM_by_column.get();
+  int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
+  int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
   for (int i = j - 4; i >= 0; --i) {
     int best = INF;
     auto keep_least = [&best](int e, int, int) {
       if (e < best) best = e;
     };
-    // Row i and column j of WM are filled for the columns before j and the rows
-    // after i, which are all the cells the splits read.
+    // Row i and column j are filled for the columns before j and the rows after i,
+    // which are all the cells the splits read.
     auto cannot_win = [&best](int least) { return least >= best; };
-    visit_WM(i, j, keep_least, false, cannot_win);
-    if (best > 799999) visit_WM(i, j, keep_least, true);  // nothing possible: the exact least
-    WM[index[i] + j - i] = best;
-    WM_by_column[column_start(j) + i] = best;
-    if (best < WM_row_least[i]) WM_row_least[i] = best;
-    if (best < WM_column_least[j]) WM_column_least[j] = best;
+    visit_stretch_of<junction>(i, j, keep_least, false, cannot_win);
+    // Nothing possible: the exact least, over every split.
+    if (best > loop_terms::kAcceptLimit) visit_stretch_of<junction>(i, j, keep_least, true);
+    cells[index[i] + j - i] = best;
+    by_column[column_start(j) + i] = best;
+    if (best < row_least[i]) row_least[i] = best;
+    if (best < column_least[j]) column_least[j] = best;
   }
 }
 
-void p_multi_loop::compute_energy_WM_link(int j) {
-  for (int i = j - 4; i >= 0; --i) {
-    int best = INF;
-    auto keep_least = [&best](int e, int, int) {
-      if (e < best) best = e;
-    };
-    auto cannot_win = [&best](int least) { return least >= best; };
-    visit_WM_link(i, j, keep_least, false, cannot_win);
-    if (best > 799999) visit_WM_link(i, j, keep_least, true);
-    WM_link[index[i] + j - i] = best;
-    WM_link_by_column[column_start(j) + i] = best;
-    if (best < WM_link_row_least[i]) WM_link_row_least[i] = best;
-    if (best < WM_link_column_least[j]) WM_link_column_least[j] = best;
-  }
-}
+template void p_multi_loop::fill_stretches_of<false>(int j);
+template void p_multi_loop::fill_stretches_of<true>(int j);
 
 int p_multi_loop::compute_energy_regular(int i, int j) {
   return compute_energy_regular_below(i, j, INF);
@@ -70,15 +65,19 @@ int p_multi_loop::compute_energy_regular(int i, int j) {
 int p_multi_loop::compute_energy_link(int i, int j) { return compute_energy_link_below(i, j, INF); }
 
 int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
-  if (i == link || j - 1 == link) return INF;
-  const int closing =
-      misc.multi_offset + misc.multi_helix_penalty + p_au_penalty(misc, sequence[i], sequence[j]);
+  const strand_break b{link};
+  if (b.after(i) || b.after(j - 1)) return INF;
+  const energy_tables& t = folding_tables;
+  const miscinfo& m = *t.misc;
+  const int* c = sequence;
+  // The closing helix pays one helix penalty and its terminal AU penalty.
+  const int closing = multi_loop_cost(m, 1, 0) + terminal_au(m, c[i], c[j]);
   if (bound < INF) {
     // A stretch from row i+1 or i+2, one ending in column j-1 or j-2, and the
     // dangles with their free bases.
-    const int dt = dangle_top[sequence[i]][sequence[j]][sequence[i + 1]];
-    const int db = dangle_bot[sequence[i]][sequence[j]][sequence[j - 1]];
-    const int fb = misc.multi_free_base_penalty;
+    const int dt = dangle_3(t, c, j, i);
+    const int db = dangle_5(t, c, j, i);
+    const int fb = m.multi_free_base_penalty;
     const int extra = std::min({0, dt + fb, db + fb, dt + db + 2 * fb});
     const int first = std::min(WM_row_least[i + 1], WM_row_least[i + 2]);
     const int second = std::min(WM_column_least[j - 1], WM_column_least[j - 2]);
@@ -92,11 +91,15 @@ int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
 }
 
 int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
-  if (link < i || link >= j) return INF;
-  const int closing = misc.intermolecular_initiation + p_au_penalty(misc, sequence[i], sequence[j]);
+  if (!strand_break{link}.encloses(i, j)) return INF;
+  const energy_tables& t = folding_tables;
+  const miscinfo& m = *t.misc;
+  const int* c = sequence;
+  // The loop where the strands meet pays the intermolecular initiation.
+  const int closing = m.intermolecular_initiation + terminal_au(m, c[i], c[j]);
   if (bound < INF) {
-    const int dt = dangle_top[sequence[i]][sequence[j]][sequence[i + 1]];
-    const int db = dangle_bot[sequence[i]][sequence[j]][sequence[j - 1]];
+    const int dt = dangle_3(t, c, j, i);
+    const int db = dangle_5(t, c, j, i);
     const int extra = std::min({0, dt, db, dt + db});
     // Every candidate joins a stretch from row i+1, i+2 or link+1 with one ending in
     // column j-1, j-2 or link.

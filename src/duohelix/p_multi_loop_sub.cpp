@@ -59,7 +59,7 @@ void p_multi_loop_sub::compute_energy_FM1_link(int j) {
 
 void p_multi_loop_sub::compute_energy_FM_link(int j) {
   for (int i = j - 1; i >= 0; --i) {
-    if (i <= link && link < j) continue;  // spans the junction: keeps INF
+    if (loop_terms::strand_break{link}.encloses(i, j)) continue;  // keeps INF
     least_candidate least;
     visit_FM_link(i, j, least);
     FM_link[index[i] + j - i] = least.energy;

@@ -15,6 +15,7 @@
 #include "common.h"
 #include "energy_tables.h"
 #include "globals.h"
+#include "loop_terms.h"
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
 #include "p_min_folding.h"
@@ -103,28 +104,31 @@ double calc_Tm(double enthalpy, double entropy, double target_conc1, double targ
 
 // ---- dangling energy of a free stretch ----
 
+using loop_terms::dangling_stretch;
+using loop_terms::strand_break;
+
 int p_dangling_energy(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return p_dangling_stretch(folding_tables, sequence, link, i2, i1, i3, i4);
+  return dangling_stretch(folding_tables, sequence, strand_break{link}, i2, i1, i3, i4);
 }
 
 int p_dangling_energy_left(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return p_dangling_stretch(folding_tables, sequence, link, i1, i2, i3, i4);
+  return dangling_stretch(folding_tables, sequence, strand_break{link}, i1, i2, i3, i4);
 }
 
 int p_dangling_energy_right(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return p_dangling_stretch(folding_tables, sequence, link, i4, i3, i2, i1);
+  return dangling_stretch(folding_tables, sequence, strand_break{link}, i4, i3, i2, i1);
 }
 
 int p_dangling_enthalpy(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return p_dangling_stretch(enthalpy_tables, sequence, link, i2, i1, i3, i4);
+  return dangling_stretch(enthalpy_tables, sequence, strand_break{link}, i2, i1, i3, i4);
 }
 
 int p_dangling_enthalpy_left(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return p_dangling_stretch(enthalpy_tables, sequence, link, i1, i2, i3, i4);
+  return dangling_stretch(enthalpy_tables, sequence, strand_break{link}, i1, i2, i3, i4);
 }
 
 int p_dangling_enthalpy_right(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return p_dangling_stretch(enthalpy_tables, sequence, link, i4, i3, i2, i1);
+  return dangling_stretch(enthalpy_tables, sequence, strand_break{link}, i4, i3, i2, i1);
 }
 
 // ---- energy of a given structure ----
@@ -162,15 +166,14 @@ const loop_model enthalpy_model = {enthalpy_tables,
 class structure_scorer {
  public:
   structure_scorer(const loop_model& model, bool always_dangle, int link, int* sequence,
-                   char* csequence, str_features* f, int* blocked)
+                   char* csequence, str_features* f)
       : model_(model),
         t_(model.tables),
         always_dangle_(always_dangle),
-        link_(link),
+        brk_{link},
         seq_(sequence),
         cseq_(csequence),
         f_(f),
-        blocked_(blocked),
         n_(static_cast<int>(std::strlen(csequence))) {}
 
   int score() {
@@ -179,7 +182,7 @@ class structure_scorer {
                    n_, MAXSLEN);
       std::exit(1);
     }
-    std::fill(blocked_, blocked_ + n_, 0);
+    blocked_.assign(n_, 0);
     energy_ = 0;
     for (int i = 0; i < n_; i++) {
       if (opens(i)) helix_start(i);
@@ -195,23 +198,16 @@ class structure_scorer {
   bool closes(int x) const { return p(x) >= 0 && p(x) < x; }
   bool unpaired(int x) const { return p(x) == -1; }
 
-  // Terminal A-U penalty of the pair x-y: every pair but C-G and G-C pays it.
-  int au(int x, int y) const {
-    const int a = seq_[x], b = seq_[y];
-    if ((a == 1 && b == 2) || (a == 2 && b == 1)) return 0;
-    return t_.misc->terminal_AU_penalty;
+  int au(int x, int y) const { return loop_terms::terminal_au(*t_.misc, seq_[x], seq_[y]); }
+  // Base x dangling 3' of the pair that x-1 closes, and 5' of the pair that x+1 opens;
+  // only favourable dangles count.
+  int top(int x) const { return loop_terms::clip(loop_terms::dangle_3(t_, seq_, p(x - 1), x - 1)); }
+  int bot(int x) const { return loop_terms::clip(loop_terms::dangle_5(t_, seq_, x + 1, p(x + 1))); }
+  // Both dangles of the helix end (x, y) seen from its loop, across the break as well.
+  int both_dangles(int x, int y) const {
+    return loop_terms::stem_dangles(t_, seq_, strand_break::none(), x, y, true, true,
+                                    loop_terms::favourable{});
   }
-  // Only favourable dangles count; an impossible (INF) entry is positive as well.
-  static int clip(int v) { return v > 0 ? 0 : v; }
-  int dangle_top(int pair5, int pair3, int base) const {
-    return clip(t_.dangle_top[seq_[pair5]][seq_[pair3]][seq_[base]]);
-  }
-  int dangle_bot(int pair5, int pair3, int base) const {
-    return clip(t_.dangle_bot[seq_[pair5]][seq_[pair3]][seq_[base]]);
-  }
-  // Base x dangling 3' of the pair that x-1 closes, and 5' of the pair that x+1 opens.
-  int top(int x) const { return dangle_top(x - 1, p(x - 1), x); }
-  int bot(int x) const { return dangle_bot(p(x + 1), x + 1, x); }
 
   void add(const char* trace_format, int i, int amount) {
     if (debug) std::printf(trace_format, i, amount);
@@ -222,12 +218,13 @@ class structure_scorer {
   // no unpaired base before it takes it over.
   void helix_start(int i) {
     const int j = p(i);
-    if (i == 0 || (i - 1 == link_ && unpaired(i - 1) && !blocked_[i - 1])) {
+    if (i == 0 || (brk_.after(i - 1) && unpaired(i - 1) && !blocked_[i - 1])) {
       add("%d - AUpen1 \t- add energy %6d\n", i, au(i, j));
     } else if (closes(i - 1) && !blocked_[i]) {
       add("%d - AUpen2 \t- add energy %6d\n", i, au(i, j));
       // Directly adjacent helices dangle on each other.
-      if (always_dangle_) energy_ += dangle_top(i - 1, p(i - 1), i) + dangle_bot(j, i, i - 1);
+      if (always_dangle_)
+        energy_ += top(i) + loop_terms::clip(loop_terms::dangle_5(t_, seq_, i, j));
     }
   }
 
@@ -237,18 +234,19 @@ class structure_scorer {
   void dangles(int i) {
     const bool next_opens = i < n_ - 1 && opens(i + 1);
     const bool prev_closes = i > 0 && closes(i - 1);
-    if ((i == 0 || i - 1 == link_ || (i > 0 && unpaired(i - 1) && i != link_)) && next_opens &&
-        i != link_) {
+    if ((i == 0 || brk_.after(i - 1) || (i > 0 && unpaired(i - 1) && brk_.dangles_5(i))) &&
+        next_opens && brk_.dangles_5(i)) {
       add("%d - dangle1 \t- add energy %6d\n", i, bot(i));
       add("%d - AUpen3 \t- add energy %6d\n", i, au(i + 1, p(i + 1)));
-    } else if ((i == n_ - 1 || i == link_ || (i < n_ - 1 && unpaired(i + 1) && i - 1 != link_)) &&
-               prev_closes && i - 1 != link_) {
+    } else if ((i == n_ - 1 || brk_.after(i) ||
+                (i < n_ - 1 && unpaired(i + 1) && brk_.dangles_3(i))) &&
+               prev_closes && brk_.dangles_3(i)) {
       add("%d - dangle2 \t- add energy %6d\n", i, top(i));
     } else if (next_opens && prev_closes) {
       // One base between two helices.
-      const int d = always_dangle_
-                        ? top(i) + bot(i)
-                        : clip(model_.dangling(seq_, link_, p(i - 1), i - 1, i + 1, p(i + 1)));
+      const int d = always_dangle_ ? top(i) + bot(i)
+                                   : loop_terms::clip(model_.dangling(seq_, brk_.link, p(i - 1),
+                                                                      i - 1, i + 1, p(i + 1)));
       add("%d - dangle1 \t- add energy %6d\n", i, d);
       add("%d - AUpen4 \t- add energy %6d\n", i, au(i + 1, p(i + 1)));
     }
@@ -257,18 +255,19 @@ class structure_scorer {
   // The loop closed by the pair i-j.
   void closed_loop(int i) {
     const int j = p(i);
-    switch (f_[i].type) {
-      case 'S':
-        add("%d stack \t- add energy %6d\n", i, model_.stacked_pair(i, j, seq_, link_));
+    const int link = brk_.link;
+    switch (static_cast<loop_terms::loop_kind>(f_[i].type)) {
+      case loop_terms::loop_kind::stack:
+        add("%d stack \t- add energy %6d\n", i, model_.stacked_pair(i, j, seq_, link));
         break;
-      case 'H':
-        add("%d - hairpin \t- add energy %6d\n", i, model_.hairpin(i, j, seq_, cseq_, link_));
+      case loop_terms::loop_kind::hairpin:
+        add("%d - hairpin \t- add energy %6d\n", i, model_.hairpin(i, j, seq_, cseq_, link));
         break;
-      case 'I': {
+      case loop_terms::loop_kind::internal: {
         const int ip = f_[i].bri[0], jp = p(ip);
         blocked_[ip - 1] = 1;
         blocked_[jp + 1] = 1;
-        add("%d - internal \t- add energy %6d\n", i, model_.internal(i, j, ip, jp, seq_, link_));
+        add("%d - internal \t- add energy %6d\n", i, model_.internal(i, j, ip, jp, seq_, link));
         break;
       }
       default:
@@ -281,45 +280,41 @@ class structure_scorer {
     const int branches = f_[i].num_branches;
     const int* b = f_[i].bri;
     const int last = branches - 1;
-    const miscinfo& misc = *t_.misc;
+    const int link = brk_.link;
 
     // The unpaired stretches of the loop: before the first branch, between branches
     // and after the last one.
-    bool holds_break = i <= link_ && link_ <= b[0] - 1;
+    bool holds_break = brk_.encloses(i, b[0]);
     int unpaired_bases = b[0] - i - 1;
     for (int k = 0; k < last; k++) {
       const int e = p(b[k]);
-      holds_break = holds_break || (e <= link_ && link_ <= b[k + 1] - 1);
+      holds_break = holds_break || brk_.encloses(e, b[k + 1]);
       unpaired_bases += b[k + 1] - e - 1;
     }
     const int e_last = p(b[last]);
-    holds_break = holds_break || (e_last <= link_ && link_ <= j - 1);
+    holds_break = holds_break || brk_.encloses(e_last, j);
     unpaired_bases += j - e_last - 1;
 
     // The multi-loop that holds the strand break is where the strands meet: it pays
     // the intermolecular initiation instead of the multi-loop terms.
     const int loop_term = holds_break
-                              ? misc.intermolecular_initiation
-                              : misc.multi_free_base_penalty * unpaired_bases + misc.multi_offset +
-                                    (branches + 1) * misc.multi_helix_penalty;
+                              ? t_.misc->intermolecular_initiation
+                              : loop_terms::multi_loop_cost(*t_.misc, branches + 1, unpaired_bases);
 
     int au_term = au(i, j);
     for (int k = 0; k < branches; k++) au_term += au(b[k], p(b[k]));
 
     int dangle_term = 0;
     if (always_dangle_) {
-      dangle_term = dangle_top(i, j, i + 1) + dangle_bot(p(b[0]), b[0], b[0] - 1);
-      for (int k = 0; k < last; k++) {
-        dangle_term += dangle_top(p(b[k]), b[k], p(b[k]) + 1) +
-                       dangle_bot(p(b[k + 1]), b[k + 1], b[k + 1] - 1);
-      }
-      dangle_term += dangle_top(e_last, b[last], e_last + 1) + dangle_bot(i, j, j - 1);
+      // The closing pair seen from inside and every branch take both neighbours.
+      dangle_term = both_dangles(j, i);
+      for (int k = 0; k < branches; k++) dangle_term += both_dangles(b[k], p(b[k]));
     } else {
-      dangle_term = model_.dangling_left(seq_, link_, i, j, b[0], p(b[0]));
+      dangle_term = model_.dangling_left(seq_, link, i, j, b[0], p(b[0]));
       for (int k = 0; k < last; k++) {
-        dangle_term += model_.dangling(seq_, link_, b[k], p(b[k]), b[k + 1], p(b[k + 1]));
+        dangle_term += model_.dangling(seq_, link, b[k], p(b[k]), b[k + 1], p(b[k + 1]));
       }
-      dangle_term += model_.dangling_right(seq_, link_, i, j, b[last], e_last);
+      dangle_term += model_.dangling_right(seq_, link, i, j, b[last], e_last);
     }
 
     for (int k = 0; k < branches; k++) {
@@ -334,11 +329,13 @@ class structure_scorer {
   const loop_model& model_;
   const energy_tables& t_;
   const bool always_dangle_;
-  const int link_;
+  const strand_break brk_;
   int* const seq_;
   char* const cseq_;
   str_features* const f_;
-  int* const blocked_;
+  // Unpaired bases beside a helix of an inner loop, which the exterior loop does not
+  // dangle.
+  std::vector<int> blocked_;
   const int n_;
   int energy_ = 0;
 };
@@ -408,23 +405,15 @@ double evaluate_structure(char* sequence1, char* sequence2, char* structure, boo
 }  // namespace
 
 int p_calculate_energy(int link, int* sequence, char* csequence, str_features* f) {
-  static int cannot_add_dangling[MAXSLEN];
-  return structure_scorer(free_energy_model, false, link, sequence, csequence, f,
-                          cannot_add_dangling)
-      .score();
+  return structure_scorer(free_energy_model, false, link, sequence, csequence, f).score();
 }
 
 int p_calculate_energy_always_dangle(int link, int* sequence, char* csequence, str_features* f) {
-  static int cannot_add_dangling[MAXSLEN];
-  return structure_scorer(free_energy_model, true, link, sequence, csequence, f,
-                          cannot_add_dangling)
-      .score();
+  return structure_scorer(free_energy_model, true, link, sequence, csequence, f).score();
 }
 
 int p_calculate_enthalpy(int link, int* sequence, char* csequence, str_features* f) {
-  static int cannot_add_dangling[MAXSLEN];
-  return structure_scorer(enthalpy_model, false, link, sequence, csequence, f, cannot_add_dangling)
-      .score();
+  return structure_scorer(enthalpy_model, false, link, sequence, csequence, f).score();
 }
 
 double free_energy_duohelix(char* sequence1, char* sequence2, char* structure) {

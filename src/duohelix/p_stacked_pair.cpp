@@ -2,6 +2,7 @@
 #include "p_stacked_pair.h"
 
 #include "energy_tables.h"
+#include "loop_terms.h"
 #include "p_energy_matrix.h"
 
 namespace {
@@ -10,11 +11,13 @@ namespace {
 // either side of the junction close the loop where the strands meet, with no
 // unpaired base: initiation and the AU penalties of both pairs, no stacking.
 inline int stack_energy(const energy_tables& t, int i, int j, const int* c, int link) {
+  using namespace loop_terms;
   if (i + 1 >= j - 1) return INF;
-  if (i != link && j != link + 1) return t.read(t.stack[c[i]][c[j]][c[i + 1]][c[j - 1]]);
+  const strand_break b{link};
+  if (!b.after(i) && !b.after(j - 1)) return t.read(t.stack[c[i]][c[j]][c[i + 1]][c[j - 1]]);
   const miscinfo& m = *t.misc;
-  return m.intermolecular_initiation + p_au_penalty(m, c[i], c[j]) +
-         p_au_penalty(m, c[i + 1], c[j - 1]);
+  return m.intermolecular_initiation + terminal_au(m, c[i], c[j]) +
+         terminal_au(m, c[i + 1], c[j - 1]);
 }
 
 }  // namespace

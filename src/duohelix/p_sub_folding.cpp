@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "common.h"
+#include "energy_tables.h"
 #include "globals.h"
+#include "loop_terms.h"
 #include "p_alloc.h"
 #include "p_energy_matrix.h"
 #include "p_hairpin_loop.h"
@@ -22,7 +24,7 @@ namespace {
 
 // Sums of 800000 or more contain an impossible term; the ceiling stays below them,
 // whatever the window, so that no such sum passes it.
-constexpr int kHighestCeiling = 799999;
+constexpr int kHighestCeiling = loop_terms::kAcceptLimit;
 
 template <class T>
 std::unique_ptr<T[]> allocate_records(std::size_t count, const char* text, const char* name) {
@@ -48,6 +50,9 @@ struct least_candidate {
 };
 
 }  // namespace
+
+using loop_terms::letter;
+using loop_terms::loop_kind;
 
 // ---- construction ----
 
@@ -124,16 +129,16 @@ double p_sub_folding::duohelix(double& enthalpy) { return fold_sequence(enthalpy
 
 template <class Visit>
 void p_sub_folding::visit_exterior(int j, Visit&& visit) const {
+  using namespace loop_terms;
   const int* c = int_sequence.get();
-  const int n = nb_nucleotides;
   const int* vj = V->column(j);  // vj[k] = V(k, j)
-  // Every exterior helix takes both dangles, except across the junction.
-  const bool top = j < n - 1 && j != link;
+  const bool last = j == nb_nucleotides - 1;
+  // Every exterior helix takes both dangles where there are bases, except across the
+  // junction.
   for (int k = j - 1; k >= 0; --k) {
     if (vj[k] >= INF) continue;
-    int e = (k > 0 ? W[k - 1] : 0) + vj[k] + p_au_penalty(misc, c[k], c[j]);
-    if (k > 0 && k - 1 != link) e += dangle_bot[c[j]][c[k]][c[k - 1]];
-    if (top) e += dangle_top[c[j]][c[k]][c[j + 1]];
+    const int e = (k > 0 ? W[k - 1] : 0) + vj[k] +
+                  stem(folding_tables, c, strand_break{link}, k, j, k > 0, !last, as_stored{});
     visit(e, k);
   }
 }
@@ -169,7 +174,7 @@ double p_sub_folding::fold_sequence(double& /*enthalpy*/) {
   root_interval->i = 0;
   root_interval->j = n - 1;
   root_interval->energy = W[n - 1];
-  root_interval->type = 'W';
+  root_interval->type = static_cast<char>(sub_region::exterior);
   root->energy = W[n - 1];
   root->structure = allocate_records<char>(n + 1, "p_sub_folding", "no memeory");
   std::memcpy(root->structure.get(), structure.get(), n + 1);
@@ -363,27 +368,27 @@ void p_sub_folding::print_result(int /*flag*/) {
 void p_sub_folding::backtrack() {
   const int i = cur_interval->i;
   const int j = cur_interval->j;
-  switch (cur_interval->type) {
-    case 'W':
+  switch (static_cast<sub_region>(cur_interval->type)) {
+    case sub_region::exterior:
       backtrack_freebases(i, j);
       break;
-    case 'V':
+    case sub_region::pair:
       backtrack_hairpin(i, j);
       backtrack_VBI(i, j);
       backtrack_stack(i, j);
       backtrack_multi(i, j);
-      if (i <= link && link < j) backtrack_multi_link(i, j);
+      if (loop_terms::strand_break{link}.encloses(i, j)) backtrack_multi_link(i, j);
       break;
-    case 'F':
+    case sub_region::multi_stretch:
       backtrack_MFM(i, j);
       break;
-    case 'A':
+    case sub_region::multi_branch:
       backtrack_MFM1(i, j);
       break;
-    case 'P':
+    case sub_region::junction_stretch:
       backtrack_MFM_link(i, j);
       break;
-    case 'Q':
+    case sub_region::junction_branch:
       backtrack_MFM1_link(i, j);
       break;
     default:
@@ -413,13 +418,13 @@ void p_sub_folding::mark_pair(struct_node* node, int a, int b, char letter) {
   node->structure[b] = ')';
 }
 
-void p_sub_folding::push_interval(struct_node* node, int i, int j, char type,
+void p_sub_folding::push_interval(struct_node* node, int i, int j, sub_region kind,
                                   const char* failure) {
   seq_interval* interval = new (std::nothrow) seq_interval;
   if (interval == nullptr) giveup("p_sub_folding", failure);
   interval->i = i;
   interval->j = j;
-  interval->type = type;
+  interval->type = static_cast<char>(kind);
   interval->next = node->intervals;
   node->intervals = interval;
 }
@@ -427,9 +432,10 @@ void p_sub_folding::push_interval(struct_node* node, int i, int j, char type,
 // The exterior region 0..j: a helix (k, j) after the region 0..k-1, from the helix
 // nearest to j outwards, then base j unpaired.
 void p_sub_folding::backtrack_freebases(int i, int j) {
+  const loop_terms::strand_break b{link};
   // Fewer than two positions hold no pair, nor do two unless the junction lies
   // between them.
-  if (j - i <= 1 && !(j == 1 && link == 0)) {
+  if (j - i <= 1 && !b.encloses(i, j)) {
     struct_node* child = copy_struct();
     if (debug) std::printf("Insert node in bt_freebases, i=%d, j=%d\n", i, j);
     insert_node(child);
@@ -439,11 +445,11 @@ void p_sub_folding::backtrack_freebases(int i, int j) {
   visit_exterior(j, [&](int e, int k) {
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
-    mark_pair(child, k, j, 'V');
+    mark_pair(child, k, j, kUnchosen);
     // The prefix 0..k-1 keeps an interval whenever it can hold a pair: five
     // positions or more, or the junction inside it.
-    if (k - 1 > 3 || (link >= 0 && link <= k - 2)) push_interval(child, 0, k - 1, 'W', "no memory");
-    push_interval(child, k, j, 'V', "no memory");
+    if (k - 1 > 3 || b.encloses(0, k - 1)) push_interval(child, 0, k - 1, sub_region::exterior, "no memory");
+    push_interval(child, k, j, sub_region::pair, "no memory");
     if (debug) std::printf("Insert node in bt_freebases, i=%d, j=%d, k=%d\n", i, j, k);
     insert_node(child);
   });
@@ -453,9 +459,9 @@ void p_sub_folding::backtrack_freebases(int i, int j) {
   struct_node* child = make_child(e, opt);
   child->f[j].pair = -1;
   child->f[j].filled = 'Y';
-  child->f[j].type = 'N';
+  child->f[j].type = letter(loop_kind::none);
   child->structure[j] = '.';
-  push_interval(child, 0, j - 1, 'W', "no memeory");
+  push_interval(child, 0, j - 1, sub_region::exterior, "no memeory");
   if (debug)
     std::printf("Insert node in bt_freebases last, i=%d, j=%d, en=%d\n", i, j, child->energy);
   insert_node(child);
@@ -467,7 +473,7 @@ void p_sub_folding::backtrack_hairpin(int i, int j) {
   const int e = H->compute_energy(i, j);
   if (e >= INF || opt >= INF || !within_ceiling(e, opt)) return;
   struct_node* child = make_child(e, opt);
-  mark_pair(child, i, j, 'H');
+  mark_pair(child, i, j, letter(loop_kind::hairpin));
   if (debug) std::printf("Insert node in bt_hairpin, i=%d, j=%d\n", i, j);
   insert_node(child);
 }
@@ -479,8 +485,8 @@ void p_sub_folding::backtrack_VBI(int i, int j) {
     const int e = VBI->get_energy_str(i, j, ip, jp);
     if (e >= INF || !within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
-    mark_pair(child, i, j, 'I');
-    push_interval(child, ip, jp, 'V', "no memeory");
+    mark_pair(child, i, j, letter(loop_kind::internal));
+    push_interval(child, ip, jp, sub_region::pair, "no memeory");
     if (debug)
       std::printf(
           "Insert node in bt_VBI, i=%d, j=%d, ip=%d, jp=%d, i_energy=%d, increment=%d, "
@@ -495,8 +501,8 @@ void p_sub_folding::backtrack_stack(int i, int j) {
   const int e = S->compute_energy(i, j);
   if (e >= INF || !within_ceiling(e, opt)) return;
   struct_node* child = make_child(e, opt);
-  mark_pair(child, i, j, 'S');
-  push_interval(child, i + 1, j - 1, 'V', "no memeory");
+  mark_pair(child, i, j, letter(loop_kind::stack));
+  push_interval(child, i + 1, j - 1, sub_region::pair, "no memeory");
   if (debug) std::printf("Insert node in bt_stack, i=%d, j=%d\n", i, j);
   insert_node(child);
 }
@@ -508,9 +514,9 @@ void p_sub_folding::backtrack_multi(int i, int j) {
     const int e = inner + closing;
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
-    mark_pair(child, i, j, 'M');
-    push_interval(child, i + 1, k, 'F', "no memeory");
-    push_interval(child, k + 1, j - 1, 'A', "no memeory");
+    mark_pair(child, i, j, letter(loop_kind::multi));
+    push_interval(child, i + 1, k, sub_region::multi_stretch, "no memeory");
+    push_interval(child, k + 1, j - 1, sub_region::multi_branch, "no memeory");
     if (debug) std::printf("Insert node in bt_multi, i=%d, j=%d\n", i, j);
     insert_node(child);
   });
@@ -524,19 +530,19 @@ void p_sub_folding::backtrack_multi_link(int i, int j) {
     const int e = inner + closing;
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
-    mark_pair(child, i, j, 'O');
+    mark_pair(child, i, j, letter(loop_kind::junction));
     switch (where) {
       case junction_branches::both_strands:
-        push_interval(child, i + 1, L, 'P', "no memeory");
-        push_interval(child, L + 1, j - 1, 'P', "no memeory");
+        push_interval(child, i + 1, L, sub_region::junction_stretch, "no memeory");
+        push_interval(child, L + 1, j - 1, sub_region::junction_stretch, "no memeory");
         break;
       case junction_branches::second_strand:
-        push_interval(child, L + 1, k, 'P', "no memeory");
-        push_interval(child, k + 1, j - 1, 'Q', "no memeory");
+        push_interval(child, L + 1, k, sub_region::junction_stretch, "no memeory");
+        push_interval(child, k + 1, j - 1, sub_region::junction_branch, "no memeory");
         break;
       case junction_branches::first_strand:
-        push_interval(child, i + 1, k, 'P', "no memeory");
-        push_interval(child, k + 1, L, 'Q', "no memeory");
+        push_interval(child, i + 1, k, sub_region::junction_stretch, "no memeory");
+        push_interval(child, k + 1, L, sub_region::junction_branch, "no memeory");
         break;
     }
     if (debug) std::printf("Insert node in bt_multi, i=%d, j=%d\n", i, j);
@@ -553,10 +559,10 @@ void p_sub_folding::backtrack_MFM(int i, int j) {
                   VM_sub->get_FM1_energy(k + 1, j), opt);
     struct_node* child = make_child(e, opt);
     if (cut == stretch_cut::after_stretch) {
-      push_interval(child, i, k, 'F', "no memeory");
-      push_interval(child, k + 1, j, 'A', "no memeory");
+      push_interval(child, i, k, sub_region::multi_stretch, "no memeory");
+      push_interval(child, k + 1, j, sub_region::multi_branch, "no memeory");
     } else {
-      push_interval(child, k, j, 'A', "no memeory");
+      push_interval(child, k, j, sub_region::multi_branch, "no memeory");
     }
     if (debug) std::printf("Insert node in bt_MFM, i=%d, j=%d\n", i, j);
     insert_node(child);
@@ -568,7 +574,7 @@ void p_sub_folding::backtrack_MFM1(int i, int j) {
   VM_sub->visit_FM1(i, j, [&](int e, int k) {
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
-    push_interval(child, i, k, 'V', "no memeory");
+    push_interval(child, i, k, sub_region::pair, "no memeory");
     if (debug) std::printf("Insert node in bt_MFM1, i=%d, j=%d\n", i, j);
     insert_node(child);
   });
@@ -583,10 +589,10 @@ void p_sub_folding::backtrack_MFM_link(int i, int j) {
                   VM_sub->get_FM1_link_energy(k + 1, j), opt);
     struct_node* child = make_child(e, opt);
     if (cut == stretch_cut::after_stretch) {
-      push_interval(child, i, k, 'P', "no memeory");
-      push_interval(child, k + 1, j, 'Q', "no memeory");
+      push_interval(child, i, k, sub_region::junction_stretch, "no memeory");
+      push_interval(child, k + 1, j, sub_region::junction_branch, "no memeory");
     } else {
-      push_interval(child, k, j, 'Q', "no memeory");
+      push_interval(child, k, j, sub_region::junction_branch, "no memeory");
     }
     if (debug) std::printf("Insert node in bt_MFM, i=%d, j=%d\n", i, j);
     insert_node(child);
@@ -598,7 +604,7 @@ void p_sub_folding::backtrack_MFM1_link(int i, int j) {
   VM_sub->visit_FM1_link(i, j, [&](int e, int k) {
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
-    push_interval(child, i, k, 'V', "no memeory");
+    push_interval(child, i, k, sub_region::pair, "no memeory");
     if (debug) std::printf("Insert node in bt_MFM1, i=%d, j=%d\n", i, j);
     insert_node(child);
   });
