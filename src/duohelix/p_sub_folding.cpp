@@ -253,9 +253,10 @@ void p_sub_folding::insert_node(struct_node* node) {
     folding_list->previous = node;
     folding_list = node;
   } else {
-    // After the last node whose energy is not greater: the head's is not.
-    struct_node* before = tail_folding_list;
-    while (before->energy > node->energy) before = before->previous;
+    // After the last node whose energy is not greater (the head's is not). Children
+    // of the head mostly stand near it, so the search starts there.
+    struct_node* before = folding_list;
+    while (before->next != nullptr && before->next->energy <= node->energy) before = before->next;
     node->previous = before;
     node->next = before->next;
     if (before->next != nullptr) {
@@ -482,6 +483,8 @@ void p_sub_folding::backtrack_VBI(int i, int j) {
   const int opt = V->get_energy(i, j);
   p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
     if (ip == i + 1 && jp == j - 1) return;  // the stacked pair's step
+    // An impossible inner pair makes the loop impossible: no need to score it.
+    if (V->get_energy(ip, jp) >= INF) return;
     const int e = VBI->get_energy_str(i, j, ip, jp);
     if (e >= INF || !within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
