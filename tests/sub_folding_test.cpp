@@ -19,6 +19,7 @@
 #include "p_energy_matrix.h"
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
+#include "p_min_folding.h"
 #include "p_multi_loop.h"
 #include "p_multi_loop_sub.h"
 #include "p_stacked_pair.h"
@@ -297,6 +298,57 @@ TEST_F(SubFolding, WindowZeroAndLimitOneKeepTheMinimum) {
     ASSERT_EQ(one.results.size(), 1u);
     EXPECT_EQ(one.results[0].energy, every.least());
   }
+}
+
+// The search's minimum is its own model's: here every multi-loop helix dangles on
+// both sides, so it lies below the minimum free energy of the full model. A limit of
+// 0 keeps nothing.
+TEST_F(SubFolding, FirstStructureHasTheSuboptimalModelsOwnMinimum) {
+  load_shipped_set(0, 37.0);
+  std::string s1 = "CGAAAACCCGAAGGAAGAGG", s2 = "UCUAUCAUGUAAUCAUGCCC";
+  std::vector<char> mfe(s1.size() + s2.size() + 2);
+  const double m = duohelix_mfe(&s1[0], &s2[0], mfe.data());
+  const search found(s1, s2, 300);
+  EXPECT_EQ(found.results.front().energy, found.least);
+  EXPECT_EQ(found.least, -390);
+  EXPECT_EQ(m, -3.50);
+  EXPECT_TRUE(search(s1, s2, 300, 0).results.empty());
+}
+
+// The traces of the search under debug, and an interval of no known kind, which is
+// reported and has no children.
+TEST_F(SubFolding, TracesAndUnknownIntervals) {
+  char s1[] = "GCGC", s2[] = "GCGC";
+  debug = 1;
+  testing::internal::CaptureStdout();
+  {
+    p_sub_folding fold(s1, s2, 300);
+    double enthalpy = 0;
+    fold.duohelix(enthalpy);
+  }
+  debug = 0;
+  const std::string trace = testing::internal::GetCapturedStdout();
+  EXPECT_NE(trace.find("Min energy: "), std::string::npos);
+  EXPECT_NE(trace.find("Insert node in bt_freebases"), std::string::npos);
+  EXPECT_NE(trace.find("Construction of one structure has finished"), std::string::npos);
+
+  p_sub_folding fold(s1, s2, 300);
+  struct_node parent;
+  seq_interval unknown;
+  unknown.type = 'Z';
+  fold.cur_folding = &parent;
+  fold.cur_interval = &unknown;
+  testing::internal::CaptureStdout();
+  fold.backtrack();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: INVALID TYPE FOR BACKTRACKING\n");
+  EXPECT_EQ(fold.folding_list, nullptr);
+  fold.cur_folding = nullptr;
+  fold.cur_interval = nullptr;
+}
+
+TEST(SubFoldingDeathTest, EmptyStrandIsRefused) {
+  char empty[] = "";
+  EXPECT_EXIT(p_sub_folding(empty, 100), testing::ExitedWithCode(1), "");
 }
 
 // With the lists full the ceiling falls to the highest partial structure and the
