@@ -16,6 +16,11 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
+# The headers lie in their own folder; the caller's include path gets only <prefix>/include.
+if(NOT EXISTS ${prefix}/include/helixkit/p_min_folding.h OR EXISTS ${prefix}/include/common.h)
+  message(FATAL_ERROR "the headers are not installed under ${prefix}/include/helixkit")
+endif()
+
 set(flags)
 if(SANITIZE)
   # The installed library carries the sanitizer instrumentation of this build.

@@ -153,8 +153,12 @@ TEST(GiveupDeathTest, ReportsLikePerrorAndExits1) {
 }
 
 TEST(CheckSequence, AcceptsValidStrands) {
-  check_sequence("ACGTUacgtu");
-  check_sequence(std::string(MAXSLEN, 'a').c_str());
+  // A valid strand returns, and nothing is printed.
+  for (const std::string& strand : {std::string("ACGTUacgtu"), std::string(MAXSLEN, 'a')}) {
+    testing::internal::CaptureStdout();
+    check_sequence(strand.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << strand.substr(0, 12);
+  }
 }
 
 TEST(CheckSequenceDeathTest, MessagesOnStandardOutput) {

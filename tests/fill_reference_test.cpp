@@ -285,8 +285,8 @@ TEST_P(FillReference, EveryCellEqualsThePlainSearch) {
 INSTANTIATE_TEST_SUITE_P(ShippedSets, FillReference,
                          ::testing::Values(Case{"Dna37", 1, 37.0}, Case{"Rna37", 0, 37.0},
                                            Case{"Rna60", 0, 60.0}, Case{"Dna50", 1, 50.0}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<Case>& param_info) {
+                           return param_info.param.name;
                          });
 
 }  // namespace

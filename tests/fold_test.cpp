@@ -3,6 +3,7 @@
 // tables, a hairpin beside an unrelated strand, and the validity of the structures
 // and of the fill's shortcuts over many random pairs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -216,8 +217,15 @@ TEST_F(ShippedDna, DebugTraceAndListing) {
 }
 
 TEST_F(ShippedDna, InvalidStrandEndsTheProcess) {
-  EXPECT_EXIT(fold("ACGX", "ACGT"), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(fold("ACGT", ""), ::testing::ExitedWithCode(1), "");
+  // The check's message goes to standard output: sent to the death test's stream.
+  auto fold_to_stderr = [](const std::string& s1, const std::string& s2) {
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    fold(s1, s2);
+  };
+  EXPECT_EXIT(fold_to_stderr("ACGX", "ACGT"), ::testing::ExitedWithCode(1),
+              "Sequence not valid: X found\nOnly acgtuACGTU are allowed");
+  EXPECT_EXIT(fold_to_stderr("ACGT", ""), ::testing::ExitedWithCode(1), "Empty sequence");
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ class scratch_dir {
   std::vector<std::string> files_;
 };
 
-// Runs program with the arguments (no shell involved) and waits for it.
-inline program_result run_program(const std::string& program,
-                                  const std::vector<std::string>& args) {
+// Runs program with the arguments (no shell involved) and waits for it. With stdout_path
+// (for example "/dev/full") its standard output goes to that file instead, and out stays empty.
+inline program_result run_program(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& stdout_path = "") {
   scratch_dir capture;
   const std::string out_path = capture.file("stdout", "");
   const std::string err_path = capture.file("stderr", "");
@@ -72,7 +73,8 @@ inline program_result run_program(const std::string& program,
   program_result result;
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+    const int out =
+        open(stdout_path.empty() ? out_path.c_str() : stdout_path.c_str(), O_WRONLY | O_TRUNC);
     const int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
     if (out < 0 || err < 0) _exit(126);
     dup2(out, STDOUT_FILENO);

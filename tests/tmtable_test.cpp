@@ -26,7 +26,12 @@ TEST(Tmtable, PrintsEachSequenceWithItsMeltingTemperature) {
       // Only the marker decides the symmetry terms, not the bases; G first and A last.
       {"marker on a sequence that is not self-complementary", "4", "GCGA\nGCGA*\n",
        "GCGA\t-33.0075\nGCGA*\t-41.8166\n"},
-      {"one base: terminal terms twice", "1", "A\nC\n", "A\t-435.111\nC\t-277.889\n"},
+      // Far below zero, but two bases have a stack: the model's value stands.
+      {"two bases", "2", "AC\nGC\n", "AC\t-169.167\nGC\t-129.01\n"},
+      {"byte-order mark skipped", "12",
+       "\xEF\xBB\xBF"
+       "ACGTACGTACGT\n",
+       "ACGTACGTACGT\t47.4054\n"},
       {"empty file", "12", "", ""},
   };
   for (const auto& c : cases) {
@@ -60,6 +65,16 @@ TEST(Tmtable, LengthMustBeAPositiveInteger) {
   }
 }
 
+// One base has no stack and no melting temperature: a LENGTH below 2 is refused before
+// anything is read.
+TEST(Tmtable, LengthOfOneIsRefused) {
+  scratch_dir dir;
+  const auto r = tmtable({dir.file("seq.txt", "A\nC\n"), "1"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tmtable: LENGTH must be at least 2, not \"1\"\n");
+  EXPECT_EQ(r.status, 2);
+}
+
 TEST(Tmtable, MissingFile) {
   scratch_dir dir;
   const std::string missing = dir.path("absent.txt");
@@ -78,7 +93,6 @@ TEST(Tmtable, BadTokenStopsTheRun) {
       {"ACGTACGTACG", "has length 11; LENGTH is 12 (13 with the '*' marker)"},
       {"ACGTACGTACGTA", "has length 13; LENGTH is 12 (13 with the '*' marker)"},
       {"ACGTACGTACGT**", "has length 14; LENGTH is 12 (13 with the '*' marker)"},
-      {std::string(4000, 'A'), "has length 4000; LENGTH is 12 (13 with the '*' marker)"},
       {"ACGUACGTACGT", "has 'U' at position 4; only A, C, G and T are allowed"},
       {"ACGTACGTACGn*", "has 'n' at position 12; only A, C, G and T are allowed"},
       {"ACGT*CGTACGT", "has '*' at position 5; only A, C, G and T are allowed"},
@@ -90,6 +104,52 @@ TEST(Tmtable, BadTokenStopsTheRun) {
     EXPECT_EQ(r.out, first) << c.token;
     EXPECT_EQ(r.err, "tmtable: sequence 2 (\"" + c.token + "\") " + c.fault + "\n");
     EXPECT_EQ(r.status, 1) << c.token;
+  }
+  // Long tokens and bytes that are not printable are quoted in part and escaped.
+  const struct {
+    std::string token;
+    std::string err;  // after "tmtable: sequence 2 "
+  } quoted[] = {
+      {std::string(4000, 'A'), "(\"" + std::string(60, 'A') +
+                                   "...\") has length 4000; LENGTH is 12 (13 with the '*' marker)"},
+      {std::string("ACGTAC\0TACGT", 12),
+       "(\"ACGTAC\\x00TACGT\") has byte 0x00 at position 7; only A, C, G and T are allowed"},
+      {"\xEF\xBB\xBF"
+       "ACGTACGTA",
+       "(\"\\xef\\xbb\\xbfACGTACGTA\") has byte 0xef at position 1; only A, C, G and T are "
+       "allowed"},
+  };
+  for (const auto& c : quoted) {
+    scratch_dir dir;
+    const auto r =
+        tmtable({dir.file("seq.txt", "ACGTACGTACGT\n" + c.token + "\nACGTACGTACGT\n"), "12"});
+    EXPECT_EQ(r.out, first) << c.err;
+    EXPECT_EQ(r.err, "tmtable: sequence 2 " + c.err + "\n");
+    EXPECT_EQ(r.status, 1) << c.err;
+  }
+}
+
+// Results that cannot be written are an error, whether the write fails in the middle of the
+// run or at the final flush; a run that has nothing to write succeeds.
+TEST(Tmtable, LostOutputIsAnError) {
+  std::string many;
+  for (int i = 0; i < 2000; i++) many += "ACGTACGTACGT\n";
+  const struct {
+    const char* name;
+    std::string file;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"one line", "ACGTACGTACGT\n", 1,
+       "tmtable: cannot write standard output: No space left on device\n"},
+      {"many lines", many, 1, "tmtable: cannot write standard output: No space left on device\n"},
+      {"nothing to write", "", 0, ""},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    const auto r = run_program(TMTABLE_PATH, {dir.file("seq.txt", c.file), "12"}, "/dev/full");
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
   }
 }
 

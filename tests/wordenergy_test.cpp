@@ -19,6 +19,7 @@
 
 #include "init.h"
 #include "p_min_folding.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(WordenergyTest, DisplayModesPrintHeaderRuleAndOneLinePerPair) {
       {{"-direct"}, h0, direct},
       {{"-rev1", "-direct"}, h0, direct},     // the last mode option wins
       {{"-nucleicacid", "rna"}, h0, direct},  // only "RNA" selects RNA
-      {{"-unknown", "stray"}, h0, direct},    // no option: ignored
+      {{"stray", "12abc"}, h0, direct},       // arguments that are no option: ignored
       {{"-rev1"}, h1, {"c0 w1 w0 c1 c0 w1", "c0 w2 w0 c2 c0 w2", "c1 w2 w1 c2 c1 w2"}},
       {{"-rev2"},
        "#word 1 \t wcc(word 2) \t| wcc(word 1) \t word 2 \t free energy\n",
@@ -341,6 +342,76 @@ TEST_F(WordenergyTest, OptionErrorsNameTheOptionAndTheCheck) {
   }
 }
 
+// -h lists every option on a line of its own, on standard output.
+TEST_F(WordenergyTest, HelpListsEveryOption) {
+  for (const char* help : {"-h", "-help"}) {
+    Result r = run({"-len", "8", help, "-len", "bad"});  // the rest of the line is not read
+    SCOPED_TRACE(help);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Usage: wordenergy [options]\n", 0), 0u);
+    for (const char* option :
+         {"-file",     "-words",  "-len",  "-temperature", "-nucleicacid", "-alph",    "-direct",
+          "-rev1",     "-rev2",   "-self", "-rev",         "-tt",          "-str1",    "-str2",
+          "-comp_str", "-joints", "-ns",   "-nws",         "-tj",          "-h, -help"}) {
+      EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    }
+  }
+}
+
+// What would be misread is refused before anything is computed: an unknown option (with
+// the usage text), a value with trailing text, too few junction sets or words per set, a
+// strand with a blank inside.
+TEST_F(WordenergyTest, HostileOptionsAreRefused) {
+  const std::string usage = run({"-h"}).out;
+  ASSERT_NE(usage, "");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string blank = " holds white space; a strand is one run of letters\n";
+  const std::vector<Case> cases = {
+      {{"-temp", "80"}, "wordenergy: unknown option -temp\n" + usage},
+      {{"-Self", "-file", "w.txt"}, "wordenergy: unknown option -Self\n" + usage},
+      {{"--help"}, "wordenergy: unknown option --help\n" + usage},
+      {{"-"}, "wordenergy: unknown option -\n" + usage},
+      {{"-len", "12abc"}, "wordenergy: option -len: \"12abc\" is not an integer (n == 1)\n"},
+      {{"-len", "12.9"}, "wordenergy: option -len: \"12.9\" is not an integer (n == 1)\n"},
+      {{"-words", "3 4"}, "wordenergy: option -words: \"3 4\" is not an integer (n == 1)\n"},
+      {{"-temperature", "37abc"},
+       "wordenergy: option -temperature: \"37abc\" is not a number (n == 1)\n"},
+      {{"-tj", "10abc"}, "wordenergy: option -tj: \"10abc\" is not a number (n == 1)\n"},
+      {{"-ns", "0"}, "wordenergy: option -ns: the number of word sets must be at least 1, not 0\n"},
+      {{"-nws", "-2"},
+       "wordenergy: option -nws: the number of words per set must be at least 1, not -2\n"},
+      {{"-str1", "GGTCA GAACTGA", "-str2", "TCAGTTCTGACC"},
+       "wordenergy: option -str1: \"GGTCA GAACTGA\"" + blank},
+      {{"-str1", "GGTCAGAACTGA", "-str2", "TCAGTTC\tTGACC"},
+       "wordenergy: option -str2: \"TCAGTTC\tTGACC\"" + blank},
+      {{"-comp_str", "ACGTAC GTACGT"}, "wordenergy: option -comp_str: \"ACGTAC GTACGT\"" + blank},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+
+  // -comp_str echoes its strand at once, before the later options are read.
+  Result echoed = run({"-comp_str", "ACGTACGTACGT", "-tempreature", "60"});
+  EXPECT_EQ(echoed.status, 2);
+  EXPECT_EQ(echoed.err, "wordenergy: unknown option -tempreature\n" + usage);
+  EXPECT_EQ(echoed.out, "strand1=ACGTACGTACGT\n");
+
+  // White space around a value is no trailing text.
+  Result spaced = run({"-len", " 12 ", "-temperature", "37 ", "-str1", " GGTCAGAACTGA ", "-str2",
+                       "TCAGTTCTGACC\n"});
+  EXPECT_EQ(spaced.status, 0);
+  EXPECT_EQ(spaced.err, "");
+  EXPECT_EQ(spaced.out, fmt(mfe("GGTCAGAACTGA", "TCAGTTCTGACC")) + "\n");
+}
+
 TEST_F(WordenergyTest, UnreadableOrMissingWordFileStopsBeforeAnyTable) {
   Result missing = run({"-file", scratch_dir() + "no_such_words.txt", "-words", "3"});
   EXPECT_EQ(missing.status, 1);
@@ -387,6 +458,11 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
       {"3 12\nGGTCAGAACTGA\n\nGACAATCGACAG\nCCAATGCTAGCA\n",
        ": line 3 (word 2): \"\" has 0 letters, but -len gives 12\n"},
       {"three 12\nGGTCAGAACTGA\n", ": line 1: expected the number of words and the word length\n"},
+      // More words than the header counts: the extra words would be dropped.
+      {"3 12\nGGTCAGAACTGA\nGACAATCGACAG\nCCAATGCTAGCA\nTCAGTTCTGACC\n",
+       ": line 5: a word line after the 3 words that the header gives\n"},
+      {"3 12\nGGTCAGAACTGA\nGACAATCGACAG\nCCAATGCTAGCA\n\n \nTCAGTTCTGACC",
+       ": line 7: a word line after the 3 words that the header gives\n"},
   };
   for (const Case& c : cases) {
     std::string file = write_file("bad_words.txt", c.text);
@@ -398,6 +474,18 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
       EXPECT_EQ(r.err, "wordenergy: " + file + c.err);
     }
   }
+}
+
+// Blank lines after the last word are no word lines.
+TEST_F(WordenergyTest, BlankLinesAfterTheLastWordAreAccepted) {
+  const std::string expected =
+      run({"-self", "-file", write_file("plain.txt", word_file(kWords3)), "-words", "3"}).out;
+  ASSERT_NE(expected, "");
+  Result r = run({"-self", "-file", write_file("blank_tail.txt", word_file(kWords3) + "\n \n\t\n"),
+                  "-words", "3"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, expected);
 }
 
 // A header count far beyond the words that follow is refused as a short file, not
@@ -454,6 +542,24 @@ TEST_F(WordenergyTest, CompStrOfAnotherLengthOrAlphabetIsRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "strand1=" + c.strand + "\n");
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Results that cannot be written are an error, whether the write fails in the middle of a
+// table or at the final flush.
+TEST_F(WordenergyTest, LostOutputIsAnError) {
+  const std::string words16 = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
+  const std::vector<std::vector<std::string>> cases = {
+      {"-comp_str", "ACGTACGTACGT"},
+      {"-str1", "GGTCAGAACTGA", "-str2", "TCAGTTCTGACC"},
+      {"-file", words16, "-words", "16"},  // a table of 120 lines, beyond one buffer
+      {"-h"},
+  };
+  for (const auto& args : cases) {
+    const program_result r = run_program(WORDENERGY_PATH, args, "/dev/full");
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_EQ(r.err, "wordenergy: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
   }
 }
 

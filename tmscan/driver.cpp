@@ -3,13 +3,18 @@
 //
 //   tmscan FILE LENGTH
 //
-// FILE holds whitespace-separated sequences of at most LENGTH bases each; every line of output
-// is the sequence as read, a tab and the melting temperature in degrees C.
+// FILE holds whitespace-separated sequences of 2 to LENGTH letters each (U counts as T, letters
+// other than A, C, G, T as G); every line of output is the sequence as read, a tab and the
+// melting temperature in degrees C. The first sequence that is none ends the run.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -21,29 +26,50 @@ int DNA_LENGTH = 12;
 // Concentration of each strand, mol/L.
 double conc = 1e-07;
 
+#include "sequence_tokens.h"
+
 namespace {
 
-// Reads the next whitespace-separated token of the file into token; false at the end.
-bool read_token(std::FILE* file, std::string& token) {
-  token.clear();
-  int c;
-  while ((c = std::getc(file)) != EOF && std::isspace(c)) {
-  }
-  while (c != EOF && !std::isspace(c)) {
-    token.push_back(static_cast<char>(c));
-    c = std::getc(file);
-  }
-  return !token.empty();
+using sequence_tokens::describe;
+using sequence_tokens::kQuoteLimit;
+using sequence_tokens::positive_integer;
+using sequence_tokens::quoted;
+using sequence_tokens::token_reader;
+
+
+// Ends the run when standard output cannot be written: the results are lost.
+[[noreturn]] void output_failed(int error) {
+  std::cerr << "tmscan: cannot write standard output: "
+            << (error != 0 ? std::strerror(error) : "write error") << '\n';
+  std::exit(1);
 }
 
-// A decimal integer from 1 to INT_MAX, nothing else; 0 when the text is not one.
-int positive_integer(const char* text) {
-  if (*text < '0' || *text > '9') return 0;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > INT_MAX) return 0;
-  return static_cast<int>(value);
+// After every line of results: a failed write ends the run at once.
+void check_output() {
+  if (!std::cout || std::ferror(stdout)) output_failed(errno);
+}
+
+// Flushes and closes standard output, so that a result lost on the way is reported.
+// A descriptor that was never open held no results.
+void finish_output() {
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
+}
+
+// Why the token (of length characters in all) has no melting temperature; empty if it has one.
+// Letters other than A, C, G, T and U count as G; anything else is no base.
+std::string token_fault(const std::string& token, std::size_t length) {
+  if (length > static_cast<std::size_t>(DNA_LENGTH))
+    return "is longer than LENGTH " + std::to_string(DNA_LENGTH);
+  for (std::size_t i = 0; i < token.size(); i++) {
+    if (!std::isalpha(static_cast<unsigned char>(token[i]))) {
+      return "has " + describe(token[i]) + " at position " + std::to_string(i + 1) +
+             "; only letters are allowed";
+    }
+  }
+  if (length < 2) return "has 1 base; a melting temperature needs at least 2";
+  return "";
 }
 
 }  // namespace
@@ -62,23 +88,29 @@ int main(int argc, char** argv) {
   std::FILE* file = std::fopen(argv[1], "r");
   if (file == nullptr) giveup("Cannot open file", argv[1]);
 
+  // Enough of each token to judge it, and to quote it.
+  token_reader reader(file, std::max<std::size_t>(DNA_LENGTH, kQuoteLimit) + 1);
   std::string token;
-  for (long number = 1; read_token(file, token); number++) {
-    if (token.size() > static_cast<std::size_t>(DNA_LENGTH)) {
+  std::size_t length;
+  for (long number = 1; reader.next(token, length); number++) {
+    const std::string fault = token_fault(token, length);
+    if (!fault.empty()) {
       std::cout.flush();
-      std::cerr << "tmscan: sequence " << number << " (\"" << token << "\") is longer than LENGTH "
-                << DNA_LENGTH << "\n";
+      std::cerr << "tmscan: sequence " << number << " (" << quoted(token, length) << ") " << fault
+                << "\n";
       std::fclose(file);
       return 1;
     }
     const double tm =
         calc_Tm_complementary_with_entropy_santalucia_2004(token.c_str(), conc, conc, 1.0);
     std::cout << token << '\t' << tm << '\n';
+    check_output();
   }
   if (std::ferror(file)) {
     std::cout.flush();
     giveup("Cannot read file", argv[1]);
   }
   std::fclose(file);
+  finish_output();
   return 0;
 }

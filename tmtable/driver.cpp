@@ -3,8 +3,12 @@
 //
 //   tmtable FILE LENGTH
 //
-// FILE holds whitespace-separated sequences of exactly LENGTH bases (A, C, G, T in either case);
-// a '*' right after the last base marks a self-complementary sequence.
+// FILE holds whitespace-separated sequences of exactly LENGTH bases (A, C, G, T in either case;
+// LENGTH at least 2); a '*' right after the last base marks a self-complementary sequence. The
+// first token that is none ends the run.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -17,30 +21,16 @@
 
 #include "TDna.h"
 
+#include "sequence_tokens.h"
+
 namespace {
 
-// Reads the next whitespace-separated token of the file into token; false at the end.
-bool read_token(std::FILE* file, std::string& token) {
-  token.clear();
-  int c;
-  while ((c = std::getc(file)) != EOF && std::isspace(c)) {
-  }
-  while (c != EOF && !std::isspace(c)) {
-    token.push_back(static_cast<char>(c));
-    c = std::getc(file);
-  }
-  return !token.empty();
-}
+using sequence_tokens::describe;
+using sequence_tokens::kQuoteLimit;
+using sequence_tokens::positive_integer;
+using sequence_tokens::quoted;
+using sequence_tokens::token_reader;
 
-// A decimal integer from 1 to INT_MAX, nothing else; 0 when the text is not one.
-int positive_integer(const char* text) {
-  if (*text < '0' || *text > '9') return 0;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > INT_MAX) return 0;
-  return static_cast<int>(value);
-}
 
 // Reports a system failure on a file the way perror does, and ends the run.
 [[noreturn]] void fail_on_file(const char* what, const char* path) {
@@ -50,19 +40,39 @@ int positive_integer(const char* text) {
   std::exit(1);
 }
 
-// Why the token is not a sequence of DNA_LENGTH bases with an optional marker; empty if it is.
-std::string token_fault(const std::string& token) {
-  std::size_t bases = token.size();
+// Ends the run when standard output cannot be written: the results are lost.
+[[noreturn]] void output_failed(int error) {
+  std::cerr << "tmtable: cannot write standard output: "
+            << (error != 0 ? std::strerror(error) : "write error") << '\n';
+  std::exit(1);
+}
+
+// After every line of results: a failed write ends the run at once.
+void check_output() {
+  if (!std::cout || std::ferror(stdout)) output_failed(errno);
+}
+
+// Flushes and closes standard output, so that a result lost on the way is reported.
+// A descriptor that was never open held no results.
+void finish_output() {
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
+}
+
+// Why the token (of length characters in all) is not a sequence of DNA_LENGTH bases with an
+// optional marker; empty if it is.
+std::string token_fault(const std::string& token, std::size_t length) {
+  std::size_t bases = length;
   if (bases == static_cast<std::size_t>(DNA_LENGTH) + 1 && token.back() == '*') bases--;
   if (bases != static_cast<std::size_t>(DNA_LENGTH)) {
-    return "has length " + std::to_string(token.size()) + "; LENGTH is " +
-           std::to_string(DNA_LENGTH) + " (" + std::to_string(DNA_LENGTH + 1L) +
-           " with the '*' marker)";
+    return "has length " + std::to_string(length) + "; LENGTH is " + std::to_string(DNA_LENGTH) +
+           " (" + std::to_string(DNA_LENGTH + 1L) + " with the '*' marker)";
   }
   for (std::size_t i = 0; i < bases; i++) {
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token[i])));
     if (c != 'A' && c != 'C' && c != 'G' && c != 'T') {
-      return "has '" + std::string(1, token[i]) + "' at position " + std::to_string(i + 1) +
+      return "has " + describe(token[i]) + " at position " + std::to_string(i + 1) +
              "; only A, C, G and T are allowed";
     }
   }
@@ -82,6 +92,11 @@ int main(int argc, char** argv) {
     std::cerr << "tmtable: LENGTH must be a positive integer, not \"" << argv[2] << "\"\n";
     return 2;
   }
+  // One base has no nearest-neighbour stack, hence no melting temperature.
+  if (DNA_LENGTH < 2) {
+    std::cerr << "tmtable: LENGTH must be at least 2, not \"" << argv[2] << "\"\n";
+    return 2;
+  }
   std::FILE* file = std::fopen(argv[1], "r");
   if (file == nullptr) fail_on_file("Cannot open file", argv[1]);
 
@@ -92,12 +107,16 @@ int main(int argc, char** argv) {
   }
   CTDna dna;
 
+  // Enough of each token to judge it, and to quote it.
+  token_reader reader(file, std::max<std::size_t>(DNA_LENGTH, kQuoteLimit) + 1);
   std::string token;
-  for (long number = 1; read_token(file, token); number++) {
-    const std::string fault = token_fault(token);
+  std::size_t length;
+  for (long number = 1; reader.next(token, length); number++) {
+    const std::string fault = token_fault(token, length);
     if (!fault.empty()) {
       std::cout.flush();
-      std::cerr << "tmtable: sequence " << number << " (\"" << token << "\") " << fault << "\n";
+      std::cerr << "tmtable: sequence " << number << " (" << quoted(token, length) << ") " << fault
+                << "\n";
       std::fclose(file);
       return 1;
     }
@@ -107,8 +126,10 @@ int main(int argc, char** argv) {
     m_cDna[token.size()] = '\0';
     const double tm = dna.GetMeltingTemperature();
     std::cout << token << '\t' << tm << '\n';
+    check_output();
   }
   if (std::ferror(file)) fail_on_file("Cannot read file", argv[1]);
   std::fclose(file);
+  finish_output();
   return 0;
 }

@@ -4,13 +4,17 @@
 // the junctions of words from consecutive word sets against the complements of all
 // words, with a count of those that bind too strongly.
 //
-// Exit status: 0 on success, 1 for bad input (word file, strands, parameter set),
-// 2 for an option whose value is missing or does not parse.
+// Exit status: 0 on success (and for -h), 1 for bad input (word file, strands, parameter set)
+// and for results that cannot be written, 2 for an unknown option and for an option whose
+// value is missing, does not parse or is out of range.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +64,66 @@ constexpr int kBadOption = 2;
   std::exit(kBadInput);
 }
 
+// Ends the run when standard output cannot be written: the results are lost.
+[[noreturn]] void output_failed(int error) {
+  std::fprintf(stderr, "wordenergy: cannot write standard output: %s\n",
+               error != 0 ? std::strerror(error) : "write error");
+  std::exit(kBadInput);
+}
+
+// printf onto standard output; a failed write ends the run at once.
+__attribute__((format(printf, 1, 2))) void print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int written = std::vprintf(format, args);
+  va_end(args);
+  if (written < 0 || std::ferror(stdout)) output_failed(errno);
+}
+
+// Flushes and closes standard output, so that a result lost on the way is reported.
+// A descriptor that was never open held no results.
+void finish_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
+}
+
+// The usage text: every option on a line of its own.
+const char kUsage[] =
+    "Usage: wordenergy [options]\n"
+    "  -file F           word file: a line \"N L\", then N words of -len letters A, C, G, T\n"
+    "  -words N          number of words in the file (default 5); also the junction targets\n"
+    "  -len L            letters per word, 1 to 3000 (default 12)\n"
+    "  -temperature T    degrees Celsius, 0 to 100 (default 37)\n"
+    "  -nucleicacid RNA  RNA parameters; any other value means DNA (the default)\n"
+    "  -alph N           accepted, no effect\n"
+    "  -direct           table of w_i with w_j, i < j (the default)\n"
+    "  -rev1             table of wcc(w_i) with w_j, i < j\n"
+    "  -rev2             table of w_i with wcc(w_j), i < j\n"
+    "  -self             table of each word with its reverse complement wcc(w_i)\n"
+    "  -rev              table of w_i with wcc(w_j), first j < i, then i < j\n"
+    "  -tt               table of wcc(w_i) with wcc(w_j), i <= j\n"
+    "  -str1 S           first strand of one pair (with -str2); prints only the energy\n"
+    "  -str2 S           second strand of one pair (with -str1)\n"
+    "  -comp_str S       the strand S of -len letters with its reverse complement\n"
+    "  -joints           junction mode: junctions of consecutive word sets against complements\n"
+    "  -ns N             word sets in junction mode, at least 1 (default 6)\n"
+    "  -nws N            words per set in junction mode, at least 1 (default 16)\n"
+    "  -tj X             junction mode printing only energies below X kcal/mol (default -10)\n"
+    "  -h, -help         this text\n";
+
+// Ends the run on an option whose value is read but cannot be used.
+[[noreturn]] void value_error(const char* option, const std::string& what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "wordenergy: option %s: %s\n", option, what.c_str());
+  std::exit(kBadOption);
+}
+
+// True when nothing but white space is left of the text at end.
+bool only_space(const char* end) {
+  while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return *end == '\0';
+}
+
 // The value after option argv[k]; k moves onto it.
 const char* option_value(int argc, char** argv, int& k) {
   const char* option = argv[k];
@@ -68,23 +132,25 @@ const char* option_value(int argc, char** argv, int& k) {
   return argv[k];
 }
 
-// "%d": leading white space, an optional sign and decimal digits; the rest is ignored.
+// "%d": an optional sign and decimal digits, white space around them; nothing else.
 int int_value(const char* option, const char* text) {
   errno = 0;
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
-  if (end == text)
+  if (end == text || !only_space(end))
     option_error(option, "\"" + std::string(text) + "\" is not an integer", "n == 1");
   if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
     option_error(option, "\"" + std::string(text) + "\" is out of range", "n == 1");
   return static_cast<int>(value);
 }
 
-// "%lf"; infinities and NaN are refused, since no option has a use for them.
+// "%lf", white space around it and nothing else; infinities and NaN are refused, since no
+// option has a use for them.
 double double_value(const char* option, const char* text) {
   char* end = nullptr;
   double value = std::strtod(text, &end);
-  if (end == text) option_error(option, "\"" + std::string(text) + "\" is not a number", "n == 1");
+  if (end == text || !only_space(end))
+    option_error(option, "\"" + std::string(text) + "\" is not a number", "n == 1");
   if (!std::isfinite(value))
     option_error(option, "\"" + std::string(text) + "\" is not a finite number", "n == 1");
   return value;
@@ -98,6 +164,18 @@ std::string string_value(const char* option, const char* text) {
   while (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))) ++end;
   if (end == begin) option_error(option, "empty value", "n == 1");
   return std::string(begin, end);
+}
+
+// A strand: "%s", refused when more than white space follows the first token, since the
+// rest of the strand would be lost.
+std::string strand_value(const char* option, const char* text) {
+  std::string strand = string_value(option, text);
+  const char* begin = text;
+  while (std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+  if (!only_space(begin + strand.size()))
+    value_error(option,
+                "\"" + std::string(text) + "\" holds white space; a strand is one run of letters");
+  return strand;
 }
 
 void parse_options(int argc, char** argv) {
@@ -126,16 +204,16 @@ void parse_options(int argc, char** argv) {
     } else if (std::strcmp(option, "-self") == 0) {
       displayFlag = 3;
     } else if (std::strcmp(option, "-str1") == 0) {
-      strand1 = string_value(option, option_value(argc, argv, k));
+      strand1 = strand_value(option, option_value(argc, argv, k));
       displayFlag = 4;
     } else if (std::strcmp(option, "-str2") == 0) {
-      strand2 = string_value(option, option_value(argc, argv, k));
+      strand2 = strand_value(option, option_value(argc, argv, k));
       displayFlag = 4;
     } else if (std::strcmp(option, "-rev") == 0) {
       displayFlag = 5;
     } else if (std::strcmp(option, "-comp_str") == 0) {
-      strand1 = string_value(option, option_value(argc, argv, k));
-      std::printf("strand1=%s\n", strand1.c_str());
+      strand1 = strand_value(option, option_value(argc, argv, k));
+      print("strand1=%s\n", strand1.c_str());
       displayFlag = 6;
     } else if (std::strcmp(option, "-tt") == 0) {
       displayFlag = 7;
@@ -149,21 +227,29 @@ void parse_options(int argc, char** argv) {
       thresholdJunction = double_value(option, option_value(argc, argv, k));
       joint = 1;
       printJunctionFlag = 1;
+    } else if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "-help") == 0) {
+      print("%s", kUsage);
+      finish_output();
+      std::exit(0);
+    } else if (option[0] == '-') {
+      // A mistyped option would otherwise leave its default in place unnoticed.
+      std::fflush(stdout);
+      std::fprintf(stderr, "wordenergy: unknown option %s\n%s", option, kUsage);
+      std::exit(kBadOption);
     }
-    // Anything else is no option and is ignored.
+    // Any other argument is no option and is ignored.
   }
   // Words and junctions are strands, so they obey the strand length limit.
-  if (wordlen < 1 || wordlen > MAXSLEN) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "wordenergy: option -len: the word length must be from 1 to %d, not %d\n",
-                 MAXSLEN, wordlen);
-    std::exit(kBadOption);
-  }
-  if (nowords < 0) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "wordenergy: option -words: the number of words must not be negative\n");
-    std::exit(kBadOption);
-  }
+  if (wordlen < 1 || wordlen > MAXSLEN)
+    value_error("-len", "the word length must be from 1 to " + std::to_string(MAXSLEN) + ", not " +
+                            std::to_string(wordlen));
+  if (nowords < 0) value_error("-words", "the number of words must not be negative");
+  if (numSets < 1)
+    value_error("-ns",
+                "the number of word sets must be at least 1, not " + std::to_string(numSets));
+  if (numWordsSet < 1)
+    value_error("-nws", "the number of words per set must be at least 1, not " +
+                            std::to_string(numWordsSet));
 }
 
 char complement_letter(char c) {
@@ -246,11 +332,11 @@ double computeG(char* x, char* y) {
 }
 
 void displayData(const char* c1, const char* c2, const char* c3, const char* c4, double energy) {
-  std::printf("%s \t ", c1);
-  std::printf("%s \t| ", c2);
-  std::printf("%s \t ", c3);
-  std::printf("%s :\t ", c4);
-  std::printf("%f \n", energy);
+  print("%s \t ", c1);
+  print("%s \t| ", c2);
+  print("%s \t ", c3);
+  print("%s :\t ", c4);
+  print("%f \n", energy);
 }
 
 void init_thermo() {
@@ -330,6 +416,12 @@ void init_filewords() {
     pos = end + 1;
     ++line;
   }
+  // Blank lines may follow the last word; another word means the header's count is short.
+  pos = std::min(pos, text.size());
+  skip_space();
+  if (pos < text.size())
+    input_error(filename + ": line " + std::to_string(line) + ": a word line after the " +
+                std::to_string(header[0]) + " words that the header gives");
   words.swap(pool);
 }
 
@@ -337,7 +429,7 @@ void init_filewords() {
 void ComputeFreeEnergies() {
   init_thermo();
   if (displayFlag == 4) {
-    std::printf("%f\n", computeG(strand1.data(), strand2.data()));
+    print("%f\n", computeG(strand1.data(), strand2.data()));
     return;
   }
   if (displayFlag == 6) {
@@ -350,8 +442,8 @@ void ComputeFreeEnergies() {
                     std::to_string(c + 1) + " is not one of A, C, G, T");
     }
     std::string compl_strand = wacr(strand1.c_str());
-    std::printf("\tcompl=%s\n", compl_strand.c_str());
-    std::printf("%f\n", computeG(strand1.data(), compl_strand.data()));
+    print("\tcompl=%s\n", compl_strand.c_str());
+    print("%f\n", computeG(strand1.data(), compl_strand.data()));
     return;
   }
 
@@ -365,8 +457,8 @@ void ComputeFreeEnergies() {
       "#wcc(word 1) \t word 2 \t| word 1 \t wcc(word 2) \t free energy\n",
       nullptr,
       "#wcc(word 1) \t wcc(word 2) \t| word 1 \t word 2 \t free energy\n"};
-  std::fputs(kHeaders[displayFlag], stdout);
-  std::printf("#%s\n", std::string(76, '=').c_str());
+  print("%s", kHeaders[displayFlag]);
+  print("#%s\n", std::string(76, '=').c_str());
 
   // The reverse complements, each in a buffer of its own, so that two can be held at once.
   std::vector<std::string> wcc(nowords);
@@ -441,11 +533,11 @@ void computeJunctionValues() {
           if (k == a || k == b) continue;
           double energy = duohelix_mfe(wacr(word(k)), junction.data(), structure.data());
           if (printJunctionFlag == 0)
-            std::printf("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
+            print("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
           if (energy < thresholdJunction) {
             ++numBadJunctions;
             if (printJunctionFlag == 1)
-              std::printf("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
+              print("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
           }
         }
       }
@@ -462,7 +554,8 @@ int main(int argc, char** argv) {
   else
     ComputeFreeEnergies();
   if (printJunctionFlag == 1)
-    std::printf("\n\n%s:#(dG(x|-x,y,z) < %f) = %ld.\n\n", filename.c_str(), thresholdJunction,
-                numBadJunctions);
+    print("\n\n%s:#(dG(x|-x,y,z) < %f) = %ld.\n\n", filename.c_str(), thresholdJunction,
+          numBadJunctions);
+  finish_output();
   return 0;
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "init.h"
-#include "p_specific_functions.h"
+#include <helixkit/init.h>
+#include <helixkit/p_specific_functions.h>
 
 int main(int argc, char** argv) {
   std::string invocation = argc > 1 ? argv[1] : argv[0];

@@ -362,13 +362,12 @@ double ascii_to_double(const char* string) {
 
 // ---- parameter file readers ----
 
-void read_stack_file(const char* filename, int (*stack)[4][4][4]) {
+void read_stack_file(const char* filename, int (*table)[4][4][4]) {
   read_positional(filename, 16, 16, "16 lines of 16 values",
-                  [&](int r, int c, int value) { stack[r / 4][c / 4][r % 4][c % 4] = value; });
+                  [&](int r, int c, int value) { table[r / 4][c / 4][r % 4][c % 4] = value; });
 }
 
-void read_loop_file(const char* filename, int* internal_penalty_by_size, int* bulge_penalty_by_size,
-                    int* hairpin_penalty_by_size) {
+void read_loop_file(const char* filename, int* internal, int* bulge, int* hairpin) {
   line_reader reader(filename, kMaxLine, "#");
   std::vector<std::string> tokens;
   while (reader.next(tokens)) {
@@ -377,15 +376,15 @@ void read_loop_file(const char* filename, int* internal_penalty_by_size, int* bu
     const long size = std::strtol(tokens[0].c_str(), &end, 10);
     if (*end != '\0' || size < 0 || size > 30)
       reader.error("loop size " + tokens[0] + " is not a whole number from 0 to 30");
-    internal_penalty_by_size[size] = ascii_to_int(tokens[1].c_str());
-    bulge_penalty_by_size[size] = ascii_to_int(tokens[2].c_str());
-    hairpin_penalty_by_size[size] = ascii_to_int(tokens[3].c_str());
+    internal[size] = ascii_to_int(tokens[1].c_str());
+    bulge[size] = ascii_to_int(tokens[2].c_str());
+    hairpin[size] = ascii_to_int(tokens[3].c_str());
   }
 }
 
-void read_tloop_file(const char* filename, hairpin_tloop* tloop, int& nb_loops, int capacity) {
+void read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_loops, int capacity) {
   if (capacity <= 0)
-    capacity = (tloop == triloop || tloop == enthalpy_triloop) ? MAX_TRILOOPS : MAX_TLOOPS;
+    capacity = (loops == triloop || loops == enthalpy_triloop) ? MAX_TRILOOPS : MAX_TLOOPS;
   line_reader reader(filename, kMaxLine, "#");
   std::vector<std::string> tokens;
   int count = 0;
@@ -395,50 +394,50 @@ void read_tloop_file(const char* filename, hairpin_tloop* tloop, int& nb_loops, 
       reader.error("loop text " + tokens[0] + " longer than " + std::to_string(kMaxLoopText) +
                    " characters");
     if (count >= capacity) reader.error("more than " + std::to_string(capacity) + " special loops");
-    std::memcpy(tloop[count].seq, tokens[0].c_str(), tokens[0].size() + 1);
-    tloop[count].energy = ascii_to_int(tokens[1].c_str());
+    std::memcpy(loops[count].seq, tokens[0].c_str(), tokens[0].size() + 1);
+    loops[count].energy = ascii_to_int(tokens[1].c_str());
     count++;
   }
   nb_loops = count;
 }
 
-void read_dangle_file(const char* filename, int (*dangle_top)[4][4], int (*dangle_bot)[4][4]) {
+void read_dangle_file(const char* filename, int (*top)[4][4], int (*bottom)[4][4]) {
   line_reader reader(filename, kMaxLine, "#");
   std::vector<std::string> tokens;
   // Lines 0-3 give the 3' dangles, lines 4-7 the 5' dangles; anything after is ignored.
   while (reader.data_lines() < 8 && reader.next(tokens)) {
     const int r = reader.data_lines() - 1;
     reader.need(tokens, 16);
-    int(*table)[4][4] = r < 4 ? dangle_top : dangle_bot;
+    int(*table)[4][4] = r < 4 ? top : bottom;
     for (int c = 0; c < 16; c++) table[r % 4][c / 4][c % 4] = ascii_to_int(tokens[c].c_str());
   }
 }
 
-void read_int11_file(const char* filename, int (*int11)[4][4][4][4][4]) {
-  for (int i = 0; i < 4; i++) fill_table(int11[i], INF);
+void read_int11_file(const char* filename, int (*table)[4][4][4][4][4]) {
+  for (int i = 0; i < 4; i++) fill_table(table[i], INF);
   read_positional(filename, 24, 24, "24 lines of 24 values", [&](int r, int c, int value) {
     const int g = r / 4, x = r % 4, b = c / 4, y = c % 4;
-    int11[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]] = value;
+    table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]] = value;
   });
 }
 
-void read_int21_file(const char* filename, int (*int21)[4][4][4][4][4][4]) {
-  for (int i = 0; i < 4; i++) fill_table(int21[i], INF);
+void read_int21_file(const char* filename, int (*table)[4][4][4][4][4][4]) {
+  for (int i = 0; i < 4; i++) fill_table(table[i], INF);
   read_positional(filename, 96, 24, "96 lines of 24 values", [&](int r, int c, int value) {
     const int g = r / 16, z = (r / 4) % 4, x = r % 4, b = c / 4, y = c % 4;
-    int21[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][z] = value;
+    table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][z] = value;
   });
 }
 
-void read_int22_file(const char* filename, int (*int22)[4][4][4][4][4][4][4]) {
-  for (int i = 0; i < 4; i++) fill_table(int22[i], INF);
+void read_int22_file(const char* filename, int (*table)[4][4][4][4][4][4][4]) {
+  for (int i = 0; i < 4; i++) fill_table(table[i], INF);
   read_positional(filename, 576, 16, "576 lines of 16 values", [&](int r, int c, int value) {
     const int g = r / 96, b = (r / 16) % 6, x = (r / 4) % 4, y = r % 4, u = c / 4, v = c % 4;
-    int22[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][u][v] = value;
+    table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][u][v] = value;
   });
 }
 
-void read_miscloop_file(const char* filename, miscinfo& misc) {
+void read_miscloop_file(const char* filename, miscinfo& out) {
   line_reader reader(filename, kMaxLine, "#");
   std::vector<std::string> tokens;
   auto next_line = [&](std::size_t values) {
@@ -450,32 +449,32 @@ void read_miscloop_file(const char* filename, miscinfo& misc) {
   auto value = [&](int k) { return ascii_to_int(tokens[k].c_str()); };
 
   next_line(1);
-  misc.param_greater30 = ascii_to_double(tokens[0].c_str());
+  out.param_greater30 = ascii_to_double(tokens[0].c_str());
   next_line(1);
-  misc.asymmetry_penalty_max_correction = value(0);
+  out.asymmetry_penalty_max_correction = value(0);
   next_line(4);
-  for (int k = 0; k < 4; k++) misc.asymmetry_penalty_array[k] = value(k);
+  for (int k = 0; k < 4; k++) out.asymmetry_penalty_array[k] = value(k);
   next_line(3);
-  misc.multi_offset = value(0);
-  misc.multi_free_base_penalty = value(1);
-  misc.multi_helix_penalty = value(2);
+  out.multi_offset = value(0);
+  out.multi_free_base_penalty = value(1);
+  out.multi_helix_penalty = value(2);
   next_line(3);  // read and not used
   next_line(1);
-  misc.terminal_AU_penalty = value(0);
+  out.terminal_AU_penalty = value(0);
   next_line(1);
-  misc.hairpin_GGG = value(0);
+  out.hairpin_GGG = value(0);
   next_line(1);
-  misc.hairpin_c1 = value(0);
+  out.hairpin_c1 = value(0);
   next_line(1);
-  misc.hairpin_c2 = value(0);
+  out.hairpin_c2 = value(0);
   next_line(1);
-  misc.hairpin_c3 = value(0);
+  out.hairpin_c3 = value(0);
   next_line(1);
-  misc.intermolecular_initiation = value(0);
+  out.intermolecular_initiation = value(0);
   next_line(1);
   // A plain switch, not an energy.
   const long rule = std::strtol(tokens[0].c_str(), nullptr, 10);
-  misc.gail_rule = static_cast<int>(std::clamp<long>(rule, INT_MIN, INT_MAX));
+  out.gail_rule = static_cast<int>(std::clamp<long>(rule, INT_MIN, INT_MAX));
 }
 
 void read_sequence_file(const char* filename, char* sequence) {

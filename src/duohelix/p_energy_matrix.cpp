@@ -16,8 +16,8 @@ using loop_terms::kAcceptLimit;
 using loop_terms::letter;
 using loop_terms::loop_kind;
 
-p_energy_matrix::p_energy_matrix(int* seq, int link, int length)
-    : sequence(seq), seqlen(length), link(link) {
+p_energy_matrix::p_energy_matrix(int* seq, int link_position, int length)
+    : sequence(seq), seqlen(length), link(link_position) {
   index = p_triangular_index(length, "p_energy_matrix");
   nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "p_energy_matrix");
   possible = p_allocate_array<possible_pair>(p_triangular_size(length), "p_energy_matrix");
@@ -32,13 +32,14 @@ p_energy_matrix::p_energy_matrix(int* seq, int link, int length)
   }
 }
 
-void p_energy_matrix::set_loops(p_hairpin_loop* H, p_stacked_pair* S, p_internal_loop* VBI,
-                                p_multi_loop* VM, p_multi_loop_sub* VM_sub) {
-  this->H = H;
-  this->S = S;
-  this->VBI = VBI;
-  this->VM = VM;
-  this->VM_sub = VM_sub;
+void p_energy_matrix::set_loops(p_hairpin_loop* hairpin, p_stacked_pair* stacked,
+                                p_internal_loop* internal, p_multi_loop* multi,
+                                p_multi_loop_sub* multi_sub) {
+  H = hairpin;
+  S = stacked;
+  VBI = internal;
+  VM = multi;
+  VM_sub = multi_sub;
 }
 
 void p_energy_matrix::compute_energy(int i, int j) {
@@ -103,15 +104,15 @@ void p_energy_matrix::compute_energy_sub(int i, int j) {
 void p_energy_matrix::compute_energy_simplified(int i, int j) {
   if (!loop_terms::pairs(sequence[i], sequence[j])) return;
   const int hairpin = H->compute_energy(i, j);
-  const int stack = S->compute_energy(i, j);
+  const int stacked = S->compute_energy(i, j);
   int best = INF;
   loop_kind kind = loop_kind::none;
   if (hairpin < best) {
     best = hairpin;
     kind = loop_kind::hairpin;
   }
-  if (stack < best) {
-    best = stack;
+  if (stacked < best) {
+    best = stacked;
     kind = loop_kind::stack;
   }
   if (kind == loop_kind::none) return;  // nothing below INF

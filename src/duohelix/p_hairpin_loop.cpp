@@ -59,8 +59,8 @@ inline int hairpin_energy(const energy_tables& t, int i, int j, const int* c, co
 
 }  // namespace
 
-p_hairpin_loop::p_hairpin_loop(char* char_seq, int* seq, int link, int length)
-    : csequence(char_seq), sequence(seq), seqlen(length), link(link) {}
+p_hairpin_loop::p_hairpin_loop(char* char_seq, int* seq, int link_position, int length)
+    : csequence(char_seq), sequence(seq), seqlen(length), link(link_position) {}
 
 int p_hairpin_loop::compute_energy(int i, int j) {
   return hairpin_energy(folding_tables, i, j, sequence, csequence, link);

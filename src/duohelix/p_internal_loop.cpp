@@ -120,12 +120,12 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
     least_from_size[size] = std::min(least_by_size[size], least_from_size[size + 1]);
 }
 
-p_internal_loop::p_internal_loop(int* seq, int link, int length)
-    : sequence(seq), seqlen(length), link(link) {
+p_internal_loop::p_internal_loop(int* seq, int link_position, int length)
+    : sequence(seq), seqlen(length), link(link_position) {
   compute_bounds(folding_tables);
 }
 
-void p_internal_loop::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
+void p_internal_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
 int p_internal_loop::compute_energy(int i, int j) { return compute_energy_below(i, j, INF); }
 

@@ -42,9 +42,9 @@ struct first_minimum {
 
 using namespace loop_terms;
 
-p_min_folding::p_min_folding(char* sequence) {
-  check_sequence(sequence);
-  this->sequence = sequence;
+p_min_folding::p_min_folding(char* strand) {
+  check_sequence(strand);
+  sequence = strand;
   link = -1;
   allocate_space();
 }
@@ -248,26 +248,26 @@ void p_min_folding::backtrack_junction(int i, int j) {
   const int k = best.k;
   const char stretch = letter(region::junction_stretch);
   switch (best.candidate) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:  // branches on both strands, split at the break
+    case both_strands:
+    case both_strands_5:
+    case both_strands_3:
+    case both_strands_53:  // split at the break
       insert_node(i + 1 + frees_first(best.candidate), L, stretch);
       insert_node(L + 1, j - 1 - frees_last(best.candidate), stretch);
       break;
-    case 5:  // branches only on strand 2
+    case strand2_only:
       insert_node(L + 1, k, stretch);
       insert_node(k + 1, j - 1, stretch);
       break;
-    case 6:
+    case strand2_only_3:
       insert_node(L + 1, k, stretch);
       insert_node(k + 1, j - 2, stretch);
       break;
-    case 7:  // branches only on strand 1
+    case strand1_only:
       insert_node(i + 1, k, stretch);
       insert_node(k + 1, L, stretch);
       break;
-    case 8:
+    case strand1_only_5:
       insert_node(i + 2, k, stretch);
       insert_node(k + 1, L, stretch);
       break;
@@ -333,8 +333,8 @@ void p_min_folding::print_result() {
   std::printf("%s\n", structure.get());
 }
 
-void p_min_folding::return_structure(char* structure) {
-  std::strcpy(structure, this->structure.get());
+void p_min_folding::return_structure(char* out) {
+  std::strcpy(out, structure.get());
 }
 
 double duohelix_mfe(char* sequence1, char* sequence2, char* structure) {

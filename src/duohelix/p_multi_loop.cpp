@@ -7,8 +7,8 @@
 
 using namespace loop_terms;
 
-p_multi_loop::p_multi_loop(int* seq, int link, int length)
-    : sequence(seq), seqlen(length), link(link) {
+p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
+    : sequence(seq), seqlen(length), link(link_position) {
   index = p_triangular_index(length, "p_multi_loop");
   const std::size_t cells = p_triangular_size(length);
   WM = p_allocate_array<int>(cells, "p_multi_loop");
@@ -29,7 +29,7 @@ p_multi_loop::p_multi_loop(int* seq, int link, int length)
   }
 }
 
-void p_multi_loop::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
+void p_multi_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
 template <bool junction>
 void p_multi_loop::fill_stretches_of(int j) {

@@ -22,10 +22,10 @@ inline int stack_energy(const energy_tables& t, int i, int j, const int* c, int 
 
 }  // namespace
 
-p_stacked_pair::p_stacked_pair(int* seq, int link, int length)
-    : sequence(seq), seqlen(length), link(link) {}
+p_stacked_pair::p_stacked_pair(int* seq, int link_position, int length)
+    : sequence(seq), seqlen(length), link(link_position) {}
 
-void p_stacked_pair::set_energy_matrix(p_energy_matrix* V) { this->V = V; }
+void p_stacked_pair::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
 int p_stacked_pair::compute_energy(int i, int j) {
   if (i + 1 >= j - 1) return INF;
