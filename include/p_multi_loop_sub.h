@@ -30,6 +30,16 @@ enum class stretch_cut { after_stretch, after_unpaired };
 // the second strand only (the first strand's part unpaired), or on the first only.
 enum class junction_branches { both_strands, second_strand, first_strand };
 
+// A visitor that keeps the least of the candidates it is shown, whatever they carry
+// beside their energy: the fill's use of a visit_ template.
+struct least_candidate {
+  int energy = INF;
+  template <class... Where>
+  void operator()(int e, Where...) {
+    if (e < energy) energy = e;
+  }
+};
+
 class p_multi_loop_sub {
  public:
   int* sequence;  // not owned

@@ -70,7 +70,8 @@ class p_sub_folding {
   // Both return fold_sequence's result; enthalpy is neither read nor written.
   double monohelix(double& enthalpy);
   double duohelix(double& enthalpy);
-  // Fill and search; returns W[n-1] in hundredths of kcal/mol (not divided).
+  // Fill and search; returns W[n-1] in hundredths of kcal/mol (not divided). Once
+  // per object: a second call changes nothing.
   double fold_sequence(double& enthalpy);
   // A negative limit is ignored.
   void set_limit(int most);
@@ -113,6 +114,7 @@ class p_sub_folding {
   void backtrack_MFM1_link(int i, int j);
 
  private:
+  bool searched = false;  // one search per object
   void allocate_space(const char* owner_of_arrays, const char* owner_of_objects);
   // Whether an alternative of energy e of an interval of optimum opt keeps the child
   // of cur_folding under the ceiling as it stands now.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -315,6 +316,17 @@ TEST_F(SubFolding, FirstStructureHasTheSuboptimalModelsOwnMinimum) {
   EXPECT_TRUE(search(s1, s2, 300, 0).results.empty());
 }
 
+// However wide the window, the ceiling stays below the sums that hold an impossible
+// term: the structures are those of any window wider than every energy.
+TEST_F(SubFolding, WindowBeyondEveryEnergyListsOnlyPossibleStructures) {
+  const std::string s1 = "GCGCAAAGCGGCGAAACGC", s2 = "CA";
+  const exhaustive_listing every(s1, s2);
+  const search widest(s1, s2, std::numeric_limits<int>::max(), 100000);
+  std::vector<listed> sorted = widest.results;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, every.within(100000));
+}
+
 // The traces of the search under debug, and an interval of no known kind, which is
 // reported and has no children.
 TEST_F(SubFolding, TracesAndUnknownIntervals) {
@@ -456,6 +468,11 @@ TEST_F(SubFolding, StrandsThatCannotPairGiveOneStructureOfDots) {
   ASSERT_EQ(fold.return_structures(structures, energies), 1);
   EXPECT_STREQ(structures[0], ".... .....");
   EXPECT_EQ(energies[0], 0.0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fold.duohelix(enthalpy), 0.0);  // a second search is refused
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("one search per object"),
+            std::string::npos);
+  EXPECT_EQ(fold.return_structures(structures, energies), 1);
   testing::internal::CaptureStdout();
   fold.print_result(0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

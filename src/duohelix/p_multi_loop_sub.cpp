@@ -5,15 +5,6 @@
 
 namespace {
 
-// The least of a cell's candidates.
-struct least_candidate {
-  int energy = INF;
-  template <class... Where>
-  void operator()(int e, Where...) {
-    if (e < energy) energy = e;
-  }
-};
-
 // A cell whose least candidate contains an impossible term keeps INF.
 int possible_or_inf(int e) { return e <= INF - 1 ? e : INF; }
 

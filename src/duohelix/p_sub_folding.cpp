@@ -40,15 +40,6 @@ std::unique_ptr<T> allocate_object(const char* owner, Args&&... args) {
   return object;
 }
 
-// The least of the candidates visited.
-struct least_candidate {
-  int energy = INF;
-  template <class... Where>
-  void operator()(int e, Where...) {
-    if (e < energy) energy = e;
-  }
-};
-
 }  // namespace
 
 using loop_terms::letter;
@@ -156,6 +147,13 @@ void p_sub_folding::compute_W(int j) {
 
 double p_sub_folding::fold_sequence(double& /*enthalpy*/) {
   const int n = nb_nucleotides;
+  // The fill writes every cell once; a second search would write them again over
+  // the lists of the first.
+  if (searched) {
+    std::fprintf(stderr, "p_sub_folding: one search per object; the results stand as they are\n");
+    return W[n - 1];
+  }
+  searched = true;
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < j; ++i) V->compute_energy_sub(i, j);
     VM_sub->compute_energy_FM1(j);
