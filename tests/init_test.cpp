@@ -120,12 +120,13 @@ TEST_F(InitTest, ConfigurationFile) {
 TEST_F(InitTest, StackFile) {
   // Data line r, token c: [r/4][c/4][r%4][c%4]; comments and empty lines do not count.
   const std::string text = "# header\n\n. 1.5 " + line_of(14, "0") + "# comment\n" +
-                           zero_lines(5, 16) + "0 0 0 0 0 0 0 0 0 -2.40 " + line_of(6, "0");
+                           zero_lines(5, 16) + "0 0 0 0 0 0 0 0 0 -2.40 " + line_of(6, "0") +
+                           zero_lines(8, 16) + "0 " + line_of(15, "+.5e1");
   read_stack_file(write_temp_file("stack.dg", text).c_str(), stack);
   EXPECT_EQ(stack[0][0][0][0], INF);
   EXPECT_EQ(stack[0][0][0][1], 150);
   EXPECT_EQ(stack[1][2][2][1], -240);  // line 6, token 9
-  EXPECT_EQ(stack[3][3][3][3], 0);     // not reached
+  EXPECT_EQ(stack[3][3][3][3], 500);   // line 15, token 15
 }
 
 TEST_F(InitTest, LoopFile) {
@@ -169,31 +170,34 @@ TEST_F(InitTest, DangleFile) {
 TEST_F(InitTest, Int11FileIndexExample) {
   // Data line 5, token 9 goes to int11[1][2][1][1][2][1]; everything else stays INF.
   std::string text = zero_lines(5, 24) + "# a comment line\n";
-  text += values_of(9, "0") + " 1.10 " + line_of(14, "0");
+  text += values_of(9, "0") + " 1.10 " + line_of(14, "0") + zero_lines(18, 24);
   int11[0][0][0][0][0][0] = 0;
   read_int11_file(write_temp_file("int11.dg", text).c_str(), int11);
   EXPECT_EQ(int11[1][2][1][1][2][1], 110);
   EXPECT_EQ(int11[0][3][0][0][0][3], 0);    // line 0, token 0: AU / AU
   EXPECT_EQ(int11[0][0][0][0][0][0], INF);  // not a pair of the list: preset
-  EXPECT_EQ(int11[3][2][3][3][3][2], INF);  // UG / UG, line 23: not reached
+  EXPECT_EQ(int11[3][2][3][3][3][2], 0);    // UG / UG, line 23, token 23
 }
 
 TEST_F(InitTest, Int21FileIndexExample) {
   // Data line 17: outer CG (17 / 16 = 1), z = 0, x = 1; token 5: inner CG, y = 1.
-  std::string text = zero_lines(17, 24) + values_of(5, "0") + " 2.20 " + line_of(18, "0");
+  std::string text = zero_lines(17, 24) + values_of(5, "0") + " 2.20 " + line_of(18, ".") +
+                     zero_lines(78, 24);
   read_int21_file(write_temp_file("int21.dg", text).c_str(), int21);
   EXPECT_EQ(int21[1][2][1][1][1][2][0], 220);
   EXPECT_EQ(int21[0][3][0][0][0][3][0], 0);
-  EXPECT_EQ(int21[1][2][1][1][1][2][1], INF);
+  EXPECT_EQ(int21[1][2][1][2][1][2][0], INF);  // token 6, "."
+  EXPECT_EQ(int21[0][0][0][0][0][0][0], INF);  // not a pair of the list: preset
 }
 
 TEST_F(InitTest, Int22FileIndexExample) {
   // Data line 100: outer CG, inner AU, x = 1, y = 0; token 6: u = 1, v = 2.
-  std::string text = zero_lines(100, 16) + "0 0 0 0 0 0 -0.50 " + line_of(9, "0");
+  std::string text =
+      zero_lines(100, 16) + "0 0 0 0 0 0 -0.50 " + line_of(9, "0") + zero_lines(475, 16);
   read_int22_file(write_temp_file("int22.dg", text).c_str(), int22);
   EXPECT_EQ(int22[1][2][1][0][0][3][1][2], -50);
   EXPECT_EQ(int22[0][3][0][0][0][3][0][0], 0);
-  EXPECT_EQ(int22[1][2][1][1][0][3][0][0], INF);
+  EXPECT_EQ(int22[0][0][0][0][0][0][0][0], INF);
 }
 
 TEST_F(InitTest, MiscloopFileLastLineWithoutNewline) {
@@ -279,12 +283,17 @@ TEST_F(InitTest, EachSetReadsItsOwnKeysIntoTheirTables) {
       case TLOOP:
         return "AAAAAA " + v + "\n";
       case INT11:
+        return v + " " + line_of(23, "0") + zero_lines(23, 24);
       case INT21:
-        return v + " " + line_of(23, "0");
+        return v + " " + line_of(23, "0") + zero_lines(95, 24);
+      case INT22:
+        return v + " " + line_of(15, "0") + zero_lines(575, 16);
       case MISCLOOP:
         return "0\n0\n0 0 0 0\n0 0 0\n0 0 0\n0\n0\n0\n0\n0\n" + v + "\n1\n";
+      case DANGLE:
+        return v + " " + line_of(15, "0") + zero_lines(7, 16);
       default:
-        return v + " " + line_of(15, "0");  // stack-shaped, int22, dangle
+        return v + " " + line_of(15, "0") + zero_lines(15, 16);  // stack-shaped
     }
   };
   std::string conf;
