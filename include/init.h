@@ -46,12 +46,11 @@ status try_read_loop_file(const char* filename, int* internal_penalty_by_size,
                           int* bulge_penalty_by_size, int* hairpin_penalty_by_size, int inf = INF);
 status try_read_tloop_file(const char* filename, hairpin_tloop* tloop, int& nb_loops,
                            int capacity = 0, int inf = INF);
-status try_read_dangle_file(const char* filename, int (*dangle_top)[4][4],
-                            int (*dangle_bot)[4][4], int inf = INF);
+status try_read_dangle_file(const char* filename, int (*dangle_top)[4][4], int (*dangle_bot)[4][4],
+                            int inf = INF);
 status try_read_int11_file(const char* filename, int (*int11)[4][4][4][4][4], int inf = INF);
 status try_read_int21_file(const char* filename, int (*int21)[4][4][4][4][4][4], int inf = INF);
-status try_read_int22_file(const char* filename, int (*int22)[4][4][4][4][4][4][4],
-                           int inf = INF);
+status try_read_int22_file(const char* filename, int (*int22)[4][4][4][4][4][4][4], int inf = INF);
 status try_read_miscloop_file(const char* filename, miscinfo& misc, int inf = INF);
 status try_read_sequence_file(const char* filename, char* sequence);
 

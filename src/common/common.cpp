@@ -42,7 +42,9 @@ status system_failure(const char* string1, const char* string2) {
   return status::failure(std::move(text));
 }
 
-void giveup(const char* string1, const char* string2) { exit_with(system_failure(string1, string2)); }
+void giveup(const char* string1, const char* string2) {
+  exit_with(system_failure(string1, string2));
+}
 
 status try_check_sequence(const char* sequence) {
   const std::size_t length = std::strlen(sequence);
@@ -143,8 +145,7 @@ status try_detect_original_pairs(char* structure, int* p_table) {
   const std::size_t length = std::strlen(structure);
   if (length > static_cast<std::size_t>(MAXSLEN)) {
     return structure_problem("The given structure is too long: %d positions; maximum allowed: %d\n",
-                             static_cast<int>(std::min<std::size_t>(length, 2147483647u)),
-                             MAXSLEN);
+                             static_cast<int>(std::min<std::size_t>(length, 2147483647u)), MAXSLEN);
   }
   const int n = static_cast<int>(length);
   stack_ds st;

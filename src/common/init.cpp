@@ -265,11 +265,12 @@ class line_reader {
 
   // The end of the file came before the data lines that the layout needs.
   status ends_early(int expected, const std::string& layout) const {
-    const std::string what = "the file ends after " + std::to_string(data_lines_) +
-                             " data lines, " + std::to_string(expected) + " expected" +
-                             (layout.empty() ? "" : " (" + layout + ")");
-    if (line_ == 0) return failure_line(filename_ + ": the file is empty; " + what);
-    return error(what);
+    const std::string layout_text = layout.empty() ? "" : " (" + layout + ")";
+    if (line_ == 0)
+      return failure_line(filename_ + ": the file is empty; " + std::to_string(expected) +
+                          " data lines expected" + layout_text);
+    return error("the file ends after " + std::to_string(data_lines_) + " data lines, " +
+                 std::to_string(expected) + " expected" + layout_text);
   }
 
   // The current data line must hold count values, or at least count when more are
@@ -350,11 +351,11 @@ double energy_bound(int inf) { return std::min(kMaxMagnitude, inf / 100.0); }
 
 // Token k of the current data line as a value: "." or a decimal number of magnitude
 // below bound (kcal/mol).
-status check_value(const line_reader& reader, const std::vector<std::string>& tokens,
-                   std::size_t k, double bound) {
+status check_value(const line_reader& reader, const std::vector<std::string>& tokens, std::size_t k,
+                   double bound) {
   const std::string& token = tokens[k];
   if (token == ".") return status();
-  const std::string which = "value " + std::to_string(k + 1) + " (\"" + token + "\")";
+  const std::string which = "field " + std::to_string(k + 1) + " (\"" + token + "\")";
   if (!is_decimal_number(token)) return reader.error(which + " is not a number or \".\"");
   const double x = std::strtod(token.c_str(), nullptr);
   if (!(std::fabs(x) < bound))
@@ -454,8 +455,8 @@ status try_read_configuration_file(const char* filename) {
       if (tokens[0] != par_name[k]) continue;
       const std::string value = tokens.size() >= 3 ? tokens[2] : std::string();
       if (value.size() > kMaxValue)
-        return reader.error("value of " + tokens[0] + " longer than " +
-                            std::to_string(kMaxValue) + " characters");
+        return reader.error("value of " + tokens[0] + " longer than " + std::to_string(kMaxValue) +
+                            " characters");
       values[k] = value;
       break;
     }
@@ -520,8 +521,8 @@ status try_read_loop_file(const char* filename, int* internal, int* bulge, int* 
   return status();
 }
 
-status try_read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_loops,
-                           int capacity, int inf) {
+status try_read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_loops, int capacity,
+                           int inf) {
   if (capacity <= 0)
     capacity = (loops == triloop || loops == enthalpy_triloop) ? MAX_TRILOOPS : MAX_TLOOPS;
   std::vector<hairpin_tloop> records;
@@ -547,8 +548,7 @@ status try_read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_l
   return status();
 }
 
-status try_read_dangle_file(const char* filename, int (*top)[4][4], int (*bottom)[4][4],
-                            int inf) {
+status try_read_dangle_file(const char* filename, int (*top)[4][4], int (*bottom)[4][4], int inf) {
   // Lines 0-3 give the 3' dangles, lines 4-7 the 5' dangles; anything after is ignored.
   return read_positional(filename, 8, 16, true, inf, [&](int r, int c, int value) {
     (r < 4 ? top : bottom)[r % 4][c / 4][c % 4] = value;
@@ -597,7 +597,8 @@ status try_read_miscloop_file(const char* filename, miscinfo& out, int inf) {
   miscinfo m = out;
   // The next of the twelve data lines, with at least count values; those after are ignored.
   auto next_line = [&](std::size_t count) -> status {
-    if (!reader.next(tokens)) return reader.problem() ? reader.ends_early(12, "") : reader.problem();
+    if (!reader.next(tokens))
+      return reader.problem() ? reader.ends_early(12, "") : reader.problem();
     return reader.count(tokens, count, true);
   };
   // The energies of a data line, in hundredths.
@@ -773,10 +774,8 @@ struct file_kind {
   status (*read)(const char* path, const writable_set& t, int inf);
 };
 const file_kind kFileKinds[] = {
-    {"STACK",
-     [](const char* path, const writable_set& t, int inf) {
-       return try_read_stack_file(path, t.stack, inf);
-     }},
+    {"STACK", [](const char* path, const writable_set& t,
+                 int inf) { return try_read_stack_file(path, t.stack, inf); }},
     {"LOOP",
      [](const char* path, const writable_set& t, int inf) {
        return try_read_loop_file(path, t.internal_penalty_by_size, t.bulge_penalty_by_size,
@@ -790,34 +789,20 @@ const file_kind kFileKinds[] = {
      [](const char* path, const writable_set& t, int inf) {
        return try_read_tloop_file(path, t.tloop, *t.nb_tloops, MAX_TLOOPS, inf);
      }},
-    {"TSTACKH",
-     [](const char* path, const writable_set& t, int inf) {
-       return try_read_stack_file(path, t.tstackh, inf);
-     }},
-    {"TSTACKI",
-     [](const char* path, const writable_set& t, int inf) {
-       return try_read_stack_file(path, t.tstacki, inf);
-     }},
-    {"MISCLOOP",
-     [](const char* path, const writable_set& t, int inf) {
-       return try_read_miscloop_file(path, *t.misc, inf);
-     }},
-    {"DANGLE",
-     [](const char* path, const writable_set& t, int inf) {
-       return try_read_dangle_file(path, t.dangle_top, t.dangle_bot, inf);
-     }},
-    {"INT11",
-     [](const char* path, const writable_set& t, int inf) {
-       return try_read_int11_file(path, t.int11, inf);
-     }},
-    {"INT21",
-     [](const char* path, const writable_set& t, int inf) {
-       return try_read_int21_file(path, t.int21, inf);
-     }},
-    {"INT22",
-     [](const char* path, const writable_set& t, int inf) {
-       return try_read_int22_file(path, t.int22, inf);
-     }},
+    {"TSTACKH", [](const char* path, const writable_set& t,
+                   int inf) { return try_read_stack_file(path, t.tstackh, inf); }},
+    {"TSTACKI", [](const char* path, const writable_set& t,
+                   int inf) { return try_read_stack_file(path, t.tstacki, inf); }},
+    {"MISCLOOP", [](const char* path, const writable_set& t,
+                    int inf) { return try_read_miscloop_file(path, *t.misc, inf); }},
+    {"DANGLE", [](const char* path, const writable_set& t,
+                  int inf) { return try_read_dangle_file(path, t.dangle_top, t.dangle_bot, inf); }},
+    {"INT11", [](const char* path, const writable_set& t,
+                 int inf) { return try_read_int11_file(path, t.int11, inf); }},
+    {"INT21", [](const char* path, const writable_set& t,
+                 int inf) { return try_read_int21_file(path, t.int21, inf); }},
+    {"INT22", [](const char* path, const writable_set& t,
+                 int inf) { return try_read_int22_file(path, t.int22, inf); }},
 };
 constexpr int kNbFileKinds = sizeof kFileKinds / sizeof kFileKinds[0];
 
