@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -224,7 +223,10 @@ TEST_F(StructureEnergyDeathTest, MalformedInputEndsWithAMessage) {
     // The core reports the same problem, and the process goes on.
     const status s = check_structure_input(c.s1, c.s2, c.structure, true);
     EXPECT_FALSE(s.ok());
-    EXPECT_TRUE(std::regex_search(s.message(), std::regex(c.message))) << s.message();
+    std::string text;  // the pattern's text, its escapes removed
+    for (const char* ch = c.message; *ch; ch++)
+      if (*ch != '\\') text += *ch;
+    EXPECT_NE(s.message().find(text), std::string::npos) << s.message();
   }
   EXPECT_TRUE(check_structure_input("GGGAAACCC", "A", "(((...))) .", true));
   EXPECT_EQ(check_structure_input("GGGAAACCC", "A", "(((...))) .", false).message(),

@@ -551,7 +551,8 @@ status try_read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_l
 status try_read_dangle_file(const char* filename, int (*top)[4][4], int (*bottom)[4][4], int inf) {
   // Lines 0-3 give the 3' dangles, lines 4-7 the 5' dangles; anything after is ignored.
   return read_positional(filename, 8, 16, true, inf, [&](int r, int c, int value) {
-    (r < 4 ? top : bottom)[r % 4][c / 4][c % 4] = value;
+    int(*table)[4][4] = r < 4 ? top : bottom;
+    table[r % 4][c / 4][c % 4] = value;
   });
 }
 
