@@ -607,6 +607,10 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
     EXPECT_EQ(s.stream(), message_stream::standard_error) << c.what;
     EXPECT_TRUE(table_bytes() == before) << c.what << ": a table changed";
   }
+  // A directory opens but cannot be read.
+  const std::string dir = testing::TempDir();
+  EXPECT_EQ(try_read_stack_file(dir.c_str(), stack).message(),
+            "Cannot read file " + dir + ": Is a directory\n");
 }
 
 // What the formats allow: special-hairpin and loop files of no records, values just below
