@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -602,37 +601,32 @@ status try_read_miscloop_file(const char* filename, miscinfo& out, int inf) {
       return reader.problem() ? reader.ends_early(12, "") : reader.problem();
     return reader.count(tokens, count, true);
   };
-  // The energies of a data line, in hundredths.
-  auto energies = [&](std::size_t count, std::initializer_list<int*> fields) {
-    int values[4];
-    const status read = read_energies(reader, tokens, 0, count, inf, values);
-    if (read) {
-      std::size_t k = 0;
-      for (int* field : fields) *field = values[k++];
-    }
-    return read;
-  };
-  int unused[3];
   status s = next_line(1);
   if (s) s = check_value(reader, tokens, 0, kMaxMagnitude);
-  if (s) m.param_greater30 = ascii_to_double(tokens[0].c_str(), inf);
-  if (s) s = next_line(1);
-  if (s) s = energies(1, {&m.asymmetry_penalty_max_correction});
-  if (s) s = next_line(4);
-  if (s)
-    s = energies(4, {&m.asymmetry_penalty_array[0], &m.asymmetry_penalty_array[1],
-                     &m.asymmetry_penalty_array[2], &m.asymmetry_penalty_array[3]});
-  if (s) s = next_line(3);
-  if (s) s = energies(3, {&m.multi_offset, &m.multi_free_base_penalty, &m.multi_helix_penalty});
-  if (s) s = next_line(3);  // read and not used
-  if (s) s = energies(3, {&unused[0], &unused[1], &unused[2]});
-  int* const single[] = {&m.terminal_AU_penalty, &m.hairpin_GGG, &m.hairpin_c1,
-                         &m.hairpin_c2,          &m.hairpin_c3,  &m.intermolecular_initiation};
-  for (int k = 0; k < 6 && s; k++) {
-    s = next_line(1);
-    if (s) s = energies(1, {single[k]});
+  if (!s) return s;
+  m.param_greater30 = ascii_to_double(tokens[0].c_str(), inf);
+  // The energies of data lines 2 to 11, in hundredths; line 5 is read and not used.
+  int unused[3];
+  const std::vector<std::vector<int*>> lines = {
+      {&m.asymmetry_penalty_max_correction},
+      {&m.asymmetry_penalty_array[0], &m.asymmetry_penalty_array[1], &m.asymmetry_penalty_array[2],
+       &m.asymmetry_penalty_array[3]},
+      {&m.multi_offset, &m.multi_free_base_penalty, &m.multi_helix_penalty},
+      {&unused[0], &unused[1], &unused[2]},
+      {&m.terminal_AU_penalty},
+      {&m.hairpin_GGG},
+      {&m.hairpin_c1},
+      {&m.hairpin_c2},
+      {&m.hairpin_c3},
+      {&m.intermolecular_initiation}};
+  for (const std::vector<int*>& fields : lines) {
+    int values[4];
+    s = next_line(fields.size());
+    if (s) s = read_energies(reader, tokens, 0, fields.size(), inf, values);
+    if (!s) return s;
+    for (std::size_t k = 0; k < fields.size(); k++) *fields[k] = values[k];
   }
-  if (s) s = next_line(1);
+  s = next_line(1);
   if (!s) return s;
   // A plain switch, not an energy.
   long rule = 0;
