@@ -14,31 +14,6 @@ namespace mosaic {
 
 namespace {
 
-// The library marks an impossible entry with INF; this program's loops test for
-// WORD_INF. Every entry at INF or beyond becomes WORD_INF.
-void to_word_inf(int& entry) {
-  if (entry >= INF) entry = WORD_INF;
-}
-void to_word_inf(double& entry) {
-  if (entry >= INF) entry = WORD_INF;
-}
-template <typename T, std::size_t N>
-void to_word_inf(T (&table)[N]) {
-  for (auto& entry : table) to_word_inf(entry);
-}
-
-void map_impossible_values() {
-#define MOSAIC_MAP_TABLE(name) to_word_inf(::name);
-  HELIXKIT_LOOP_TABLES(MOSAIC_MAP_TABLE)
-#undef MOSAIC_MAP_TABLE
-#define MOSAIC_MAP_MISC(field) to_word_inf(misc.field);
-  HELIXKIT_MISC_ENERGIES(MOSAIC_MAP_MISC)
-#undef MOSAIC_MAP_MISC
-  to_word_inf(misc.param_greater30);
-  for (auto& loop : triloop) to_word_inf(loop.energy);
-  for (auto& loop : tloop) to_word_inf(loop.energy);
-}
-
 // The value of a configuration key; a key without a value ends the run.
 std::string value_of(const char* key, const char* config_file) {
   for (int k = 0; k < nb_params; k++) {
@@ -75,31 +50,31 @@ void read_set(const std::string& dir, const char* config_file, int what, bool en
     return dir + value_of(key.c_str(), config_file);
   };
   if (energy) {
-    read_stack_file(path("STACK").c_str(), stack);
+    read_stack_file(path("STACK").c_str(), stack, WORD_INF);
     read_loop_file(path("LOOP").c_str(), internal_penalty_by_size, bulge_penalty_by_size,
-                   hairpin_penalty_by_size);
-    read_tloop_file(path("TRILOOP").c_str(), triloop, nb_tloops, MAX_TRILOOPS);
-    read_tloop_file(path("TLOOP").c_str(), tloop, nb_tloops, MAX_TLOOPS);
-    read_stack_file(path("TSTACKH").c_str(), tstackh);
-    read_stack_file(path("TSTACKI").c_str(), tstacki);
-    read_miscloop_file(path("MISCLOOP").c_str(), misc);
-    read_dangle_file(path("DANGLE").c_str(), dangle_top, dangle_bot);
-    read_int11_file(path("INT11").c_str(), int11);
-    read_int21_file(path("INT21").c_str(), int21);
-    read_int22_file(path("INT22").c_str(), int22);
+                   hairpin_penalty_by_size, WORD_INF);
+    read_tloop_file(path("TRILOOP").c_str(), triloop, nb_tloops, MAX_TRILOOPS, WORD_INF);
+    read_tloop_file(path("TLOOP").c_str(), tloop, nb_tloops, MAX_TLOOPS, WORD_INF);
+    read_stack_file(path("TSTACKH").c_str(), tstackh, WORD_INF);
+    read_stack_file(path("TSTACKI").c_str(), tstacki, WORD_INF);
+    read_miscloop_file(path("MISCLOOP").c_str(), misc, WORD_INF);
+    read_dangle_file(path("DANGLE").c_str(), dangle_top, dangle_bot, WORD_INF);
+    read_int11_file(path("INT11").c_str(), int11, WORD_INF);
+    read_int21_file(path("INT21").c_str(), int21, WORD_INF);
+    read_int22_file(path("INT22").c_str(), int22, WORD_INF);
   } else {
-    read_stack_file(path("STACK").c_str(), enthalpy_stack);
+    read_stack_file(path("STACK").c_str(), enthalpy_stack, WORD_INF);
     read_loop_file(path("LOOP").c_str(), enthalpy_internal_penalty_by_size,
-                   enthalpy_bulge_penalty_by_size, enthalpy_hairpin_penalty_by_size);
-    read_tloop_file(path("TRILOOP").c_str(), enthalpy_triloop, nb_tloops, MAX_TRILOOPS);
-    read_tloop_file(path("TLOOP").c_str(), enthalpy_tloop, nb_tloops, MAX_TLOOPS);
-    read_stack_file(path("TSTACKH").c_str(), enthalpy_tstackh);
-    read_stack_file(path("TSTACKI").c_str(), enthalpy_tstacki);
-    read_miscloop_file(path("MISCLOOP").c_str(), enthalpy_misc);
-    read_dangle_file(path("DANGLE").c_str(), enthalpy_dangle_top, enthalpy_dangle_bot);
-    read_int11_file(path("INT11").c_str(), enthalpy_int11);
-    read_int21_file(path("INT21").c_str(), enthalpy_int21);
-    read_int22_file(path("INT22").c_str(), enthalpy_int22);
+                   enthalpy_bulge_penalty_by_size, enthalpy_hairpin_penalty_by_size, WORD_INF);
+    read_tloop_file(path("TRILOOP").c_str(), enthalpy_triloop, nb_tloops, MAX_TRILOOPS, WORD_INF);
+    read_tloop_file(path("TLOOP").c_str(), enthalpy_tloop, nb_tloops, MAX_TLOOPS, WORD_INF);
+    read_stack_file(path("TSTACKH").c_str(), enthalpy_tstackh, WORD_INF);
+    read_stack_file(path("TSTACKI").c_str(), enthalpy_tstacki, WORD_INF);
+    read_miscloop_file(path("MISCLOOP").c_str(), enthalpy_misc, WORD_INF);
+    read_dangle_file(path("DANGLE").c_str(), enthalpy_dangle_top, enthalpy_dangle_bot, WORD_INF);
+    read_int11_file(path("INT11").c_str(), enthalpy_int11, WORD_INF);
+    read_int21_file(path("INT21").c_str(), enthalpy_int21, WORD_INF);
+    read_int22_file(path("INT22").c_str(), enthalpy_int22, WORD_INF);
   }
 }
 
@@ -128,9 +103,8 @@ void init_parameter_set(const char* config_file, bool relative_to_file, int what
     // records scaled are those the last special-loop file held.
     enthalpy_nb_triloops = nb_triloops;
     enthalpy_nb_tloops = nb_tloops;
-    calculate_energies(temp);
+    calculate_energies(temp, WORD_INF);
   }
-  map_impossible_values();
 }
 
 }  // namespace
