@@ -17,20 +17,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "constants.h"
@@ -481,7 +481,6 @@ void init_filewords() {
   words.swap(pool);
 }
 
-
 namespace {
 
 // ---- spreading a screen over threads ----
@@ -581,8 +580,9 @@ class progress_line {
       left = text;
     }
     char line[160];
-    int length = std::snprintf(line, sizeof line, "wordenergy: %lld of %lld folds, %.0f folds/s, %s left",
-                               done_, total_, rate, left.c_str());
+    int length =
+        std::snprintf(line, sizeof line, "wordenergy: %lld of %lld folds, %.0f folds/s, %s left",
+                      done_, total_, rate, left.c_str());
     length = std::min<int>(length, sizeof line - 1);
     std::fprintf(stderr, "\r%s%*s", line, std::max(0, width_ - length), "");
     width_ = std::max(width_, length);
