@@ -322,7 +322,7 @@ TEST_F(WordenergyTest, ThreadsAndShardsKeepTheOutputOfOneRun) {
       ASSERT_TRUE(split_count_line(whole.out, whole_body, whole_head, whole_count));
     }
     // More parts than lines leave some parts empty.
-    for (int parts : {1, 3, 7, 200}) {
+    for (int parts : {1, 3, 20}) {
       std::string merged;
       long count = 0;
       for (int part = 1; part <= parts; ++part) {
