@@ -636,7 +636,11 @@ void run_screen(const screen& work, long long begin, long long end, int thread_c
     for (long long c = 0; c < chunks; ++c) {
       chunk_result out;
       compute_chunk(c, out);
-      if (!write_chunk(out)) output_failed(errno);
+      if (!write_chunk(out)) {
+        const int error = errno;
+        progress.erase();  // the message starts a line of its own
+        output_failed(error);
+      }
     }
     return;
   }
@@ -721,7 +725,10 @@ void run_screen(const screen& work, long long begin, long long end, int thread_c
     slot_free.notify_all();
   }
   for (std::thread& t : pool) t.join();
-  if (failed) output_failed(write_error);
+  if (failed) {
+    progress.erase();
+    output_failed(write_error);
+  }
 }
 
 // The units [begin, end) of this shard among all units of the screen: the shards'
