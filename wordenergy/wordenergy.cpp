@@ -489,9 +489,10 @@ namespace {
 // junction with all its targets. Units are computed in chunks of consecutive units,
 // each chunk's lines into a buffer of its own; the chunks are written in order, so the
 // output is that of one thread whatever the number of threads. Workers read only the
-// word pool, the complements and the parameter tables, all written before they start;
-// each fold has its own objects. Results go to standard output from the main thread
-// alone, and the count of bad junctions is added up there from the chunks' counts.
+// words and complements copied for the screen and the parameter tables, all written
+// before they start; each fold has its own objects and each worker its own strands. Results go to
+// standard output from the main thread alone, and the count of bad junctions is added up there from
+// the chunks' counts.
 
 // The output of consecutive units.
 struct chunk_result {
@@ -614,8 +615,10 @@ class progress_line {
 void run_screen(const screen& work, long long begin, long long end, int thread_count) {
   const long long units = end - begin;
   if (units <= 0) return;
+  // The folds to do, counted only for a progress line.
   long long total_folds = 0;
-  for (long long u = begin; u < end; ++u) total_folds += work.folds_of(u);
+  if (isatty(STDERR_FILENO) == 1)
+    for (long long u = begin; u < end; ++u) total_folds += work.folds_of(u);
   progress_line progress(total_folds);
 
   const long long workers_wanted = std::max(1, thread_count);
