@@ -143,6 +143,8 @@ class p_multi_loop {
 
   // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k,
   // without the closing terms; none when the junction lies beside the closing pair.
+  // Numbered as the helix candidates of a stretch: 2 and 4 leave i + 1 free, 3 and 4
+  // leave j - 1 free (loop_terms::frees_first, frees_last).
   template <class Visit>
   void visit_regular(int i, int j, Visit&& visit) const {
     using namespace loop_terms;
@@ -182,10 +184,10 @@ class p_multi_loop {
     const int dt = dangle_3(t, c, j, i);
     const int db = dangle_5(t, c, j, i);
     if (i + 2 < L && L + 1 < j - 2) {
-      visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 1), 1, 0);
-      visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 1) + dt, 2, 0);
-      visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 2) + db, 3, 0);
-      visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 2) + dt + db, 4, 0);
+      visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 1), both_strands, 0);
+      visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 1) + dt, both_strands_5, 0);
+      visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 2) + db, both_strands_3, 0);
+      visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 2) + dt + db, both_strands_53, 0);
     }
     // Branches only on strand 2: the strand-1 part is unpaired.
     const int dt2 = b.dangles_3(i + 1) ? dt : 0;
@@ -193,8 +195,8 @@ class p_multi_loop {
       const int* row = WM_link_row(L + 1);
       const int* column1 = WM_link_column(j - 1);
       const int* column2 = WM_link_column(j - 2);
-      for (int k = L + 5; k <= j - 5; ++k) visit(row[k] + column1[k + 1] + dt2, 5, k);
-      for (int k = L + 5; k <= j - 6; ++k) visit(row[k] + column2[k + 1] + db + dt2, 6, k);
+      for (int k = L + 5; k <= j - 5; ++k) visit(row[k] + column1[k + 1] + dt2, strand2_only, k);
+      for (int k = L + 5; k <= j - 6; ++k) visit(row[k] + column2[k + 1] + db + dt2, strand2_only_3, k);
     }
     // Branches only on strand 1: the strand-2 part is unpaired.
     const int db1 = b.dangles_5(j - 1) ? db : 0;
@@ -202,8 +204,8 @@ class p_multi_loop {
       const int* row1 = WM_link_row(i + 1);
       const int* row2 = WM_link_row(i + 2);
       const int* column = WM_link_column(L);
-      for (int k = i + 5; k <= L - 4; ++k) visit(row1[k] + column[k + 1] + db1, 7, k);
-      for (int k = i + 6; k <= L - 4; ++k) visit(row2[k] + column[k + 1] + dt + db1, 8, k);
+      for (int k = i + 5; k <= L - 4; ++k) visit(row1[k] + column[k + 1] + db1, strand1_only, k);
+      for (int k = i + 6; k <= L - 4; ++k) visit(row2[k] + column[k + 1] + dt + db1, strand1_only_5, k);
     }
   }
 };

@@ -3,6 +3,7 @@
 // ThreadSanitizer (the tsan preset), the same run reports any shared write during a call.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -58,6 +59,23 @@ Results compute(std::string s1, std::string s2) {
   r.values.push_back(calc_FE_almost_complementary(&s1[0], &complement[0], 1, 1));
   r.values.push_back(
       calc_Tm_complementary_with_entropy_santalucia_2004(s1.c_str(), 1e-7, 1e-7, 1.0));
+
+  // Suboptimal structures: the ordered list of 4 (9 entries of room) and those within 1 kcal/mol.
+  std::unique_ptr<char[][MAXSLEN]> structures(new char[201][MAXSLEN]());
+  std::vector<double> energies(201);
+  r.values.push_back(static_cast<double>(
+      duohelix_ordered_suboptimals(&s1[0], &s2[0], 4, structures.get(), energies.data())));
+  for (int k = 0; k < 9; ++k) {
+    r.single += structures[k];
+    r.values.push_back(energies[k]);
+  }
+  const int count =
+      duohelix_ordered_suboptimals_range(&s1[0], &s2[0], 1.0, structures.get(), energies.data());
+  r.values.push_back(count);
+  for (int k = 0; k < count; ++k) {
+    r.single += structures[k];
+    r.values.push_back(energies[k]);
+  }
   return r;
 }
 
