@@ -105,9 +105,9 @@ struct strand_break {
   static constexpr bool several(int, int, int, int) { return false; }
   // Whether no strand end other than own follows any of the positions first..end-1.
   static constexpr bool clear_of_others(int, int, int) { return true; }
-  // Whether the stretch i..j can lie in the loop that holds the break: with a single
-  // break that loop's own is the only one, so its stretches lie on one strand.
-  bool stretch_for_junction(int i, int j) const { return !encloses(i, j); }
+  // With a single break, the loop that holds it holds the only one: its stretches lie
+  // on one strand, and no base of them meets the break.
+  static constexpr bool kJunctionStretchOnOneStrand = true;
   // Calls f(k) for every k from first to end - 1 that the break does not follow.
   template <class F>
   void for_each_unbroken(int first, int end, F&& f) const {

@@ -50,7 +50,7 @@ struct junction_set {
   }
   // A stretch of the loop that holds a strand end may hold branches over other strand
   // ends; the stretch's own conditions keep every end out of its unpaired part.
-  static constexpr bool stretch_for_junction(int, int) { return true; }
+  static constexpr bool kJunctionStretchOnOneStrand = false;
   // Calls f(k) for every k from first to end - 1 that no strand end follows.
   template <class F>
   void for_each_unbroken(int first, int end, F&& f) const {

@@ -23,8 +23,8 @@
 namespace multi_loop_candidates {
 
 // Candidates 1-7 (loop_terms::stretch_candidate) of the stretch i..j: of WM, or of
-// WM_link when junction is set; none for a WM_link stretch that the break type rules
-// out. With all_splits false the splits k whose sides cannot both be possible (k < i + 4
+// WM_link when junction is set; none for a WM_link stretch over the break of two
+// strands (Break::kJunctionStretchOnOneStrand). With all_splits false the splits k whose sides cannot both be possible (k < i + 4
 // or k > j - 5, where a side is shorter than the 5 bases of a helix) are left out: they
 // are INF plus a cell, which only counts when nothing below 800000 exists. All splits
 // are left out when skip_splits(split_least) says that none can win.
@@ -32,7 +32,9 @@ template <bool junction, class Break, class Cells, class Visit, class Skip>
 inline void stretch(const Break& b, const Cells& m, int i, int j, Visit&& visit, bool all_splits,
                     Skip&& skip_splits) {
   using namespace loop_terms;
-  if (junction && !b.stretch_for_junction(i, j)) return;
+  // With two strands a stretch of the loop that holds the break lies on one strand.
+  constexpr bool one_strand = junction && Break::kJunctionStretchOnOneStrand;
+  if (one_strand && b.encloses(i, j)) return;
   const energy_tables& t = folding_tables;
   const int* c = m.sequence;
   // Inside the loop that holds a strand end, helices and free bases cost nothing.
@@ -40,9 +42,9 @@ inline void stretch(const Break& b, const Cells& m, int i, int j, Visit&& visit,
   const int fb = junction ? 0 : t.misc->multi_free_base_penalty;
   // No strand end lies in the unpaired part of a stretch: base i stays unpaired only
   // when no end follows it, base j only when none comes before it, and a stretch is
-  // never split at an end.
-  const bool i_free = b.dangles_5(i);
-  const bool j_free = b.dangles_3(j);
+  // never split at an end (on one strand there is nothing to ask).
+  const bool i_free = one_strand || b.dangles_5(i);
+  const bool j_free = one_strand || b.dangles_3(j);
   // Where a free end base may stay unpaired, it may dangle: the stem terms need not
   // ask the break again.
   const strand_break none = strand_break::none();
