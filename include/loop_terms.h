@@ -57,6 +57,21 @@ constexpr int frees_last(int candidate) {
 }
 constexpr bool is_helix(int candidate) { return candidate >= helix && candidate <= helix_53; }
 
+// The candidates of the loop that holds the break, in fill order: branches on both
+// strands (a stretch each side of the break; the closing pair's free neighbours as for
+// a helix candidate), branches only on strand 2 with j - 1 paired or free, or only on
+// strand 1 with i + 1 paired or free.
+enum junction_candidate : int {
+  both_strands = 1,
+  both_strands_5 = 2,
+  both_strands_3 = 3,
+  both_strands_53 = 4,
+  strand2_only = 5,
+  strand2_only_3 = 6,
+  strand1_only = 7,
+  strand1_only_5 = 8,
+};
+
 // Sums of 800000 or more contain an impossible (INF) term and are never accepted.
 constexpr int kAcceptLimit = 799999;
 

@@ -111,10 +111,10 @@ inline void junction_loop(const Break& b, const Cells& m, int L, int i, int j, V
   if (i + 2 < L && L + 1 < j - 2 && clear(i, i + 1) && clear(j - 1, j)) {
     const bool first_free = clear(i + 1, i + 2);
     const bool last_free = clear(j - 2, j - 1);
-    visit(cell(i + 1, L) + cell(L + 1, j - 1), 1, 0);
-    if (first_free) visit(cell(i + 2, L) + cell(L + 1, j - 1) + dt, 2, 0);
-    if (last_free) visit(cell(i + 1, L) + cell(L + 1, j - 2) + db, 3, 0);
-    if (first_free && last_free) visit(cell(i + 2, L) + cell(L + 1, j - 2) + dt + db, 4, 0);
+    visit(cell(i + 1, L) + cell(L + 1, j - 1), both_strands, 0);
+    if (first_free) visit(cell(i + 2, L) + cell(L + 1, j - 1) + dt, both_strands_5, 0);
+    if (last_free) visit(cell(i + 1, L) + cell(L + 1, j - 2) + db, both_strands_3, 0);
+    if (first_free && last_free) visit(cell(i + 2, L) + cell(L + 1, j - 2) + dt + db, both_strands_53, 0);
   }
   // Branches only after the end: the part before it is unpaired.
   const int dt2 = (L != i) ? dt : 0;
@@ -123,10 +123,10 @@ inline void junction_loop(const Break& b, const Cells& m, int L, int i, int j, V
     const auto column1 = m.template column<true>(j - 1);
     const auto column2 = m.template column<true>(j - 2);
     for (int k = L + 5; k <= j - 5; ++k)
-      if (clear(k, k + 1)) visit(row[k] + column1[k + 1] + dt2, 5, k);
+      if (clear(k, k + 1)) visit(row[k] + column1[k + 1] + dt2, strand2_only, k);
     if (clear(j - 2, j - 1)) {
       for (int k = L + 5; k <= j - 6; ++k)
-        if (clear(k, k + 1)) visit(row[k] + column2[k + 1] + db + dt2, 6, k);
+        if (clear(k, k + 1)) visit(row[k] + column2[k + 1] + db + dt2, strand2_only_3, k);
     }
   }
   // Branches only before the end: the part after it is unpaired.
@@ -136,10 +136,10 @@ inline void junction_loop(const Break& b, const Cells& m, int L, int i, int j, V
     const auto row2 = m.template row<true>(i + 2);
     const auto column = m.template column<true>(L);
     for (int k = i + 5; k <= L - 4; ++k)
-      if (clear(k, k + 1)) visit(row1[k] + column[k + 1] + db1, 7, k);
+      if (clear(k, k + 1)) visit(row1[k] + column[k + 1] + db1, strand1_only, k);
     if (clear(i + 1, i + 2)) {
       for (int k = i + 6; k <= L - 4; ++k)
-        if (clear(k, k + 1)) visit(row2[k] + column[k + 1] + dt + db1, 8, k);
+        if (clear(k, k + 1)) visit(row2[k] + column[k + 1] + dt + db1, strand1_only_5, k);
     }
   }
 }

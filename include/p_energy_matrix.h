@@ -83,6 +83,9 @@ class p_energy_matrix {
 
   // Computes and stores V(i, j) for the minimum-free-energy fold.
   void compute_energy(int i, int j);
+  // The same for the suboptimal fold: its multi-loops, the strictly least
+  // candidate with no acceptance limit, stored always ('N' with INF when none).
+  void compute_energy_sub(int i, int j);
   // The same restricted to hairpins and stacked pairs.
   void compute_energy_simplified(int i, int j);
 };

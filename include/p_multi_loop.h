@@ -106,6 +106,8 @@ class p_multi_loop {
 
   // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k,
   // without the closing terms; none when the junction lies beside the closing pair.
+  // Numbered as the helix candidates of a stretch: 2 and 4 leave i + 1 free, 3 and 4
+  // leave j - 1 free (loop_terms::frees_first, frees_last).
   template <class Visit>
   void visit_regular(int i, int j, Visit&& visit) const {
     multi_loop_candidates::regular(loop_terms::strand_break{link}, *this, i, j, visit);

@@ -2,7 +2,9 @@
 // the nearest-neighbour melting temperature and the dangling energy of a free stretch.
 #pragma once
 
+#include "constants.h"
 #include "energy_tables.h"
+#include "status.h"
 #include "structs.h"
 
 // ---- nearest-neighbour duplex melting temperature ----
@@ -58,6 +60,12 @@ double free_energy_duohelix(char* sequence1, char* sequence2, char* structure);
 double free_energy_duohelix_always_dangle(char* sequence1, char* sequence2, char* structure);
 // The structure must already be free of blanks (it is not changed).
 double enthalpy_duohelix(char* sequence1, char* sequence2, char* structure);
+// The checks that the three functions above make before they score, as a core: the
+// problem they would print (the joined length, the structure's characters, blanks and
+// positions, its parentheses and branches), or ok. blank_allowed: true for the two
+// free-energy functions. structure is not changed.
+status check_structure_input(const char* sequence1, const char* sequence2, const char* structure,
+                             bool blank_allowed);
 
 // Scoring of a parsed structure of the joined sequence (codes and text, the break
 // after position link) in hundredths of kcal/mol; f comes from
@@ -84,3 +92,37 @@ double calc_Tm_from_structure(char* sequence1, char* sequence2, char* structure,
 // left unpaired.
 double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_unpaired_right,
                                     int num_unpaired_left);
+
+// ---- suboptimal structures of two strands ----
+
+// positions receives the indices 0..n-1 in ascending order of numbers[index]; equal
+// values keep their index order. Values of INF or more, and NaN, come last, in
+// index order.
+void get_sorted_positions(int n, double* numbers, int* positions);
+
+// The structures of two strands in order of energy. Each entry of structures holds
+// the dot-bracket of strand 1, a blank and that of strand 2; energies are in
+// kcal/mol. Invalid arguments are refused with a message on standard error: nothing
+// is written and the functions with a result return -1. Strands of more than 2998
+// bases together are refused, since their structures would not fit an entry.
+//
+// number structures (1 to 100) from a search twice as long, each re-evaluated with
+// free_energy_duohelix and sorted by that energy; the structure of minimum free
+// energy comes first, with its energy, unless the sorted list starts with it.
+// Writes the search's results, perhaps one more: room for 2 * number + 1 entries.
+// Returns the number of partial structures the search discarded.
+long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                  char (*structures)[MAXSLEN], double* energies);
+// The same for every structure within energy_range kcal/mol (0 to 1000) of the
+// minimum; room for 201 entries. Returns the number of entries taken from the
+// sorted list, not counting a minimum-free-energy entry placed in front.
+int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
+                                       char (*structures)[MAXSLEN], double* energies);
+// number structures (1 or more) in the search's order, with its energies; room for
+// number entries.
+void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                    char (*structures)[MAXSLEN], double* energies);
+// Its checks of the lengths and the fraying counts as a core: the problem it would print
+// before scoring, or ok.
+status check_almost_complementary_input(const char* sequence1, const char* sequence2,
+                                        int num_unpaired_right, int num_unpaired_left);

@@ -1,6 +1,8 @@
 // Shared records of the Helixkit library.
 #pragma once
 
+#include <memory>
+
 #include "constants.h"
 
 // Miscellaneous loop terms; every int field is in hundredths of kcal/mol.
@@ -67,5 +69,27 @@ struct seq_interval {
     other->j = j;
     other->energy = energy;
     other->type = type;
+  }
+};
+
+// One partial or complete structure of the suboptimal search: the pairs fixed so
+// far, the intervals still to decompose and the energy of its best completion.
+struct struct_node {
+  std::unique_ptr<minimum_fold[]> f;  // one record per base
+  seq_interval* intervals = nullptr;  // owned stack, linked through next; the head is next
+  int energy = 0;                     // exact once the stack is empty
+  std::unique_ptr<char[]> structure;  // dot-bracket of the pairs fixed so far, NUL-terminated
+  struct_node* previous = nullptr;    // neighbours in the folding list
+  struct_node* next = nullptr;        // also chains the result list
+
+  struct_node() = default;
+  struct_node(const struct_node&) = delete;
+  struct_node& operator=(const struct_node&) = delete;
+  ~struct_node() {
+    while (intervals != nullptr) {
+      seq_interval* rest = intervals->next;
+      delete intervals;
+      intervals = rest;
+    }
   }
 };

@@ -26,90 +26,16 @@ int DNA_LENGTH = 12;
 // Concentration of each strand, mol/L.
 double conc = 1e-07;
 
+#include "sequence_tokens.h"
+
 namespace {
 
-// The longest part of an offending token that a message quotes.
-constexpr std::size_t kQuoteLimit = 60;
+using sequence_tokens::describe;
+using sequence_tokens::kQuoteLimit;
+using sequence_tokens::positive_integer;
+using sequence_tokens::quoted;
+using sequence_tokens::token_reader;
 
-// The whitespace-separated tokens of a file. A UTF-8 byte-order mark at the start of the file
-// is skipped. Of each token only the first `keep` characters are held, however long it is.
-class token_reader {
- public:
-  token_reader(std::FILE* file, std::size_t keep) : file_(file), keep_(keep) {
-    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
-    int c;
-    while (ahead_.size() < 3 && (c = std::getc(file_)) != EOF) {
-      ahead_.push_back(static_cast<char>(c));
-      if (ahead_.back() != kByteOrderMark[ahead_.size() - 1]) break;
-    }
-    if (ahead_ == kByteOrderMark) ahead_.clear();
-  }
-
-  // Reads the next token into token (its first `keep` characters) and its full length into
-  // length; false at the end of the file.
-  bool next(std::string& token, std::size_t& length) {
-    token.clear();
-    length = 0;
-    int c;
-    while ((c = get()) != EOF && std::isspace(c)) {
-    }
-    while (c != EOF && !std::isspace(c)) {
-      if (length < keep_) token.push_back(static_cast<char>(c));
-      length++;
-      c = get();
-    }
-    return length > 0;
-  }
-
- private:
-  int get() {
-    if (next_ < ahead_.size()) return static_cast<unsigned char>(ahead_[next_++]);
-    return std::getc(file_);
-  }
-
-  std::FILE* file_;
-  std::size_t keep_;
-  std::string ahead_;  // bytes read at the start that were no byte-order mark
-  std::size_t next_ = 0;
-};
-
-// A token of length characters as messages quote it: in double quotes, at most its first 60
-// characters with "..." marking the cut, a byte that is not printable as \xNN.
-std::string quoted(const std::string& token, std::size_t length) {
-  std::string text = "\"";
-  for (std::size_t i = 0; i < token.size() && i < kQuoteLimit; i++) {
-    const unsigned char c = static_cast<unsigned char>(token[i]);
-    if (std::isprint(c)) {
-      text.push_back(static_cast<char>(c));
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      text += hex;
-    }
-  }
-  if (length > kQuoteLimit) text += "...";
-  return text + "\"";
-}
-
-// A character of a token as messages name it.
-std::string describe(char c) {
-  char text[16];
-  if (std::isprint(static_cast<unsigned char>(c)))
-    std::snprintf(text, sizeof text, "'%c'", c);
-  else
-    std::snprintf(text, sizeof text, "byte 0x%02x", static_cast<unsigned char>(c));
-  return text;
-}
-
-// A decimal integer from 1 to INT_MAX, nothing else; 0 when the text is not one.
-int positive_integer(const char* text) {
-  if (*text < '0' || *text > '9') return 0;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > INT_MAX) return 0;
-  return static_cast<int>(value);
-}
 
 // Ends the run when standard output cannot be written: the results are lost.
 [[noreturn]] void output_failed(int error) {

@@ -9,6 +9,7 @@
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
 #include "p_multi_loop.h"
+#include "p_multi_loop_sub.h"
 #include "p_stacked_pair.h"
 
 using loop_terms::kAcceptLimit;
@@ -70,6 +71,34 @@ void p_energy_matrix::compute_energy(int i, int j) {
   const char type = letter(kKinds[rank]);
   if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
   store(i, j, best, type);
+}
+
+void p_energy_matrix::compute_energy_sub(int i, int j) {
+  // The same rank order; the strictly least candidate wins, however close to INF (an
+  // impossible inner term lowered by favourable table entries), so that the
+  // suboptimal backtrack finds every cell as its fill left it. The cell is always
+  // written, 'N' with INF when nothing is possible.
+  static constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
+                                          loop_kind::multi, loop_kind::junction};
+  int best = INF;
+  loop_kind kind = loop_kind::none;
+  if (loop_terms::pairs(sequence[i], sequence[j])) {
+    auto offer = [&best, &kind](int k, int e) {
+      if (e < best) {
+        best = e;
+        kind = kKinds[k];
+      }
+    };
+    offer(0, H->compute_energy(i, j));
+    offer(1, S->compute_energy(i, j));
+    offer(2, VBI->compute_energy(i, j));
+    if (i <= j - 4) {
+      offer(3, VM_sub->compute_energy(i, j));
+      // INF by itself when the junction is not inside (i, j).
+      offer(4, VM_sub->compute_energy_link(i, j));
+    }
+  }
+  store(i, j, best, letter(kind));
 }
 
 void p_energy_matrix::compute_energy_simplified(int i, int j) {

@@ -248,26 +248,26 @@ void p_min_folding::backtrack_junction(int i, int j) {
   const int k = best.k;
   const char stretch = letter(region::junction_stretch);
   switch (best.candidate) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:  // branches on both strands, split at the break
+    case both_strands:
+    case both_strands_5:
+    case both_strands_3:
+    case both_strands_53:  // split at the break
       insert_node(i + 1 + frees_first(best.candidate), L, stretch);
       insert_node(L + 1, j - 1 - frees_last(best.candidate), stretch);
       break;
-    case 5:  // branches only on strand 2
+    case strand2_only:
       insert_node(L + 1, k, stretch);
       insert_node(k + 1, j - 1, stretch);
       break;
-    case 6:
+    case strand2_only_3:
       insert_node(L + 1, k, stretch);
       insert_node(k + 1, j - 2, stretch);
       break;
-    case 7:  // branches only on strand 1
+    case strand1_only:
       insert_node(i + 1, k, stretch);
       insert_node(k + 1, L, stretch);
       break;
-    case 8:
+    case strand1_only_5:
       insert_node(i + 2, k, stretch);
       insert_node(k + 1, L, stretch);
       break;

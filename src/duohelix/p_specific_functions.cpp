@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "loop_terms.h"
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
+#include "p_min_folding.h"
 #include "p_stacked_pair.h"
+#include "p_sub_folding.h"
 
 // ---- nearest-neighbour duplex melting temperature ----
 
@@ -337,23 +340,20 @@ class structure_scorer {
   int energy_ = 0;
 };
 
-[[noreturn]] void structure_error(const char* what) {
-  std::fprintf(stderr, "The given structure is not valid: %s\n", what);
-  std::exit(1);
+status structure_error(const std::string& what) {
+  return status::failure("The given structure is not valid: " + what + "\n");
 }
 
 // Refuses what the scoring cannot take: joined strands beyond the text buffer of
 // 2999 characters, and a structure with other characters than "(", ")", "." and one
 // blank, or whose positions do not match the bases. Unbalanced parentheses are
 // reported by the parsing.
-void check_input(const char* sequence1, const char* sequence2, const char* structure,
-                 bool blank_allowed) {
+status check_input(const char* sequence1, const char* sequence2, const char* structure,
+                   bool blank_allowed) {
   const size_t bases = std::strlen(sequence1) + std::strlen(sequence2);
-  if (bases > MAXSLEN - 1) {
-    std::fprintf(stderr, "Sequences too long: %zu bases joined; maximum allowed: %d\n", bases,
-                 MAXSLEN - 1);
-    std::exit(1);
-  }
+  if (bases > MAXSLEN - 1)
+    return status::failure("Sequences too long: " + std::to_string(bases) +
+                           " bases joined; maximum allowed: " + std::to_string(MAXSLEN - 1) + "\n");
   size_t positions = 0, blanks = 0;
   for (const char* c = structure; *c; c++) {
     if (*c == ' ') {
@@ -361,20 +361,18 @@ void check_input(const char* sequence1, const char* sequence2, const char* struc
     } else if (*c == '(' || *c == ')' || *c == '.') {
       positions++;
     } else {
-      std::fprintf(stderr,
-                   "The given structure is not valid: '%c' found; only (, ) and . are allowed, "
-                   "and one blank between the strands\n",
-                   *c);
-      std::exit(1);
+      return structure_error(std::string("'") + *c +
+                             "' found; only (, ) and . are allowed, and one blank between the "
+                             "strands");
     }
   }
-  if (blanks > 0 && !blank_allowed) structure_error("remove the blank between the strands first");
-  if (blanks > 1) structure_error("more than one blank");
-  if (positions != bases) {
-    std::fprintf(stderr, "The given structure is not valid: %zu positions for %zu bases\n",
-                 positions, bases);
-    std::exit(1);
-  }
+  if (blanks > 0 && !blank_allowed)
+    return structure_error("remove the blank between the strands first");
+  if (blanks > 1) return structure_error("more than one blank");
+  if (positions != bases)
+    return structure_error(std::to_string(positions) + " positions for " + std::to_string(bases) +
+                           " bases");
+  return status();
 }
 
 using scoring_function = int (*)(int link, int* sequence, char* csequence, str_features* f);
@@ -382,7 +380,7 @@ using scoring_function = int (*)(int link, int* sequence, char* csequence, str_f
 // Joins the strands, parses the structure and scores it; kcal/mol.
 double evaluate_structure(char* sequence1, char* sequence2, char* structure, bool remove_blank,
                           scoring_function score) {
-  check_input(sequence1, sequence2, structure, remove_blank);
+  exit_on_failure(check_input(sequence1, sequence2, structure, remove_blank));
   if (remove_blank) remove_space(structure);
   std::string joined = std::string(sequence1) + sequence2;
   const int link = static_cast<int>(std::strlen(sequence1)) - 1;
@@ -400,6 +398,15 @@ double evaluate_structure(char* sequence1, char* sequence2, char* structure, boo
 }
 
 }  // namespace
+
+status check_structure_input(const char* sequence1, const char* sequence2, const char* structure,
+                             bool blank_allowed) {
+  const status input = check_input(sequence1, sequence2, structure, blank_allowed);
+  if (!input) return input;
+  std::string parsed = structure;
+  std::vector<str_features> f(parsed.size());
+  return try_detect_structure_features(&parsed[0], f.data());
+}
 
 int p_calculate_energy(int link, int* sequence, char* csequence, str_features* f) {
   return structure_scorer(free_energy_model, false, link, sequence, csequence, f).score();
@@ -476,23 +483,26 @@ double calc_Tm_from_structure(char* sequence1, char* sequence2, char* structure,
   return calc_Tm(enthalpy, entropy, target_conc1, target_conc2, self_comp, salt_conc);
 }
 
+status check_almost_complementary_input(const char* sequence1, const char* sequence2,
+                                        int num_unpaired_right, int num_unpaired_left) {
+  const int n = static_cast<int>(std::strlen(sequence1));
+  const int n2 = static_cast<int>(std::strlen(sequence2));
+  if (n2 != n)
+    return status::failure("Almost complementary strands must have the same length: " +
+                           std::to_string(n) + " and " + std::to_string(n2) + " bases\n");
+  if (num_unpaired_right < 0 || num_unpaired_left < 0 || num_unpaired_right > n ||
+      num_unpaired_left > n)
+    return status::failure("Unpaired ends out of range: " + std::to_string(num_unpaired_right) +
+                           " at the junction and " + std::to_string(num_unpaired_left) +
+                           " at the outer end for " + std::to_string(n) + " base pairs\n");
+  return status();
+}
+
 double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_unpaired_right,
                                     int num_unpaired_left) {
+  exit_on_failure(check_almost_complementary_input(sequence1, sequence2, num_unpaired_right,
+                                                   num_unpaired_left));
   const int n = static_cast<int>(std::strlen(sequence1));
-  if (static_cast<int>(std::strlen(sequence2)) != n) {
-    std::fprintf(stderr,
-                 "Almost complementary strands must have the same length: %d and %d bases\n", n,
-                 static_cast<int>(std::strlen(sequence2)));
-    std::exit(1);
-  }
-  if (num_unpaired_right < 0 || num_unpaired_left < 0 || num_unpaired_right > n ||
-      num_unpaired_left > n) {
-    std::fprintf(stderr,
-                 "Unpaired ends out of range: %d at the junction and %d at the outer end for %d "
-                 "base pairs\n",
-                 num_unpaired_right, num_unpaired_left, n);
-    std::exit(1);
-  }
   perfect_duplex d(sequence1);
   char* structure = d.structure.data();
   // Position i of strand 1 faces joined position 2n-1-i.
@@ -511,4 +521,180 @@ double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_un
     }
   }
   return free_energy_duohelix(sequence1, sequence2, structure);
+}
+
+// ---- suboptimal structures of two strands ----
+
+void get_sorted_positions(int n, double* numbers, int* positions) {
+  if (n <= 0) return;
+  // What the selection by "strictly below the bound, from INF" never picks goes last.
+  auto key = [numbers](int p) { return numbers[p] < INF ? numbers[p] : static_cast<double>(INF); };
+  std::iota(positions, positions + n, 0);
+  std::stable_sort(positions, positions + n, [&key](int a, int b) { return key(a) < key(b); });
+}
+
+namespace {
+
+// Joined strands whose structure, with the blank and the terminator, would not fit
+// an entry are refused.
+bool strands_fit(const char* function, const char* sequence1, const char* sequence2) {
+  const std::size_t bases = std::strlen(sequence1) + std::strlen(sequence2);
+  if (bases + 2 <= static_cast<std::size_t>(MAXSLEN)) return true;
+  std::fprintf(stderr, "%s: strands too long: %zu bases joined; maximum allowed: %d\n", function,
+               bases, MAXSLEN - 2);
+  return false;
+}
+
+struct mfe_structure {
+  double energy;
+  std::string structure;  // with the blank between the strands
+};
+
+mfe_structure fold_mfe(char* sequence1, char* sequence2) {
+  p_min_folding fold(sequence1, sequence2);
+  const double energy = fold.duohelix();
+  std::vector<char> structure(static_cast<std::size_t>(fold.nb_nucleotides) + 2);
+  fold.return_structure(structure.data());
+  return {energy, structure.data()};
+}
+
+void write_entry(char (*structures)[MAXSLEN], double* energies, int at, const char* structure,
+                 double energy) {
+  std::strcpy(structures[at], structure);
+  energies[at] = energy;
+}
+
+// The results of one search, re-evaluated and sorted.
+class sorted_suboptimals {
+ public:
+  sorted_suboptimals(char* sequence1, char* sequence2, int window, int limit)
+      : structures_(new (std::nothrow) char[limit > 0 ? limit : 1][MAXSLEN]),
+        energies_(static_cast<std::size_t>(limit)),
+        positions_(static_cast<std::size_t>(limit)) {
+    if (!structures_) giveup("Cannot allocate memory", "p_specific_functions");
+    {
+      p_sub_folding search(sequence1, sequence2, window);
+      search.set_limit(limit);
+      double enthalpy = 0;
+      search.duohelix(enthalpy);
+      thrown_away_ = search.get_num_partial_structures_thrown_away();
+      count_ = search.return_structures(structures_.get(), energies_.data());
+    }
+    // Each structure under the full energy model. The evaluation removes the blank
+    // in place, so it reads a copy and the entry keeps it.
+    for (int k = 0; k < count_; ++k) {
+      std::string copy = structures_[k];
+      energies_[k] = free_energy_duohelix(sequence1, sequence2, &copy[0]);
+    }
+    get_sorted_positions(count_, energies_.data(), positions_.data());
+  }
+
+  int count() const { return count_; }
+  long thrown_away() const { return thrown_away_; }
+  const char* structure(int rank) const { return structures_[positions_[rank]]; }
+  double energy(int rank) const { return energies_[positions_[rank]]; }
+
+  // Puts the minimum-free-energy structure in front unless the entries of the
+  // lowest energy, when that is exactly its energy, include it. Returns the number
+  // of entries written.
+  int place_mfe(const mfe_structure& mfe, char (*structures)[MAXSLEN], double* energies) const {
+    for (int rank = 0; rank < count_ && energy(rank) == mfe.energy; ++rank)
+      if (mfe.structure == structure(rank)) return 0;
+    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    return 1;
+  }
+
+ private:
+  std::unique_ptr<char[][MAXSLEN]> structures_;
+  std::vector<double> energies_;
+  std::vector<int> positions_;
+  int count_ = 0;
+  long thrown_away_ = 0;
+};
+
+// A window of kcal/mol in hundredths, truncated; a value that is a whole number of
+// hundredths but lies just below it in binary (0.29 * 100) counts as that number.
+int hundredths(double kcal) { return static_cast<int>(kcal * 100.0 + 1e-6); }
+
+}  // namespace
+
+long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                  char (*structures)[MAXSLEN], double* energies) {
+  if (number < 1 || number > 100) {
+    std::fprintf(stderr,
+                 "duohelix_ordered_suboptimals: the number of structures must be from 1 to 100; "
+                 "%d given\n",
+                 number);
+    return -1;
+  }
+  if (!strands_fit("duohelix_ordered_suboptimals", sequence1, sequence2)) return -1;
+  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  if (number == 1) {
+    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    return 0;
+  }
+  const sorted_suboptimals found(sequence1, sequence2, 50000, 2 * number);
+  int out = found.place_mfe(mfe, structures, energies);
+  for (int rank = 0; rank < found.count(); ++rank, ++out)
+    write_entry(structures, energies, out, found.structure(rank), found.energy(rank));
+  return found.thrown_away();
+}
+
+int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
+                                       char (*structures)[MAXSLEN], double* energies) {
+  // Five times the window stays far below INF.
+  if (!(energy_range >= 0 && energy_range <= 1000)) {
+    std::fprintf(stderr,
+                 "duohelix_ordered_suboptimals_range: the energy range must be from 0 to 1000 "
+                 "kcal/mol; %g given\n",
+                 energy_range);
+    return -1;
+  }
+  if (!strands_fit("duohelix_ordered_suboptimals_range", sequence1, sequence2)) return -1;
+  const int window = hundredths(energy_range);
+  int within = 0;  // how many structures lie within the window under the search's model
+  {
+    p_sub_folding search(sequence1, sequence2, window);
+    double enthalpy = 0;
+    search.duohelix(enthalpy);
+    within = search.return_structures(structures, energies);
+  }
+  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  if (within == 1) {
+    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    return 1;
+  }
+  // A wider search, since the full model orders the structures differently.
+  const sorted_suboptimals found(sequence1, sequence2, 5 * window, 2 * within);
+  int out = found.place_mfe(mfe, structures, energies);
+  // In hundredths, where every energy is a whole number.
+  const long long lowest = std::llround(mfe.energy * 100);
+  int taken = 0;
+  for (int rank = 0; rank < found.count(); ++rank, ++out, ++taken) {
+    if (std::llround(found.energy(rank) * 100) - lowest > energy_range * 100 + 1e-6) break;
+    write_entry(structures, energies, out, found.structure(rank), found.energy(rank));
+  }
+  return taken;
+}
+
+void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                    char (*structures)[MAXSLEN], double* energies) {
+  if (number < 1) {
+    std::fprintf(stderr,
+                 "duohelix_unordered_suboptimals: the number of structures must be at least 1; "
+                 "%d given\n",
+                 number);
+    return;
+  }
+  if (!strands_fit("duohelix_unordered_suboptimals", sequence1, sequence2)) return;
+  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  if (number == 1) {
+    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    return;
+  }
+  p_sub_folding search(sequence1, sequence2, 5000);
+  search.set_limit(number);
+  double enthalpy = 0;
+  search.duohelix(enthalpy);
+  search.return_structures(structures, energies);
 }

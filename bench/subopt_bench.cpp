@@ -1,0 +1,84 @@
+// Suboptimal structures of random 20 + 20 DNA pairs with the shipped DNA set: the
+// ordered entry point for 100 structures (a minimum-free-energy fold, a search of 200
+// structures in a window of 500 kcal/mol, each result re-evaluated, the sort), and the
+// engine alone (fill and search) with a window of 3 kcal/mol and its default limit.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "constants.h"
+#include "init.h"
+#include "p_specific_functions.h"
+#include "p_sub_folding.h"
+
+namespace {
+
+void load_dna() {
+  static bool loaded = false;
+  if (loaded) return;
+  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
+  char config[4096] = "Helixkit/params/helixkit.conf";
+  init_data(&invocation[0], config, 1, 37.0);
+  loaded = true;
+}
+
+std::string random_dna(int length) {
+  std::string s;
+  for (int k = 0; k < length; ++k) s += "ACGT"[std::rand() % 4];
+  return s;
+}
+
+struct pool {
+  std::vector<std::string> first, second;
+  explicit pool(int length) {
+    std::srand(1);
+    for (int k = 0; k < 64; ++k) {
+      first.push_back(random_dna(length));
+      second.push_back(random_dna(length));
+    }
+  }
+};
+
+void BM_ordered_suboptimals(benchmark::State& state) {
+  load_dna();
+  pool strands(static_cast<int>(state.range(0)));
+  const int number = static_cast<int>(state.range(1));
+  std::unique_ptr<char[][MAXSLEN]> structures(new char[2 * number + 1][MAXSLEN]);
+  std::vector<double> energies(2 * number + 1);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    long thrown = duohelix_ordered_suboptimals(&strands.first[k][0], &strands.second[k][0], number,
+                                               structures.get(), energies.data());
+    benchmark::DoNotOptimize(thrown);
+    k = (k + 1) % strands.first.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_sub_folding(benchmark::State& state) {
+  load_dna();
+  pool strands(static_cast<int>(state.range(0)));
+  const int window = static_cast<int>(state.range(1));
+  std::size_t k = 0;
+  long structures = 0;
+  for (auto _ : state) {
+    p_sub_folding fold(&strands.first[k][0], &strands.second[k][0], window);
+    double enthalpy = 0;
+    benchmark::DoNotOptimize(fold.duohelix(enthalpy));
+    structures += fold.num_complete_structures;
+    k = (k + 1) % strands.first.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["structures"] =
+      benchmark::Counter(static_cast<double>(structures), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_ordered_suboptimals)->Args({20, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sub_folding)->Args({20, 300})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

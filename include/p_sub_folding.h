@@ -1,0 +1,132 @@
+// Suboptimal folding of one strand, or of two strands joined end to end: the
+// structures in order of increasing free energy, from a minimum up to an energy
+// ceiling or a number of structures.
+//
+// A fill computes V, the multi-loop arrays of p_multi_loop_sub and an exterior
+// array W. A best-first search then expands partial structures (struct_node): the
+// one of lowest energy loses the top interval of its stack, and every way of
+// decomposing that interval that stays under the ceiling becomes a child. A node's
+// energy is the energy of its best completion, so complete structures reach the
+// head of the sorted list, and the results, in order of energy.
+#pragma once
+
+#include <memory>
+
+#include "constants.h"
+#include "structs.h"
+
+class p_hairpin_loop;
+class p_stacked_pair;
+class p_internal_loop;
+class p_multi_loop_sub;
+class p_energy_matrix;
+
+// The regions of the suboptimal search, as their letters are stored in a seq_interval.
+enum class sub_region : char {
+  pair = 'V',              // (i, j) pair; the loop they close is not chosen yet
+  exterior = 'W',          // the exterior prefix 0..j
+  multi_stretch = 'F',     // FM(i, j): one or more branches of a regular multi-loop
+  multi_branch = 'A',      // FM1(i, j): one branch, opened at i
+  junction_stretch = 'P',  // FM_link(i, j), in the loop that holds the junction
+  junction_branch = 'Q',   // FM1_link(i, j)
+};
+
+class p_sub_folding {
+ public:
+  std::unique_ptr<char[]> structure;  // n dots: the template of the root
+  std::unique_ptr<p_hairpin_loop> H;
+  std::unique_ptr<p_stacked_pair> S;
+  std::unique_ptr<p_internal_loop> VBI;
+  std::unique_ptr<p_multi_loop_sub> VM_sub;
+  std::unique_ptr<p_energy_matrix> V;
+  std::unique_ptr<int[]> int_sequence;  // nucleotide codes
+  int link;                             // last base of strand 1, -1 for one strand
+  std::unique_ptr<minimum_fold[]> f;    // all unpaired: the root's records
+  std::unique_ptr<int[]> W;             // W[j]: least energy of the exterior region 0..j
+  int nb_nucleotides;
+  std::unique_ptr<char[]> sequence;     // the strand, or both joined
+  struct_node* folding_list = nullptr;  // partial structures, sorted by energy
+  struct_node* tail_folding_list = nullptr;
+  struct_node* cur_folding = nullptr;     // the partial structure being expanded
+  seq_interval* cur_interval = nullptr;   // the interval being decomposed
+  struct_node* result_list = nullptr;     // complete structures, in completion order
+  struct_node* last_list = nullptr;
+  int min_energy = 0;
+  int en_var;  // energy window above min_energy
+  int limit = 100;  // most structures, partial and complete, kept at a time
+  int num_partial_structures = 0;
+  int num_complete_structures = 0;
+  int max_energy = 0;  // the ceiling; it never rises
+  long num_partial_structures_thrown_away = 0;
+
+  // One strand; it is checked by monohelix.
+  p_sub_folding(char* strand, int var);
+  // Two strands, seq1 first; both are checked here.
+  p_sub_folding(char* seq1, char* seq2, int var);
+  ~p_sub_folding();
+  p_sub_folding(const p_sub_folding&) = delete;
+  p_sub_folding& operator=(const p_sub_folding&) = delete;
+
+  // Both return fold_sequence's result; enthalpy is neither read nor written.
+  double monohelix(double& enthalpy);
+  double duohelix(double& enthalpy);
+  // Fill and search; returns W[n-1] in hundredths of kcal/mol (not divided). Once
+  // per object: a second call changes nothing.
+  double fold_sequence(double& enthalpy);
+  // A negative limit is ignored.
+  void set_limit(int most);
+  long get_num_partial_structures_thrown_away() const { return num_partial_structures_thrown_away; }
+  // Copies the results, best first: structures[k] the dot-bracket (with a blank
+  // after strand 1 for two strands), energies[k] in kcal/mol. Returns their number.
+  int return_structures(char (*structures)[MAXSLEN], double* energies);
+  void print_result(int flag);
+
+  // ---- the fill ----
+  void compute_W(int j);
+  int compute_W_br2(int j);
+  // The pair candidates of W[j] as visit(energy, k) for the helices (k, j) with
+  // V(k, j) below INF, from k = j - 1 down to 0: the order of the exterior step.
+  template <class Visit>
+  void visit_exterior(int j, Visit&& visit) const;
+
+  // ---- the search ----
+  // Decomposes cur_interval of cur_folding by its kind.
+  void backtrack();
+  // Takes the node into the folding list in order of energy, after every node of
+  // equal energy; then applies the size limit and lowers the ceiling.
+  void insert_node(struct_node* node);
+  // A new child of cur_folding: its energy, pairs, structure and remaining stack.
+  struct_node* copy_struct();
+  void release_struct(struct_node* node);
+  // Appends copies of the intervals of source, in order, to destination.
+  void copy_list(const seq_interval* source, seq_interval*& destination);
+
+  // The decomposition steps of an interval (i, j).
+  void backtrack_freebases(int i, int j);
+  void backtrack_hairpin(int i, int j);
+  void backtrack_VBI(int i, int j);
+  void backtrack_stack(int i, int j);
+  void backtrack_multi(int i, int j);
+  void backtrack_multi_link(int i, int j);
+  void backtrack_MFM(int i, int j);
+  void backtrack_MFM1(int i, int j);
+  void backtrack_MFM_link(int i, int j);
+  void backtrack_MFM1_link(int i, int j);
+
+ private:
+  bool searched = false;  // one search per object
+  void allocate_space(const char* owner_of_arrays, const char* owner_of_objects);
+  // Whether an alternative of energy e of an interval of optimum opt keeps the child
+  // of cur_folding under the ceiling as it stands now.
+  bool within_ceiling(int e, int opt) const;
+  // The child of an alternative that passed: copy, energy set.
+  struct_node* make_child(int e, int opt);
+  void mark_pair(struct_node* node, int a, int b, char letter);
+  // The letter of an exterior pair whose loop is not chosen yet.
+  static constexpr char kUnchosen = 'V';
+  // Pushes (i, j, type) onto the node's stack; the failure texts as given.
+  void push_interval(struct_node* node, int i, int j, sub_region kind, const char* failure);
+  // Moves the head of the folding list to the end of the result list.
+  void complete_head();
+  void release_list(struct_node*& head);
+};

@@ -1,0 +1,536 @@
+// The suboptimal folding engine against an exhaustive listing of every structure of
+// short strands, scored here from the suboptimal model's description; and the
+// engine's search rules: the order of its list, the size limit, the ceiling, the
+// window, the output formats.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common.h"
+#include "globals.h"
+#include "init.h"
+#include "loop_tables.h"
+#include "p_energy_matrix.h"
+#include "p_hairpin_loop.h"
+#include "p_internal_loop.h"
+#include "p_min_folding.h"
+#include "p_multi_loop.h"
+#include "p_multi_loop_sub.h"
+#include "p_stacked_pair.h"
+#include "p_sub_folding.h"
+#include "param_tables.h"
+
+namespace {
+
+struct listed {
+  std::string structure;  // with the blank after strand 1 for two strands
+  int energy;             // hundredths of kcal/mol
+  bool operator<(const listed& o) const {
+    return energy != o.energy ? energy < o.energy : structure < o.structure;
+  }
+  bool operator==(const listed& o) const { return energy == o.energy && structure == o.structure; }
+};
+
+std::ostream& operator<<(std::ostream& out, const listed& l) {
+  return out << '"' << l.structure << "\" " << l.energy;
+}
+
+// Every structure of one strand (s2 empty) or of two joined strands that the loop
+// model allows, with its energy under the suboptimal model: hairpins, stacks and
+// internal loops from the loop classes (on a pair matrix that holds 0 for every
+// inner pair, so that they give the loop alone); multi-loops, the loop that holds
+// the junction and the exterior loop written out here. Every helix of a multi-loop
+// or of the junction loop takes both dangles, paired neighbours or not, even across
+// the junction; an exterior helix takes both, but none across the junction.
+class exhaustive_listing {
+ public:
+  exhaustive_listing(const std::string& s1, const std::string& s2)
+      : joined_(s1 + s2),
+        n_(static_cast<int>(joined_.size())),
+        link_(s2.empty() ? -1 : static_cast<int>(s1.size()) - 1),
+        codes_(codes_of(joined_)),
+        inner_(codes_.data(), link_, n_),
+        hairpin_(&joined_[0], codes_.data(), link_, n_),
+        stack_(codes_.data(), link_, n_),
+        internal_(codes_.data(), link_, n_),
+        pair_(n_, -1) {
+    for (int j = 0; j < n_; ++j)
+      for (int i = 0; i < j; ++i) inner_.store(i, j, 0, 'S');
+    stack_.set_energy_matrix(&inner_);
+    internal_.set_energy_matrix(&inner_);
+    place(0);
+  }
+
+  std::vector<listed> all;
+
+  int least() const {
+    int m = INF;
+    for (const listed& l : all) m = std::min(m, l.energy);
+    return m;
+  }
+  // The structures within window of the least energy, sorted.
+  std::vector<listed> within(int window) const {
+    std::vector<listed> out;
+    for (const listed& l : all)
+      if (l.energy <= least() + window) out.push_back(l);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  static constexpr int kImpossible = 800000;
+
+  int c(int x) const { return codes_[x]; }
+  int au(int x, int y) const {
+    const bool gc = (c(x) == 1 && c(y) == 2) || (c(x) == 2 && c(y) == 1);
+    return gc ? 0 : misc.terminal_AU_penalty;
+  }
+  // The branch (p, q) seen from its loop: AU and both dangles where bases exist.
+  int branch(int p, int q) const {
+    int e = au(p, q);
+    if (p > 0) e += dangle_bot[c(q)][c(p)][c(p - 1)];
+    if (q < n_ - 1) e += dangle_top[c(q)][c(p)][c(q + 1)];
+    return e;
+  }
+
+  // Positions from x on: unpaired, opening a pair, or closing the innermost open one.
+  void place(int x) {
+    if (static_cast<int>(open_.size()) > n_ - x) return;
+    if (x == n_) {
+      record();
+      return;
+    }
+    place(x + 1);
+    open_.push_back(x);
+    place(x + 1);
+    open_.pop_back();
+    if (open_.empty()) return;
+    const int i = open_.back();
+    if (!can_pair(c(i), c(x))) return;
+    bool empty_inside = true;
+    for (int k = i + 1; k < x && empty_inside; ++k) empty_inside = pair_[k] < 0;
+    if (empty_inside && hairpin_.compute_energy(i, x) >= kImpossible) return;
+    open_.pop_back();
+    pair_[i] = x;
+    pair_[x] = i;
+    place(x + 1);
+    pair_[i] = pair_[x] = -1;
+    open_.push_back(i);
+  }
+
+  void record() {
+    int total = 0;
+    for (int k = 0; k < n_; ++k) {
+      const int j = pair_[k];
+      if (j <= k) continue;
+      int e = au(k, j);
+      if (k > 0 && k - 1 != link_) e += dangle_bot[c(j)][c(k)][c(k - 1)];
+      if (j < n_ - 1 && j != link_) e += dangle_top[c(j)][c(k)][c(j + 1)];
+      total += e;
+      k = j;
+    }
+    for (int i = 0; i < n_; ++i) {
+      if (pair_[i] <= i) continue;
+      const int e = loop(i, pair_[i]);
+      if (e >= kImpossible) return;
+      total += e;
+    }
+    std::string s;
+    for (int k = 0; k < n_; ++k) {
+      s += pair_[k] < 0 ? '.' : pair_[k] > k ? '(' : ')';
+      if (k == link_) s += ' ';
+    }
+    all.push_back({s, total});
+  }
+
+  // The loop closed by (i, j).
+  int loop(int i, int j) {
+    std::vector<int> b;  // 5' bases of the branches
+    for (int p = i + 1; p < j; ++p)
+      if (pair_[p] > p) {
+        b.push_back(p);
+        p = pair_[p];
+      }
+    if (b.empty()) return hairpin_.compute_energy(i, j);
+    if (b.size() == 1) {
+      const int p = b[0], q = pair_[p];
+      if (p == i + 1 && q == j - 1) return stack_.compute_energy(i, j);
+      if ((p - i - 1) + (j - q - 1) > MAXLOOP) return kImpossible;
+      return internal_.get_energy_str(i, j, p, q);
+    }
+    // The junction lies in the loop when it falls in one of its unpaired stretches.
+    bool junction = link_ >= i && link_ < b[0];
+    int unpaired = b[0] - i - 1;
+    int branches = 0;
+    for (std::size_t k = 0; k < b.size(); ++k) {
+      const int q = pair_[b[k]];
+      const int next = k + 1 < b.size() ? b[k + 1] : j;
+      junction = junction || (link_ >= q && link_ < next);
+      unpaired += next - q - 1;
+      branches += misc.multi_helix_penalty + branch(b[k], q);
+    }
+    const int closing = dangle_top[c(i)][c(j)][c(i + 1)] + dangle_bot[c(i)][c(j)][c(j - 1)] + au(i, j);
+    if (junction) {
+      // A first strand of one base has no junction loops of two or more branches.
+      if (link_ == 0) return kImpossible;
+      return misc.intermolecular_initiation + closing + branches -
+             static_cast<int>(b.size()) * misc.multi_helix_penalty;
+    }
+    return misc.multi_offset + misc.multi_helix_penalty + closing + branches +
+           unpaired * misc.multi_free_base_penalty;
+  }
+
+  std::string joined_;
+  int n_;
+  int link_;
+  std::vector<int> codes_;
+  p_energy_matrix inner_;
+  p_hairpin_loop hairpin_;
+  p_stacked_pair stack_;
+  p_internal_loop internal_;
+  std::vector<int> pair_;
+  std::vector<int> open_;
+};
+
+// One search: its minimum W[n-1], its results in order, and its counters.
+struct search {
+  int least = 0;
+  std::vector<listed> results;
+  long thrown_away = 0;
+  int ceiling = 0;
+
+  search(std::string s1, std::string s2, int window, int limit = -1) {
+    std::unique_ptr<p_sub_folding> fold =
+        s2.empty() ? std::make_unique<p_sub_folding>(&s1[0], window)
+                   : std::make_unique<p_sub_folding>(&s1[0], &s2[0], window);
+    fold->set_limit(limit);
+    double enthalpy = 0;
+    const double w = s2.empty() ? fold->monohelix(enthalpy) : fold->duohelix(enthalpy);
+    least = static_cast<int>(w);
+    EXPECT_EQ(w, least) << "fold_sequence returns W[n-1] in hundredths";
+    const std::size_t room = static_cast<std::size_t>(fold->num_complete_structures) + 1;
+    std::unique_ptr<char[][MAXSLEN]> structures(new char[room][MAXSLEN]);
+    std::vector<double> energies(room);
+    const int count = fold->return_structures(structures.get(), energies.data());
+    EXPECT_EQ(count, fold->num_complete_structures);
+    for (int k = 0; k < count; ++k)
+      results.push_back({structures[k], static_cast<int>(std::lround(energies[k] * 100))});
+    thrown_away = fold->get_num_partial_structures_thrown_away();
+    ceiling = fold->max_energy;
+  }
+};
+
+class SubFolding : public ::testing::Test {
+ protected:
+  void SetUp() override { load_shipped_set(1, 37.0); }
+};
+
+std::string random_strand(int length, const char* alphabet) {
+  std::string s;
+  for (int k = 0; k < length; ++k) s += alphabet[std::rand() % 4];
+  return s;
+}
+
+// Checks the listing of a search against the exhaustive one: the same structures with
+// the same energies, each once, in non-decreasing order, starting at the minimum.
+void expect_complete(const std::string& s1, const std::string& s2, int window) {
+  SCOPED_TRACE(s1 + " + " + s2);
+  const exhaustive_listing every(s1, s2);
+  const std::vector<listed> expected = every.within(window);
+  const search found(s1, s2, window, static_cast<int>(every.all.size()) + 10);
+  ASSERT_FALSE(found.results.empty());
+  EXPECT_EQ(found.least, every.least());
+  EXPECT_EQ(found.results.front().energy, found.least);
+  for (std::size_t k = 1; k < found.results.size(); ++k)
+    EXPECT_LE(found.results[k - 1].energy, found.results[k].energy) << "at " << k;
+  std::vector<listed> sorted = found.results;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const listed& a, const listed& b) { return a.structure < b.structure; });
+  const auto twice = std::adjacent_find(
+      sorted.begin(), sorted.end(),
+      [](const listed& a, const listed& b) { return a.structure == b.structure; });
+  EXPECT_TRUE(twice == sorted.end()) << "listed twice: " << *twice;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, expected);
+  EXPECT_EQ(found.thrown_away, 0);
+}
+
+// The strands where a first strand of two bases holds a pair across the junction
+// inside a short exterior prefix, and where a loop of two branches has the junction
+// right beside its closing pair; then short random pairs of both nucleic acids, one
+// strand, and a first strand of one base.
+TEST_F(SubFolding, ListsEveryStructureWithinTheWindowOnceWithItsEnergy) {
+  expect_complete("GC", "GCGGGAAACCC", 100000);
+  expect_complete("AG", "GCGAAACGCCGCAAAGCGC", 600);
+  expect_complete("GCGCAAAGCGGCGAAACGC", "CA", 600);
+  expect_complete("GGGAAACCCAGGGAAACCC", "", 500);
+  expect_complete("G", "CGCAAAGCGA", 100000);
+  std::srand(7);
+  for (int what : {1, 0}) {
+    load_shipped_set(what, 37.0);
+    const char* alphabet = what == 1 ? "ACGT" : "ACGU";
+    for (int trial = 0; trial < 12; ++trial) {
+      const std::string s1 = random_strand(4 + std::rand() % 5, alphabet);
+      const std::string s2 = random_strand(4 + std::rand() % 5, alphabet);
+      expect_complete(s1, s2, 100000);
+    }
+  }
+}
+
+// The first structure has the suboptimal model's own minimum, W[n-1]; with window 0
+// every structure of that energy comes, and only those; limit 1 gives one of them.
+TEST_F(SubFolding, WindowZeroAndLimitOneKeepTheMinimum) {
+  for (const auto& strands : std::vector<std::pair<std::string, std::string>>{
+           {"GCGCAAAGCGGCGAAACGC", "CA"}, {"ACGTACGT", "ACGTACGT"}, {"GGAC", "GTCC"}}) {
+    SCOPED_TRACE(strands.first + " + " + strands.second);
+    const exhaustive_listing every(strands.first, strands.second);
+    const search ties(strands.first, strands.second, 0, 1000);
+    std::vector<listed> sorted = ties.results;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, every.within(0));
+    const search one(strands.first, strands.second, 500, 1);
+    ASSERT_EQ(one.results.size(), 1u);
+    EXPECT_EQ(one.results[0].energy, every.least());
+  }
+}
+
+// The search's minimum is its own model's: here every multi-loop helix dangles on
+// both sides, so it lies below the minimum free energy of the full model. A limit of
+// 0 keeps nothing.
+TEST_F(SubFolding, FirstStructureHasTheSuboptimalModelsOwnMinimum) {
+  load_shipped_set(0, 37.0);
+  std::string s1 = "CGAAAACCCGAAGGAAGAGG", s2 = "UCUAUCAUGUAAUCAUGCCC";
+  std::vector<char> mfe(s1.size() + s2.size() + 2);
+  const double m = duohelix_mfe(&s1[0], &s2[0], mfe.data());
+  const search found(s1, s2, 300);
+  EXPECT_EQ(found.results.front().energy, found.least);
+  EXPECT_EQ(found.least, -390);
+  EXPECT_EQ(m, -3.50);
+  EXPECT_TRUE(search(s1, s2, 300, 0).results.empty());
+}
+
+// However wide the window, the ceiling stays below the sums that hold an impossible
+// term: the structures are those of any window wider than every energy.
+TEST_F(SubFolding, WindowBeyondEveryEnergyListsOnlyPossibleStructures) {
+  const std::string s1 = "GCGCAAAGCGGCGAAACGC", s2 = "CA";
+  const exhaustive_listing every(s1, s2);
+  const search widest(s1, s2, std::numeric_limits<int>::max(), 100000);
+  std::vector<listed> sorted = widest.results;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, every.within(100000));
+}
+
+// The traces of the search under debug, and an interval of no known kind, which is
+// reported and has no children.
+TEST_F(SubFolding, TracesAndUnknownIntervals) {
+  char s1[] = "GCGC", s2[] = "GCGC";
+  debug = 1;
+  testing::internal::CaptureStdout();
+  {
+    p_sub_folding fold(s1, s2, 300);
+    double enthalpy = 0;
+    fold.duohelix(enthalpy);
+  }
+  debug = 0;
+  const std::string trace = testing::internal::GetCapturedStdout();
+  EXPECT_NE(trace.find("Min energy: "), std::string::npos);
+  EXPECT_NE(trace.find("Insert node in bt_freebases"), std::string::npos);
+  EXPECT_NE(trace.find("Construction of one structure has finished"), std::string::npos);
+
+  p_sub_folding fold(s1, s2, 300);
+  struct_node parent;
+  seq_interval unknown;
+  unknown.type = 'Z';
+  fold.cur_folding = &parent;
+  fold.cur_interval = &unknown;
+  testing::internal::CaptureStdout();
+  fold.backtrack();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: INVALID TYPE FOR BACKTRACKING\n");
+  EXPECT_EQ(fold.folding_list, nullptr);
+  fold.cur_folding = nullptr;
+  fold.cur_interval = nullptr;
+}
+
+TEST(SubFoldingDeathTest, EmptyStrandIsRefused) {
+  char empty[] = "";
+  EXPECT_EXIT(p_sub_folding(empty, 100), testing::ExitedWithCode(1), "");
+}
+
+// With the lists full the ceiling falls to the highest partial structure and the
+// size rule drops the rest; the energies that come out are still the lowest ones.
+TEST_F(SubFolding, SizeLimitAndFallingCeilingKeepTheLowestEnergies) {
+  const std::string s1 = "GCGCAAAGCGGCGAAACGC", s2 = "CA";
+  const std::vector<listed> expected = exhaustive_listing(s1, s2).within(100000);
+  for (int limit : {2, 5, 20, 60}) {
+    SCOPED_TRACE(limit);
+    const search found(s1, s2, 100000, limit);
+    ASSERT_EQ(found.results.size(), static_cast<std::size_t>(limit));
+    for (int k = 0; k < limit; ++k) EXPECT_EQ(found.results[k].energy, expected[k].energy);
+    EXPECT_GT(found.thrown_away, 0);
+    EXPECT_LT(found.ceiling, found.least + 100000);
+    EXPECT_GE(found.ceiling, found.results.back().energy);
+  }
+}
+
+// Every result is dot-bracket of both strands with one blank after the first strand,
+// and its pairs can pair; one strand has no blank.
+TEST_F(SubFolding, ResultsAreDotBracketWithOneBlankAtTheJunction) {
+  std::srand(11);
+  for (int trial = 0; trial < 6; ++trial) {
+    const std::string s1 = random_strand(8 + std::rand() % 8, "ACGT");
+    const std::string s2 = random_strand(8 + std::rand() % 8, "ACGT");
+    const std::string joined = s1 + s2;
+    const search found(s1, s2, 400, 100);
+    for (const listed& l : found.results) {
+      SCOPED_TRACE(l.structure);
+      ASSERT_EQ(l.structure.size(), joined.size() + 1);
+      ASSERT_EQ(l.structure[s1.size()], ' ');
+      std::string db = l.structure;
+      db.erase(s1.size(), 1);
+      EXPECT_EQ(db.find(' '), std::string::npos);
+      std::vector<int> open;
+      for (int k = 0; k < static_cast<int>(db.size()); ++k) {
+        if (db[k] == '(') open.push_back(k);
+        if (db[k] != ')') continue;
+        ASSERT_FALSE(open.empty());
+        EXPECT_TRUE(can_pair(nuc_to_int(joined[open.back()]), nuc_to_int(joined[k])));
+        open.pop_back();
+      }
+      EXPECT_TRUE(open.empty());
+    }
+  }
+  const search single("GGGAAACCC", "", 300);
+  for (const listed& l : single.results) EXPECT_EQ(l.structure.size(), 9u);
+}
+
+// The folding list: sorted by energy, each node after all of equal energy; the size
+// rule drops the highest node, the new one if it is the highest; with the lists full
+// the ceiling falls to the highest energy kept, and never rises.
+TEST_F(SubFolding, InsertNodeKeepsOrderDropsTheHighestAndLowersTheCeiling) {
+  char s1[] = "GCGC", s2[] = "GCGC";
+  p_sub_folding fold(s1, s2, 1000);
+  fold.set_limit(4);
+  fold.max_energy = 1000;
+  auto node = [](int energy, char mark) {
+    struct_node* n = new struct_node;
+    n->energy = energy;
+    n->structure.reset(new char[2]{mark, '\0'});
+    return n;
+  };
+  auto order = [&fold] {
+    std::string s;
+    for (const struct_node* p = fold.folding_list; p != nullptr; p = p->next) s += p->structure[0];
+    std::string back;
+    for (const struct_node* p = fold.tail_folding_list; p != nullptr; p = p->previous)
+      back.insert(back.begin(), p->structure[0]);
+    EXPECT_EQ(s, back) << "the two directions of the list";
+    return s;
+  };
+  fold.insert_node(node(50, 'a'));
+  fold.insert_node(node(30, 'b'));
+  fold.insert_node(node(50, 'c'));
+  EXPECT_EQ(order(), "bac");
+  EXPECT_EQ(fold.max_energy, 1000);
+  fold.insert_node(node(30, 'd'));  // the lists are full: the ceiling falls to 50
+  EXPECT_EQ(order(), "bdac");
+  EXPECT_EQ(fold.max_energy, 50);
+  EXPECT_EQ(fold.get_num_partial_structures_thrown_away(), 0);
+  fold.insert_node(node(60, 'e'));  // the highest: dropped at once
+  EXPECT_EQ(order(), "bdac");
+  fold.insert_node(node(10, 'f'));  // drops c, the last of energy 50
+  EXPECT_EQ(order(), "fbda");
+  EXPECT_EQ(fold.get_num_partial_structures_thrown_away(), 2);
+  EXPECT_EQ(fold.max_energy, 50);
+  fold.insert_node(node(20, 'g'));  // drops a: the ceiling falls to 30
+  EXPECT_EQ(order(), "fgbd");
+  EXPECT_EQ(fold.max_energy, 30);
+  EXPECT_EQ(fold.num_partial_structures, 4);
+  fold.set_limit(-3);  // ignored
+  EXPECT_EQ(fold.limit, 4);
+}
+
+// Two strands that cannot pair: one structure of dots with energy 0, in print_result's
+// layout (the sequence without the blank, the structure with it).
+TEST_F(SubFolding, StrandsThatCannotPairGiveOneStructureOfDots) {
+  char s1[] = "AAAA", s2[] = "AAAAA";
+  p_sub_folding fold(s1, s2, 500);
+  double enthalpy = 0;
+  EXPECT_EQ(fold.duohelix(enthalpy), 0.0);
+  char structures[2][MAXSLEN];
+  double energies[2];
+  ASSERT_EQ(fold.return_structures(structures, energies), 1);
+  EXPECT_STREQ(structures[0], ".... .....");
+  EXPECT_EQ(energies[0], 0.0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fold.duohelix(enthalpy), 0.0);  // a second search is refused
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("one search per object"),
+            std::string::npos);
+  EXPECT_EQ(fold.return_structures(structures, energies), 1);
+  testing::internal::CaptureStdout();
+  fold.print_result(0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Min energy is:        0.000\n\n"
+            "The No.1 Structure (0.00 Kcal/mol):\n"
+            "0....,....1....,....2....,....3....,....4....,....5....\n"
+            "AAAAAAAAA\n"
+            ".... .....\n\n");
+}
+
+// A result that would not fit an entry of MAXSLEN characters is refused, not written.
+TEST_F(SubFolding, ResultsTooLongForAnEntryAreRefused) {
+  std::string strand(MAXSLEN, 'A');
+  p_sub_folding fold(&strand[0], 0);
+  char structures[1][MAXSLEN];
+  structures[0][0] = 'x';
+  double energies[1] = {7};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fold.return_structures(structures, energies), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Structures too long"), std::string::npos);
+  EXPECT_EQ(structures[0][0], 'x');
+  EXPECT_EQ(energies[0], 7);
+}
+
+// The suboptimal fill keeps a candidate just below INF (an impossible inner pair under
+// a favourable stack) with its letter; the minimum-free-energy fill rejects it. A pair
+// of bases that cannot pair keeps INF and 'N'.
+class SubFill : public LoopTables {};
+
+TEST_F(SubFill, StoresCandidatesJustBelowInfWithTheirLetter) {
+  std::string s = "GAAC";
+  std::vector<int> c = codes_of(s);
+  p_hairpin_loop H(&s[0], c.data(), -1, 4);
+  p_stacked_pair S(c.data(), -1, 4);
+  p_internal_loop VBI(c.data(), -1, 4);
+  p_multi_loop_sub VM(c.data(), -1, 4);
+  p_energy_matrix V(c.data(), -1, 4);
+  S.set_energy_matrix(&V);
+  VBI.set_energy_matrix(&V);
+  VM.set_energy_matrix(&V);
+  V.set_loops(&H, &S, &VBI, nullptr, &VM);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < j; ++i) V.compute_energy_sub(i, j);
+  EXPECT_EQ(V.get_energy(0, 3), INF + stack[2][1][0][0]);
+  EXPECT_EQ(V.get_type(0, 3), 'S');
+  EXPECT_EQ(V.get_energy(0, 1), INF);
+  EXPECT_EQ(V.get_type(0, 1), 'N');
+
+  p_multi_loop VM_mfe(c.data(), -1, 4);
+  p_energy_matrix V_mfe(c.data(), -1, 4);
+  S.set_energy_matrix(&V_mfe);
+  VBI.set_energy_matrix(&V_mfe);
+  VM_mfe.set_energy_matrix(&V_mfe);
+  V_mfe.set_loops(&H, &S, &VBI, &VM_mfe, nullptr);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < j; ++i) V_mfe.compute_energy(i, j);
+  EXPECT_EQ(V_mfe.get_energy(0, 3), INF);
+  EXPECT_EQ(V_mfe.get_type(0, 3), 'N');
+}
+
+}  // namespace
