@@ -330,7 +330,7 @@ TEST(Helixfold, PlainLinesFastaAndStandardInputGiveTheSameRecords) {
   }
 }
 
-TEST(Helixfold, OutputIsTheSameOnOneThreadAndOnFour) {
+TEST(Helixfold, ThreadsOneAndFourGiveTheSameBytes) {
   std::mt19937 rng(5);
   std::string pairs, words;
   for (int k = 0; k < 300; ++k) {
