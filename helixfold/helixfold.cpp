@@ -438,9 +438,7 @@ std::string with_break(const std::string& library_structure) {
   return s;
 }
 
-bool has_pair(const std::string& structure) {
-  return structure.find('(') != std::string::npos;
-}
+bool has_pair(const std::string& structure) { return structure.find('(') != std::string::npos; }
 
 // The two strands are one self-complementary strand twice: the symmetric duplex.
 int symmetric(const std::string& s1, const std::string& s2) {
@@ -449,11 +447,10 @@ int symmetric(const std::string& s1, const std::string& s2) {
 
 // ---- the commands, one record each ----
 
-const std::vector<const char*> kMfeColumns = {"name", "strand1", "strand2", "dG",
-                                              "structure", "dH", "Tm"};
+const std::vector<const char*> kMfeColumns = {"name",      "strand1", "strand2", "dG",
+                                              "structure", "dH",      "Tm"};
 const std::vector<const char*> kSuboptColumns = {"name", "rank", "dG", "structure"};
-const std::vector<const char*> kEvalColumns = {"name", "structure", "dG", "dH",
-                                               "dG_always_dangle"};
+const std::vector<const char*> kEvalColumns = {"name", "structure", "dG", "dH", "dG_always_dangle"};
 const std::vector<const char*> kTmColumns = {"name", "sequence", "Tm"};
 
 outcome do_mfe(const record& r, const settings& s) {
@@ -475,9 +472,8 @@ outcome do_mfe(const record& r, const settings& s) {
   }
   std::string s1 = strands[0], s2 = strands[1];
   // The enthalpy of the fold is taken over the joined strands, which have a limit of their own.
-  const status fits =
-      check_structure_input(s1.c_str(), s2.c_str(), std::string(s1.size() + s2.size(), '.').c_str(),
-                            false);
+  const status fits = check_structure_input(s1.c_str(), s2.c_str(),
+                                            std::string(s1.size() + s2.size(), '.').c_str(), false);
   if (!fits) {
     o.err = problem_of(r, one_line(fits.message()));
     return o;
@@ -563,6 +559,11 @@ outcome do_subopt(const record& r, const settings& s) {
   if (strands.size() == 1) {
     // One strand: the search's own list, best first, with its energies.
     std::string s1 = strands[0];
+    if (s1.size() + 1 > static_cast<size_t>(MAXSLEN)) {
+      o.err = problem_of(r, "strand too long for its structures: " + std::to_string(s1.size()) +
+                                " bases; maximum allowed: " + std::to_string(MAXSLEN - 1));
+      return o;
+    }
     const int window = by_number ? 5000 : static_cast<int>(std::lround(s.range * 100));
     p_sub_folding search(&s1[0], window);
     if (by_number) search.set_limit(s.number);
@@ -625,9 +626,9 @@ outcome do_eval(const record& r, const settings& s) {
     return o;
   }
   if (at != s1.size()) {
-    o.err = problem_of(r, "the structure breaks after " + std::to_string(at) +
-                              " positions, but strand 1 has " + std::to_string(s1.size()) +
-                              " bases");
+    o.err =
+        problem_of(r, "the structure breaks after " + std::to_string(at) +
+                          " positions, but strand 1 has " + std::to_string(s1.size()) + " bases");
     return o;
   }
   std::string spaced = given;
@@ -648,9 +649,9 @@ outcome do_eval(const record& r, const settings& s) {
   for (size_t i = 0; i < joined.size(); ++i) {
     const int j = pairs[i];
     if (j > static_cast<int>(i) && !can_pair(nuc_to_int(joined[i]), nuc_to_int(joined[j]))) {
-      o.err = problem_of(r, "positions " + std::to_string(i + 1) + " and " +
-                                std::to_string(j + 1) + " pair " + joined[i] + " with " +
-                                joined[j] + ", which cannot pair");
+      o.err =
+          problem_of(r, "positions " + std::to_string(i + 1) + " and " + std::to_string(j + 1) +
+                            " pair " + joined[i] + " with " + joined[j] + ", which cannot pair");
       return o;
     }
   }
@@ -674,8 +675,9 @@ outcome do_tm(const record& r, const settings& s) {
     return o;
   }
   if (strands.size() != 1) {
-    o.err = problem_of(r, "tm takes one strand (its exact complement is implied); mfe gives the "
-                          "Tm of a pair's structure");
+    o.err = problem_of(r,
+                       "tm takes one strand (its exact complement is implied); mfe gives the "
+                       "Tm of a pair's structure");
     return o;
   }
   if (strands[0].size() < 2) {
@@ -684,8 +686,8 @@ outcome do_tm(const record& r, const settings& s) {
   }
   const double tm =
       calc_Tm_complementary_with_entropy_santalucia_2004(strands[0].c_str(), s.conc, s.conc, s.na);
-  o.out = format_line(s, kTmColumns,
-                      {cell::str(r.name), cell::str(strands[0]), cell::temperature(tm)});
+  o.out =
+      format_line(s, kTmColumns, {cell::str(r.name), cell::str(strands[0]), cell::temperature(tm)});
   return o;
 }
 
@@ -825,8 +827,7 @@ bool run_crosstalk(const settings& s, int thread_count) {
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const pair_entry& a, const pair_entry& b) { return a.energy < b.energy; });
     pairs.resize(std::min(pairs.size(), static_cast<size_t>(s.top)));
-    const std::vector<const char*> columns = {"rank",    "name1",   "name2",
-                                              "strand1", "strand2", "dG"};
+    const std::vector<const char*> columns = {"rank", "name1", "name2", "strand1", "strand2", "dG"};
     if (!s.json_output()) out += header_line(columns);
     auto label = [](const std::string& name, bool complemented) {
       return complemented ? "wcc(" + name + ")" : name;
@@ -838,8 +839,7 @@ bool run_crosstalk(const settings& s, int thread_count) {
           {cell::integer(static_cast<long>(k + 1)), cell::str(label(names[p.i], first_complement)),
            cell::str(label(names[p.j], second_complement)),
            cell::str(first_complement ? complements[p.i] : words[p.i]),
-           cell::str(second_complement ? complements[p.j] : words[p.j]),
-           cell::energy(p.energy)});
+           cell::str(second_complement ? complements[p.j] : words[p.j]), cell::energy(p.energy)});
     }
   } else if (!s.json_output()) {
     out += "name\tsequence";
@@ -891,8 +891,9 @@ void add_common_options(CLI::App* sub, settings& s, bool folds) {
                   folds ? "degrees Celsius, 0 to 100 (default 37)"
                         : "degrees Celsius, 0 to 100; no effect on this command")
       ->check(CLI::Range(0.0, 100.0));
-  sub->add_option("--format", s.format, "tsv (a header line, then tab-separated) or json (JSON "
-                                        "Lines: one object per line, named fields)")
+  sub->add_option("--format", s.format,
+                  "tsv (a header line, then tab-separated) or json (JSON "
+                  "Lines: one object per line, named fields)")
       ->check(CLI::IsMember({"tsv", "json"}));
   sub->add_option("--threads", s.threads,
                   "threads, 0 for every core (default); the output is the same for any number")
@@ -930,30 +931,31 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("helixfold ") + HELIXKIT_VERSION);
   app.require_subcommand(1, 1);
   app.formatter(std::make_shared<usage_formatter>());
-  app.footer(
-      "\nRun helixfold COMMAND --help for the input, output and options of a command.\n" +
-      std::string(kExitStatus));
+  app.footer("\nRun helixfold COMMAND --help for the input, output and options of a command.\n" +
+             std::string(kExitStatus));
 
   CLI::App* mfe = app.add_subcommand(
       "mfe", "minimum free energy structure of one strand, or of two written S1&S2");
   add_common_options(mfe, s, true);
   add_concentrations(mfe, s);
-  mfe->footer(std::string(kInput) +
-              "\nOUTPUT\n"
-              "  name, strand1, strand2, dG, structure, dH, Tm: the energies in kcal/mol with two\n"
-              "  decimals, the structure in dot-bracket with & at the strand break, Tm in degrees\n"
-              "  Celsius with four decimals, of the structure at the strand concentration (--conc)\n"
-              "  and sodium (--na). One strand has no strand2, dH or Tm (NA, null in JSON), nor\n"
-              "  has a pair whose structure holds no base pair a Tm.\n" +
-              kExitStatus);
+  mfe->footer(
+      std::string(kInput) +
+      "\nOUTPUT\n"
+      "  name, strand1, strand2, dG, structure, dH, Tm: the energies in kcal/mol with two\n"
+      "  decimals, the structure in dot-bracket with & at the strand break, Tm in degrees\n"
+      "  Celsius with four decimals, of the structure at the strand concentration (--conc)\n"
+      "  and sodium (--na). One strand has no strand2, dH or Tm (NA, null in JSON), nor\n"
+      "  has a pair whose structure holds no base pair a Tm.\n" +
+      kExitStatus);
 
-  CLI::App* subopt = app.add_subcommand(
-      "subopt", "suboptimal structures of one strand or of two, best first");
+  CLI::App* subopt =
+      app.add_subcommand("subopt", "suboptimal structures of one strand or of two, best first");
   add_common_options(subopt, s, true);
   auto number = subopt->add_option("-n", s.number, "the N best structures, 1 to 100 (default 10)")
                     ->check(CLI::Range(1, 100));
-  auto range = subopt->add_option("-e", s.range,
-                                  "every structure within RANGE kcal/mol of the minimum, 0 to 1000")
+  auto range = subopt
+                   ->add_option("-e", s.range,
+                                "every structure within RANGE kcal/mol of the minimum, 0 to 1000")
                    ->check(CLI::Range(0.0, 1000.0));
   number->excludes(range);
   subopt->footer(std::string(kInput) +
@@ -964,8 +966,8 @@ int main(int argc, char** argv) {
                  "  energies are the search's own.\n" +
                  kExitStatus);
 
-  CLI::App* eval = app.add_subcommand(
-      "eval", "free energy and enthalpy of a given structure of two strands");
+  CLI::App* eval =
+      app.add_subcommand("eval", "free energy and enthalpy of a given structure of two strands");
   add_common_options(eval, s, true);
   eval->footer(
       "\nINPUT\n"
@@ -1043,10 +1045,12 @@ int main(int argc, char** argv) {
 
   if (s.cmd != command::tm) {
     static const char kConfig[] = "Helixkit/params/helixkit.conf";
-    std::vector<char> config(std::max<size_t>(MAX_CONFIG_PATH + 1, std::strlen(argv[0]) + sizeof kConfig));
+    std::vector<char> config(
+        std::max<size_t>(MAX_CONFIG_PATH + 1, std::strlen(argv[0]) + sizeof kConfig));
     std::memcpy(config.data(), kConfig, sizeof kConfig);
     std::vector<char> invocation(argv[0], argv[0] + std::strlen(argv[0]) + 1);
-    const status loaded = try_init_data(invocation.data(), config.data(), s.rna ? 0 : 1, s.temperature);
+    const status loaded =
+        try_init_data(invocation.data(), config.data(), s.rna ? 0 : 1, s.temperature);
     if (!loaded) {
       std::fprintf(stderr, "helixfold: %s\n", one_line(loaded.message()).c_str());
       return kBadInput;
@@ -1074,8 +1078,7 @@ int main(int argc, char** argv) {
     }
     if (!s.json_output()) write_out(header_line(*columns));
     record_reader reader(s.files, s.cmd == command::eval, false);
-    clean = run_records(reader, thread_count,
-                        [&](const record& r) { return work(r, s); });
+    clean = run_records(reader, thread_count, [&](const record& r) { return work(r, s); });
   }
   finish_output();
   return clean ? 0 : kBadInput;

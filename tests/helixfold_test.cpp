@@ -125,9 +125,12 @@ TEST(Helixfold, MfeGivesTheLibrarysFoldEnthalpyAndTm) {
   // Pairs of several shapes, the symmetric duplex, a pair that forms no base pair, one strand,
   // lower case and U read as T.
   const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"GGTCAGAACTGA", "TCAGTTCTGACC"}, {"GCATGCAAGT", "ACTTGCATGC"},
-      {"ACGCGT", "ACGCGT"},             {"AAAAAA", "AAAAAA"},
-      {"CGAAAACC", "GAAGGAAGAG"},       {"GGACTGCGTTACGATCGATTAGC", "GCTAATCG"}};
+      {"GGTCAGAACTGA", "TCAGTTCTGACC"},
+      {"GCATGCAAGT", "ACTTGCATGC"},
+      {"ACGCGT", "ACGCGT"},
+      {"AAAAAA", "AAAAAA"},
+      {"CGAAAACC", "GAAGGAAGAG"},
+      {"GGACTGCGTTACGATCGATTAGC", "GCTAATCG"}};
   std::string fasta;
   for (size_t k = 0; k < pairs.size(); ++k)
     fasta += ">p" + std::to_string(k + 1) + "\n" + pairs[k].first + "&" + pairs[k].second + "\n";
@@ -148,7 +151,8 @@ TEST(Helixfold, MfeGivesTheLibrarysFoldEnthalpyAndTm) {
     args.push_back("--format=json");
     const program_result jsonl = helixfold(args);
     ASSERT_EQ(jsonl.status, 0) << jsonl.err;
-    EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "name\tstrand1\tstrand2\tdG\tstructure\tdH\tTm");
+    EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')),
+              "name\tstrand1\tstrand2\tdG\tstructure\tdH\tTm");
     const std::vector<row> rows = parse_tsv(tsv.out);
     expect_same_records(rows, parse_json_lines(jsonl.out));
     ASSERT_EQ(rows.size(), pairs.size() + 2);
@@ -196,7 +200,8 @@ TEST(Helixfold, SuboptEvalAndTmGiveTheLibrarysResults) {
     const program_result got = helixfold({"subopt", "-n", "4", file});
     ASSERT_EQ(got.status, 0) << got.err;
     const std::vector<row> rows = parse_tsv(got.out);
-    expect_same_records(rows, parse_json_lines(helixfold({"subopt", "-n", "4", "--format", "json", file}).out));
+    expect_same_records(
+        rows, parse_json_lines(helixfold({"subopt", "-n", "4", "--format", "json", file}).out));
     size_t at = 0;
     for (size_t k = 0; k < pairs.size(); ++k) {
       std::string s1 = pairs[k].first, s2 = pairs[k].second;
@@ -261,7 +266,8 @@ TEST(Helixfold, SuboptEvalAndTmGiveTheLibrarysResults) {
     const program_result got = helixfold({"eval", eval_file});
     ASSERT_EQ(got.status, 0) << got.err;
     const std::vector<row> rows = parse_tsv(got.out);
-    expect_same_records(rows, parse_json_lines(helixfold({"eval", "--format", "json", eval_file}).out));
+    expect_same_records(rows,
+                        parse_json_lines(helixfold({"eval", "--format", "json", eval_file}).out));
     ASSERT_EQ(rows.size(), cases.size());
     for (size_t k = 0; k < cases.size(); ++k) {
       auto [s1, s2, st] = cases[k];
@@ -286,10 +292,9 @@ TEST(Helixfold, SuboptEvalAndTmGiveTheLibrarysResults) {
       const std::vector<row> rows = parse_tsv(got.out);
       ASSERT_EQ(rows.size(), strands.size());
       for (size_t k = 0; k < strands.size(); ++k)
-        EXPECT_EQ(rows[k].at("Tm"),
-                  fixed(calc_Tm_complementary_with_entropy_santalucia_2004(strands[k].c_str(),
-                                                                           conc, conc, na),
-                        4));
+        EXPECT_EQ(rows[k].at("Tm"), fixed(calc_Tm_complementary_with_entropy_santalucia_2004(
+                                              strands[k].c_str(), conc, conc, na),
+                                          4));
     }
   }
 }
@@ -340,12 +345,11 @@ TEST(Helixfold, ThreadsOneAndFourGiveTheSameBytes) {
   for (int k = 0; k < 24; ++k) words += random_strand(rng, 12) + "\n";
   const std::string pairs_file = write_temp_file("threads_pairs.txt", pairs);
   const std::string words_file = write_temp_file("threads_words.txt", words);
-  const std::vector<std::vector<std::string>> commands = {
-      {"mfe", pairs_file},
-      {"mfe", "--format", "json", pairs_file},
-      {"subopt", "-n", "3", pairs_file},
-      {"crosstalk", words_file},
-      {"crosstalk", "--top", "10", words_file}};
+  const std::vector<std::vector<std::string>> commands = {{"mfe", pairs_file},
+                                                          {"mfe", "--format", "json", pairs_file},
+                                                          {"subopt", "-n", "3", pairs_file},
+                                                          {"crosstalk", words_file},
+                                                          {"crosstalk", "--top", "10", words_file}};
   for (const auto& command : commands) {
     SCOPED_TRACE(command[0] + " " + command[1]);
     std::vector<std::string> one = command, four = command;
@@ -484,9 +488,9 @@ TEST(Helixfold, CrosstalkDiagonalIsWordenergySelfAndTopListsTheStrongestOthers) 
     EXPECT_EQ(listed[k].at("name2"), off_diagonal[k].name2);
     EXPECT_EQ(listed[k].at("dG"), fixed(off_diagonal[k].energy, 2));
   }
-  expect_same_records(listed, parse_json_lines(helixfold({"crosstalk", "--top", "5", "--format",
-                                                          "json", words_file})
-                                                   .out));
+  expect_same_records(
+      listed,
+      parse_json_lines(helixfold({"crosstalk", "--top", "5", "--format", "json", words_file}).out));
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ std::vector<double> crosstalk_matrix(const std::vector<std::string>& words, cros
   for (std::size_t i = 0; i < n; ++i) complements[i] = reverse_complement(words[i]);
   const std::vector<std::string>& first =
       mode == crosstalk_mode::complement_complement ? complements : words;
-  const std::vector<std::string>& second =
-      mode == crosstalk_mode::word_word ? words : complements;
+  const std::vector<std::string>& second = mode == crosstalk_mode::word_word ? words : complements;
 
   // Rows are handed out one at a time from a shared counter.
   std::atomic<std::size_t> next_row{0};
