@@ -944,8 +944,8 @@ int main(int argc, char** argv) {
       "  name, strand1, strand2, dG, structure, dH, Tm: the energies in kcal/mol with two\n"
       "  decimals, the structure in dot-bracket with & at the strand break, Tm in degrees\n"
       "  Celsius with four decimals, of the structure at the strand concentration (--conc)\n"
-      "  and sodium (--na). One strand has no strand2, dH or Tm (NA, null in JSON), nor\n"
-      "  has a pair whose structure holds no base pair a Tm.\n" +
+      "  and sodium (--na). A strand alone has no strand2, dH or Tm (NA, null in JSON);\n"
+      "  a pair whose structure holds no base pair has no Tm.\n" +
       kExitStatus);
 
   CLI::App* subopt =
