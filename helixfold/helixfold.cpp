@@ -15,6 +15,7 @@
 // file could not be read, the parameter set could not be loaded or the output could not be
 // written, 2 for a usage error.
 #include <sched.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -1044,11 +1045,18 @@ int main(int argc, char** argv) {
   const int thread_count = s.threads == 0 ? usable_cores() : s.threads;
 
   if (s.cmd != command::tm) {
+    // The parameter set lies beside the program: found from the program file itself, so that
+    // a run through PATH (argv[0] without a directory) finds it too.
+    std::string program = argv[0];
+    std::vector<char> self(4096);
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length > 0) program.assign(self.data(), static_cast<size_t>(length));
+    std::vector<char> invocation(program.begin(), program.end());
+    invocation.push_back('\0');
     static const char kConfig[] = "Helixkit/params/helixkit.conf";
     std::vector<char> config(
-        std::max<size_t>(MAX_CONFIG_PATH + 1, std::strlen(argv[0]) + sizeof kConfig));
+        std::max<size_t>(MAX_CONFIG_PATH + 1, program.size() + sizeof kConfig));
     std::memcpy(config.data(), kConfig, sizeof kConfig);
-    std::vector<char> invocation(argv[0], argv[0] + std::strlen(argv[0]) + 1);
     const status loaded =
         try_init_data(invocation.data(), config.data(), s.rna ? 0 : 1, s.temperature);
     if (!loaded) {
