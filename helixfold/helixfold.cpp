@@ -218,7 +218,8 @@ class record_reader {
     bool named = false;
     std::string where;
     for (;;) {
-      if (!next_line(line)) {
+      // A record lies within one input: after its header line, the end of the input ends it.
+      if (!next_line(line, named)) {
         if (!named) return false;
         // A header line at the very end: a record without sequence.
         r = make_record(name, where_of_header_, "");
@@ -244,7 +245,7 @@ class record_reader {
     std::string text = line;
     if (named && !with_structures_) {
       // FASTA: the sequence lines up to the next header line.
-      while (next_line(line)) {
+      while (next_line(line, true)) {
         if (line[0] == '>') {
           push_back(line);
           break;
@@ -254,7 +255,7 @@ class record_reader {
     }
     r = make_record(name, where, text);
     if (with_structures_) {
-      if (next_line(line)) {
+      if (next_line(line, true)) {
         if (line[0] == '>')
           push_back(line);
         else {
@@ -330,8 +331,9 @@ class record_reader {
     return false;
   }
 
-  // The next line that holds data, trimmed, across inputs.
-  bool next_line(std::string& line) {
+  // The next line that holds data, trimmed; from the next input when this one ends, unless
+  // within_input.
+  bool next_line(std::string& line, bool within_input = false) {
     if (has_pushed_) {
       has_pushed_ = false;
       line = pushed_;
@@ -342,6 +344,7 @@ class record_reader {
       std::string raw;
       if (!std::getline(*in_, raw)) {
         close_input();
+        if (within_input) return false;
         continue;
       }
       ++line_number_;

@@ -315,7 +315,8 @@ TEST(Helixfold, PlainLinesFastaAndStandardInputGiveTheSameRecords) {
   const program_result from_plain = helixfold({"mfe", plain_file});
   const program_result from_fasta = helixfold({"mfe", fasta_file});
   const program_result from_stdin = helixfold({"mfe"}, plain_file);
-  const program_result from_dash = helixfold({"mfe", plain_file, "-"}, fasta_file);
+  // A FASTA file followed by plain lines: its last record ends with its file.
+  const program_result from_dash = helixfold({"mfe", fasta_file, "-"}, plain_file);
   for (const program_result* r : {&from_plain, &from_fasta, &from_stdin, &from_dash})
     ASSERT_EQ(r->status, 0) << r->err;
   EXPECT_EQ(from_stdin.out, from_plain.out);
@@ -327,7 +328,8 @@ TEST(Helixfold, PlainLinesFastaAndStandardInputGiveTheSameRecords) {
   for (size_t k = 0; k < records.size(); ++k) {
     EXPECT_EQ(p[k].at("name"), std::to_string(k + 1));
     EXPECT_EQ(f[k].at("name"), "n" + std::to_string(k + 1));
-    EXPECT_EQ(both[records.size() + k].at("name"), "n" + std::to_string(k + 1));
+    EXPECT_EQ(both[k].at("name"), "n" + std::to_string(k + 1));
+    EXPECT_EQ(both[records.size() + k].at("name"), std::to_string(records.size() + k + 1));
     for (const char* column : {"strand1", "strand2", "dG", "structure", "dH", "Tm"}) {
       EXPECT_EQ(f[k].at(column), p[k].at(column)) << column;
       EXPECT_EQ(both[records.size() + k].at(column), p[k].at(column)) << column;
