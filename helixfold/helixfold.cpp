@@ -1068,6 +1068,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Standard input is read through std::cin alone, the output written through stdio.
+  std::ios::sync_with_stdio(false);
   bool clean = true;
   if (s.cmd == command::crosstalk) {
     clean = run_crosstalk(s, thread_count);
