@@ -18,6 +18,7 @@
 #include "globals.h"
 
 int debug = 0;
+double parameter_temperature = 37.0;
 
 int stack[4][4][4][4];
 int tstackh[4][4][4][4];
@@ -634,10 +635,12 @@ void init_data(char* arg, char* config_file, int what, double temperature) {
   read_set(kEnergies, files.energy);
   read_set(kEnthalpies, files.enthalpy);
   fill_loop_size_logarithms();
+  parameter_temperature = 37.0;
   if (temperature != 37.0) calculate_energies(temperature);
 }
 
 void calculate_energies(double temp) {
+  parameter_temperature = temp;
 #define HELIXKIT_SCALE_TABLE(name) scale_table(temp, name, enthalpy_##name);
   HELIXKIT_LOOP_TABLES(HELIXKIT_SCALE_TABLE)
 #undef HELIXKIT_SCALE_TABLE
