@@ -2,6 +2,7 @@
 // complements, dot-bracket parsing and the fatal-error routine.
 #pragma once
 
+#include "status.h"
 #include "structs.h"
 
 namespace helixkit_detail {
@@ -38,7 +39,12 @@ inline int can_pair(int base1, int base2) {
 
 // Prints "string1 string2: <system error>" on standard error and exits with status 1.
 [[noreturn]] void giveup(const char* string1, const char* string2);
+// The problem that giveup reports, from the current error number, without exiting.
+status system_failure(const char* string1, const char* string2);
+// Ends the process on an empty, overlong or invalid strand (messages on standard output).
 void check_sequence(const char* sequence);
+// The same check as a core: the problem that check_sequence would print, or ok.
+status try_check_sequence(const char* sequence);
 int is_nucleotide(char base);
 char int_to_nuc(int inuc);
 int complementary_bases(char b1, char b2);
@@ -52,8 +58,18 @@ void empty_string(char* str);
 void init(stack_ds* st);
 void push(stack_ds* st, int el);
 int pop(stack_ds* st);
+// A structure that cannot be parsed (unbalanced parentheses, another character, more
+// than MAXSLEN positions or MAX_BRANCHES branches of one loop) ends the process with a
+// message on standard error.
 void detect_original_pairs(char* structure, int* p_table);
 void detect_structure_features(char* structure, str_features* f);
+// Cores of the four above: the problem instead of the exit. A refused structure leaves
+// the stack, the pair table or the features with what was written up to the problem
+// (features: nothing). The blanks of structure are removed in place all the same.
+status try_push(stack_ds* st, int el);
+status try_pop(stack_ds* st, int& el);
+status try_detect_original_pairs(char* structure, int* p_table);
+status try_detect_structure_features(char* structure, str_features* f);
 void create_random_sequence(int length, char* sequence);
 
 // Loop-size penalties (they read the parameter tables). init_data fills the logarithms

@@ -4,6 +4,7 @@
 
 #include "constants.h"
 #include "energy_tables.h"
+#include "status.h"
 #include "structs.h"
 
 // ---- nearest-neighbour duplex melting temperature ----
@@ -59,6 +60,12 @@ double free_energy_duohelix(char* sequence1, char* sequence2, char* structure);
 double free_energy_duohelix_always_dangle(char* sequence1, char* sequence2, char* structure);
 // The structure must already be free of blanks (it is not changed).
 double enthalpy_duohelix(char* sequence1, char* sequence2, char* structure);
+// The checks that the three functions above make before they score, as a core: the
+// problem they would print (the joined length, the structure's characters, blanks and
+// positions, its parentheses and branches), or ok. blank_allowed: true for the two
+// free-energy functions. structure is not changed.
+status check_structure_input(const char* sequence1, const char* sequence2, const char* structure,
+                             bool blank_allowed);
 
 // Scoring of a parsed structure of the joined sequence (codes and text, the break
 // after position link) in hundredths of kcal/mol; f comes from
@@ -115,3 +122,7 @@ int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double 
 // number entries.
 void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number,
                                     char (*structures)[MAXSLEN], double* energies);
+// Its checks of the lengths and the fraying counts as a core: the problem it would print
+// before scoring, or ok.
+status check_almost_complementary_input(const char* sequence1, const char* sequence2,
+                                        int num_unpaired_right, int num_unpaired_left);

@@ -296,6 +296,60 @@ TEST(StructureLimitsDeathTest, FiftyOneBranchesInOneLoop) {
                       "than 50 branches\n"));
 }
 
+// The cores of the checks report the problem that their wrappers print, on the wrapper's
+// stream, and the process goes on.
+TEST(Cores, ReportTheProblemWithoutExiting) {
+  const status sequence = try_check_sequence("ACXGZ");
+  EXPECT_FALSE(sequence.ok());
+  EXPECT_EQ(sequence.message(), "Sequence not valid: X found\nOnly acgtuACGTU are allowed\n");
+  EXPECT_EQ(sequence.stream(), message_stream::standard_output);
+  EXPECT_EQ(try_check_sequence("").message(), "Empty sequence\n");
+  EXPECT_TRUE(try_check_sequence(std::string(MAXSLEN, 'u').c_str()));
+
+  errno = ENOENT;
+  const status open = system_failure("Cannot open file", "params/stack.dat");
+  EXPECT_EQ(open.message(), "Cannot open file params/stack.dat: No such file or directory\n");
+  EXPECT_EQ(open.stream(), message_stream::standard_error);
+
+  stack_ds st;
+  init(&st);
+  int el = -7;
+  EXPECT_EQ(try_pop(&st, el).message(),
+            "The given structure is not valid: more right parentheses than left parentheses\n");
+  EXPECT_EQ(el, -7);
+
+  const struct {
+    std::string structure;
+    std::string message;
+  } cases[] = {
+      {"((. .)",
+       "The given structure is not valid: 1 more left parentheses than right parentheses\n"},
+      {"(.))", "The given structure is not valid: more right parentheses than left parentheses\n"},
+      {"(.x)",
+       "The given structure is not valid: character 'x' at position 3; only '(', ')', '.' and "
+       "blanks are allowed\n"},
+      {std::string(MAXSLEN + 1, '.'),
+       "The given structure is too long: 3001 positions; maximum allowed: 3000\n"},
+      {loop_with_branches(MAX_BRANCHES + 1),
+       "The given structure is not valid: the loop closed by position 1 has more than 50 "
+       "branches\n"},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.structure;
+    std::vector<str_features> f(s.size());
+    const status parsed = try_detect_structure_features(&s[0], f.data());
+    EXPECT_EQ(parsed.message(), c.message) << c.structure.substr(0, 20);
+    EXPECT_EQ(parsed.stream(), message_stream::standard_error);
+    // A refused structure writes no feature.
+    for (const str_features& x : f) EXPECT_EQ(x.type, 'N') << c.structure.substr(0, 20);
+  }
+  // After all of them, a good structure still parses.
+  std::string good = "((.))";
+  std::vector<str_features> f(good.size());
+  EXPECT_TRUE(try_detect_structure_features(&good[0], f.data()));
+  EXPECT_EQ(f[0].type, 'S');
+}
+
 TEST(StructureFeatures, StacksHairpinsAndUnpaired) {
   const auto f = features_of("((..)).((...))");
   const std::string types = "SHNNHSNSHNNNHS";

@@ -220,7 +220,17 @@ TEST_F(StructureEnergyDeathTest, MalformedInputEndsWithAMessage) {
     SCOPED_TRACE(c.structure);
     EXPECT_EXIT(energy(c.s1, c.s2, c.structure), testing::ExitedWithCode(1), c.message);
     EXPECT_EXIT(always_dangle(c.s1, c.s2, c.structure), testing::ExitedWithCode(1), c.message);
+    // The core reports the same problem, and the process goes on.
+    const status s = check_structure_input(c.s1, c.s2, c.structure, true);
+    EXPECT_FALSE(s.ok());
+    std::string text;  // the pattern's text, its escapes removed
+    for (const char* ch = c.message; *ch; ch++)
+      if (*ch != '\\') text += *ch;
+    EXPECT_NE(s.message().find(text), std::string::npos) << s.message();
   }
+  EXPECT_TRUE(check_structure_input("GGGAAACCC", "A", "(((...))) .", true));
+  EXPECT_EQ(check_structure_input("GGGAAACCC", "A", "(((...))) .", false).message(),
+            "The given structure is not valid: remove the blank between the strands first\n");
   EXPECT_EXIT(enthalpy("GGGAAACCC", "A", "(((...))) ."), testing::ExitedWithCode(1),
               "remove the blank between the strands first");
   EXPECT_EXIT(enthalpy("GGGAAACCC", "A", "(((...)))"), testing::ExitedWithCode(1),
@@ -251,6 +261,9 @@ TEST_F(StructureEnergyDeathTest, AlmostComplementaryNeedsMatchingStrands) {
   EXPECT_EXIT(calc_FE_almost_complementary(&s1[0], &s2[0], 0, -1), testing::ExitedWithCode(1),
               "out of range");
   EXPECT_EQ(calc_FE_almost_complementary(&s1[0], &s2[0], 6, 6), 0.0);
+  EXPECT_EQ(check_almost_complementary_input("GGGAAA", "UUUCC", 0, 0).message(),
+            "Almost complementary strands must have the same length: 6 and 5 bases\n");
+  EXPECT_TRUE(check_almost_complementary_input("GGGAAA", "UUUCCC", 6, 0));
 }
 
 }  // namespace

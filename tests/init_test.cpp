@@ -120,12 +120,13 @@ TEST_F(InitTest, ConfigurationFile) {
 TEST_F(InitTest, StackFile) {
   // Data line r, token c: [r/4][c/4][r%4][c%4]; comments and empty lines do not count.
   const std::string text = "# header\n\n. 1.5 " + line_of(14, "0") + "# comment\n" +
-                           zero_lines(5, 16) + "0 0 0 0 0 0 0 0 0 -2.40 " + line_of(6, "0");
+                           zero_lines(5, 16) + "0 0 0 0 0 0 0 0 0 -2.40 " + line_of(6, "0") +
+                           zero_lines(8, 16) + "0 " + line_of(15, "+.5e1");
   read_stack_file(write_temp_file("stack.dg", text).c_str(), stack);
   EXPECT_EQ(stack[0][0][0][0], INF);
   EXPECT_EQ(stack[0][0][0][1], 150);
   EXPECT_EQ(stack[1][2][2][1], -240);  // line 6, token 9
-  EXPECT_EQ(stack[3][3][3][3], 0);     // not reached
+  EXPECT_EQ(stack[3][3][3][3], 500);   // line 15, token 15
 }
 
 TEST_F(InitTest, LoopFile) {
@@ -169,31 +170,34 @@ TEST_F(InitTest, DangleFile) {
 TEST_F(InitTest, Int11FileIndexExample) {
   // Data line 5, token 9 goes to int11[1][2][1][1][2][1]; everything else stays INF.
   std::string text = zero_lines(5, 24) + "# a comment line\n";
-  text += values_of(9, "0") + " 1.10 " + line_of(14, "0");
+  text += values_of(9, "0") + " 1.10 " + line_of(14, "0") + zero_lines(18, 24);
   int11[0][0][0][0][0][0] = 0;
   read_int11_file(write_temp_file("int11.dg", text).c_str(), int11);
   EXPECT_EQ(int11[1][2][1][1][2][1], 110);
   EXPECT_EQ(int11[0][3][0][0][0][3], 0);    // line 0, token 0: AU / AU
   EXPECT_EQ(int11[0][0][0][0][0][0], INF);  // not a pair of the list: preset
-  EXPECT_EQ(int11[3][2][3][3][3][2], INF);  // UG / UG, line 23: not reached
+  EXPECT_EQ(int11[3][2][3][3][3][2], 0);    // UG / UG, line 23, token 23
 }
 
 TEST_F(InitTest, Int21FileIndexExample) {
   // Data line 17: outer CG (17 / 16 = 1), z = 0, x = 1; token 5: inner CG, y = 1.
-  std::string text = zero_lines(17, 24) + values_of(5, "0") + " 2.20 " + line_of(18, "0");
+  std::string text =
+      zero_lines(17, 24) + values_of(5, "0") + " 2.20 " + line_of(18, ".") + zero_lines(78, 24);
   read_int21_file(write_temp_file("int21.dg", text).c_str(), int21);
   EXPECT_EQ(int21[1][2][1][1][1][2][0], 220);
   EXPECT_EQ(int21[0][3][0][0][0][3][0], 0);
-  EXPECT_EQ(int21[1][2][1][1][1][2][1], INF);
+  EXPECT_EQ(int21[1][2][1][2][1][2][0], INF);  // token 6, "."
+  EXPECT_EQ(int21[0][0][0][0][0][0][0], INF);  // not a pair of the list: preset
 }
 
 TEST_F(InitTest, Int22FileIndexExample) {
   // Data line 100: outer CG, inner AU, x = 1, y = 0; token 6: u = 1, v = 2.
-  std::string text = zero_lines(100, 16) + "0 0 0 0 0 0 -0.50 " + line_of(9, "0");
+  std::string text =
+      zero_lines(100, 16) + "0 0 0 0 0 0 -0.50 " + line_of(9, "0") + zero_lines(475, 16);
   read_int22_file(write_temp_file("int22.dg", text).c_str(), int22);
   EXPECT_EQ(int22[1][2][1][0][0][3][1][2], -50);
   EXPECT_EQ(int22[0][3][0][0][0][3][0][0], 0);
-  EXPECT_EQ(int22[1][2][1][1][0][3][0][0], INF);
+  EXPECT_EQ(int22[0][0][0][0][0][0][0][0], INF);
 }
 
 TEST_F(InitTest, MiscloopFileLastLineWithoutNewline) {
@@ -279,12 +283,17 @@ TEST_F(InitTest, EachSetReadsItsOwnKeysIntoTheirTables) {
       case TLOOP:
         return "AAAAAA " + v + "\n";
       case INT11:
+        return v + " " + line_of(23, "0") + zero_lines(23, 24);
       case INT21:
-        return v + " " + line_of(23, "0");
+        return v + " " + line_of(23, "0") + zero_lines(95, 24);
+      case INT22:
+        return v + " " + line_of(15, "0") + zero_lines(575, 16);
       case MISCLOOP:
         return "0\n0\n0 0 0 0\n0 0 0\n0 0 0\n0\n0\n0\n0\n0\n" + v + "\n1\n";
+      case DANGLE:
+        return v + " " + line_of(15, "0") + zero_lines(7, 16);
       default:
-        return v + " " + line_of(15, "0");  // stack-shaped, int22, dangle
+        return v + " " + line_of(15, "0") + zero_lines(15, 16);  // stack-shaped
     }
   };
   std::string conf;
@@ -466,6 +475,232 @@ TEST(InitDeathTest, UnopenableFilesAndOverlongPath) {
         init_data(arg.data(), config, 0, 37.0);
       },
       testing::ExitedWithCode(1), "Parameter directory longer than 99 characters");
+}
+
+// The parameter tables as bytes, to show that a refused file changed none of them.
+std::string table_bytes() {
+  std::string bytes;
+  auto add = [&](const void* p, std::size_t size) {
+    bytes.append(static_cast<const char*>(p), size);
+  };
+#define HELIXKIT_ADD_TABLE(name) \
+  add(&name, sizeof name);       \
+  add(&enthalpy_##name, sizeof enthalpy_##name);
+  HELIXKIT_LOOP_TABLES(HELIXKIT_ADD_TABLE)
+#undef HELIXKIT_ADD_TABLE
+  for (const miscinfo* m : {&misc, &enthalpy_misc}) {
+    add(&m->param_greater30, sizeof m->param_greater30);
+    add(&m->gail_rule, sizeof m->gail_rule);
+#define HELIXKIT_ADD_FIELD(field) add(&m->field, sizeof m->field);
+    HELIXKIT_MISC_ENERGIES(HELIXKIT_ADD_FIELD)
+#undef HELIXKIT_ADD_FIELD
+  }
+  for (const hairpin_tloop* t : {triloop, tloop, enthalpy_triloop, enthalpy_tloop})
+    for (int k = 0; k < MAX_TRILOOPS; k++) {
+      add(t[k].seq, sizeof t[k].seq);
+      add(&t[k].energy, sizeof t[k].energy);
+    }
+  for (const int* count : {&nb_triloops, &nb_tloops, &enthalpy_nb_triloops, &enthalpy_nb_tloops})
+    add(count, sizeof *count);
+  return bytes;
+}
+
+// Every table whole, every value a number or ".": the cores report the file, the line and
+// what is wrong, leave the tables as they were, and the process goes on.
+TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
+  auto stack_file = [](const char* f) { return try_read_stack_file(f, stack); };
+  auto misc_file = [](const char* f) { return try_read_miscloop_file(f, misc); };
+  // A miscloop file whose data line k (1-based) is replaced by line.
+  auto misc_with = [](int k, const std::string& line) {
+    std::string lines[12] = {"1", "1", "1 1 1 1", "1 1 1", "1 1 1", "1",
+                             "1", "1", "1",       "1",     "1",     "1"};
+    lines[k - 1] = line;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+  };
+  const std::string whole_rest = zero_lines(15, 16);
+  const struct {
+    const char* what;
+    std::string text;
+    status (*read)(const char*);
+    std::string message;
+  } cases[] = {
+      {"stack cut at a line boundary", "# h\n" + zero_lines(15, 16), stack_file,
+       ", line 16: the file ends after 15 data lines, 16 expected (16 lines of 16 values)"},
+      {"stack emptied", "", stack_file,
+       ": the file is empty; 16 data lines expected (16 lines of 16 values)"},
+      {"stack of comments only", "# a\n\n# b\n", stack_file,
+       ", line 3: the file ends after 0 data lines, 16 expected (16 lines of 16 values)"},
+      {"stack line of 17 values", line_of(17, "0") + whole_rest, stack_file,
+       ", line 1: data line has 17 values, 16 expected"},
+      {"abc", "0 0 abc " + line_of(13, "0") + whole_rest, stack_file,
+       ", line 1: field 3 (\"abc\") is not a number or \".\""},
+      {"-1.x0", zero_lines(4, 16) + "-1.x0 " + line_of(15, "0") + zero_lines(11, 16), stack_file,
+       ", line 5: field 1 (\"-1.x0\") is not a number or \".\""},
+      {"nan", "nan " + line_of(15, "0") + whole_rest, stack_file,
+       ", line 1: field 1 (\"nan\") is not a number or \".\""},
+      {"inf", "-inf " + line_of(15, "0") + whole_rest, stack_file,
+       ", line 1: field 1 (\"-inf\") is not a number or \".\""},
+      {"-1e308", "-1e308 " + line_of(15, "0") + whole_rest, stack_file,
+       ", line 1: field 1 (\"-1e308\") is out of range: its magnitude must be below 1000 "
+       "kcal/mol"},
+      {"1000", values_of(15, "0") + " 1000\n" + whole_rest, stack_file,
+       ", line 1: field 16 (\"1000\") is out of range: its magnitude must be below 1000 "
+       "kcal/mol"},
+      {"1e3", "1e3 " + line_of(15, "0") + whole_rest, stack_file,
+       ", line 1: field 1 (\"1e3\") is out of range: its magnitude must be below 1000 kcal/mol"},
+      {"int11 of 23 lines", zero_lines(23, 24),
+       [](const char* f) { return try_read_int11_file(f, int11); },
+       ", line 23: the file ends after 23 data lines, 24 expected (24 lines of 24 values)"},
+      {"int21 of 95 lines", zero_lines(95, 24),
+       [](const char* f) { return try_read_int21_file(f, int21); },
+       ", line 95: the file ends after 95 data lines, 96 expected (96 lines of 24 values)"},
+      {"int22 of 575 lines", zero_lines(575, 16),
+       [](const char* f) { return try_read_int22_file(f, enthalpy_int22); },
+       ", line 575: the file ends after 575 data lines, 576 expected (576 lines of 16 values)"},
+      {"dangle of 7 lines", zero_lines(7, 16),
+       [](const char* f) { return try_read_dangle_file(f, dangle_top, dangle_bot); },
+       ", line 7: the file ends after 7 data lines, 8 expected (8 lines of 16 values)"},
+      {"dangle, bad value in the eighth line", zero_lines(7, 16) + "x " + line_of(15, "0"),
+       [](const char* f) { return try_read_dangle_file(f, dangle_top, dangle_bot); },
+       ", line 8: field 1 (\"x\") is not a number or \".\""},
+      {"loop value", "1 1 1 1\n5 1 abc 1\n",
+       [](const char* f) {
+         return try_read_loop_file(f, internal_penalty_by_size, bulge_penalty_by_size,
+                                   hairpin_penalty_by_size);
+       },
+       ", line 2: field 3 (\"abc\") is not a number or \".\""},
+      {"tloop value", "GGGGAC -3\nCUUCGG 1.2.3\n",
+       [](const char* f) { return try_read_tloop_file(f, tloop, nb_tloops); },
+       ", line 2: field 2 (\"1.2.3\") is not a number or \".\""},
+      {"tloop record with more", "GGGGAC -3 -4\n",
+       [](const char* f) { return try_read_tloop_file(f, tloop, nb_tloops); },
+       ", line 1: data line has 3 values, 2 expected"},
+      {"miscloop emptied", "", misc_file, ": the file is empty; 12 data lines expected"},
+      {"miscloop energy", misc_with(6, "abc"), misc_file,
+       ", line 6: field 1 (\"abc\") is not a number or \".\""},
+      {"miscloop unused values", misc_with(5, "1 1 nan"), misc_file,
+       ", line 5: field 3 (\"nan\") is not a number or \".\""},
+      {"miscloop extrapolation", misc_with(1, "1e4"), misc_file,
+       ", line 1: field 1 (\"1e4\") is out of range: its magnitude must be below 1000 kcal/mol"},
+      {"Gail rule", misc_with(12, "yes"), misc_file,
+       ", line 12: the Gail rule switch (\"yes\") is not a whole number"},
+      {"Gail rule is no energy", misc_with(12, "."), misc_file,
+       ", line 12: the Gail rule switch (\".\") is not a whole number"},
+      {"configuration value", "RNA_STACK_ENTHALPY = " + std::string(50, 'x') + "\n",
+       [](const char* f) { return try_read_configuration_file(f); },
+       ", line 1: value of RNA_STACK_ENTHALPY longer than 49 characters"},
+  };
+  // Tables that hold something already.
+  std::memset(&stack, 0x11, sizeof stack);
+  std::memset(&enthalpy_int22, 0x22, sizeof enthalpy_int22);
+  misc.gail_rule = 7;
+  nb_tloops = 2;
+  const std::string before = table_bytes();
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::string path = write_temp_file("refused" + std::to_string(k++), c.text);
+    const status s = c.read(path.c_str());
+    EXPECT_FALSE(s.ok()) << c.what;
+    EXPECT_EQ(s.message(), path + c.message + "\n") << c.what;
+    EXPECT_EQ(s.stream(), message_stream::standard_error) << c.what;
+    EXPECT_TRUE(table_bytes() == before) << c.what << ": a table changed";
+  }
+  // A directory opens but cannot be read.
+  const std::string dir = testing::TempDir();
+  EXPECT_EQ(try_read_stack_file(dir.c_str(), stack).message(),
+            "Cannot read file " + dir + ": Is a directory\n");
+}
+
+// What the formats allow: special-hairpin and loop files of no records, values just below
+// 1000 kcal/mol, and the tokens that the miscloop and dangle formats ignore.
+TEST_F(InitTest, WhatTheLayoutsAllowIsRead) {
+  nb_tloops = 3;
+  ASSERT_TRUE(
+      try_read_tloop_file(write_temp_file("none.dg", "# no loops\n").c_str(), tloop, nb_tloops));
+  EXPECT_EQ(nb_tloops, 0);
+  hairpin_penalty_by_size[4] = 560;
+  ASSERT_TRUE(try_read_loop_file(write_temp_file("noloops.dg", "").c_str(),
+                                 internal_penalty_by_size, bulge_penalty_by_size,
+                                 hairpin_penalty_by_size));
+  EXPECT_EQ(hairpin_penalty_by_size[4], 560);
+  const std::string text = "999.99 -999.99 " + line_of(14, "0") + zero_lines(15, 16);
+  ASSERT_TRUE(try_read_stack_file(write_temp_file("edge.dg", text).c_str(), stack));
+  EXPECT_EQ(stack[0][0][0][0], 99999);
+  EXPECT_EQ(stack[0][0][0][1], -99999);
+  const std::string dangle = zero_lines(8, 16) + "not a data line\n" + line_of(3, "x");
+  EXPECT_TRUE(
+      try_read_dangle_file(write_temp_file("dangle9.dg", dangle).c_str(), dangle_top, dangle_bot));
+}
+
+// "." and the preset of the internal-loop tables take the impossible value passed, numbers
+// stay below it, and the scaling leaves the entries at it alone.
+TEST_F(InitTest, ImpossibleValueIsASetting) {
+  const int kWordInf = 16000;
+  const std::string path =
+      write_temp_file("inf.dg", ". 159.99 " + line_of(14, "0") + zero_lines(15, 16));
+  ASSERT_TRUE(try_read_stack_file(path.c_str(), stack, kWordInf));
+  EXPECT_EQ(stack[0][0][0][0], kWordInf);
+  EXPECT_EQ(stack[0][0][0][1], 15999);
+  read_stack_file(path.c_str(), enthalpy_stack);
+  EXPECT_EQ(enthalpy_stack[0][0][0][0], INF);
+
+  const std::string high =
+      write_temp_file("high.dg", "160 " + line_of(15, "0") + zero_lines(15, 16));
+  const status refused = try_read_stack_file(high.c_str(), stack, kWordInf);
+  EXPECT_EQ(refused.message(),
+            high +
+                ", line 1: field 1 (\"160\") is out of range: its magnitude must be below 160 "
+                "kcal/mol\n");
+  EXPECT_TRUE(try_read_stack_file(high.c_str(), stack));
+  EXPECT_EQ(stack[0][0][0][0], 16000);
+
+  ASSERT_TRUE(try_read_int11_file(write_temp_file("int11.dg", zero_lines(24, 24)).c_str(), int11,
+                                  kWordInf));
+  EXPECT_EQ(int11[0][0][0][0][0][0], kWordInf);
+  EXPECT_EQ(int11[0][3][0][0][0][3], 0);
+  EXPECT_EQ(ascii_to_double(".", kWordInf), 16000.0);
+
+  stack[0][0][0][0] = kWordInf;
+  stack[0][0][0][1] = -330;
+  enthalpy_stack[0][0][0][0] = enthalpy_stack[0][0][0][1] = -1490;
+  calculate_energies(25, kWordInf);
+  EXPECT_EQ(stack[0][0][0][0], kWordInf);
+  EXPECT_EQ(stack[0][0][0][1], -375);
+  int entry = kWordInf - 1;
+  formula(25, entry, -1490, kWordInf);
+  EXPECT_NE(entry, kWordInf - 1);
+}
+
+// init_data's core: a set refused in its last file leaves every table as the last set
+// read, and the process can load a set after the refusal.
+TEST_F(InitTest, InitDataCoreReportsWithoutExiting) {
+  load(1, 37.0);
+  const std::string loaded = table_bytes();
+  std::string arg = kInitSet + "anyprogram";
+  char config[200] = "Helixkit/params/refused.conf";
+  const status refused = try_init_data(arg.data(), config, 1, 50.0);
+  EXPECT_EQ(refused.message(),
+            kInitSet +
+                "Helixkit/params/int22_cut.dg, line 576: the file ends after 575 data "
+                "lines, 576 expected (576 lines of 16 values)\n");
+  EXPECT_TRUE(table_bytes() == loaded);
+  EXPECT_EQ(stack[0][0][0][0], -200);
+
+  std::strcpy(config, kConfigName);
+  const status type = try_init_data(arg.data(), config, 2, 37.0);
+  EXPECT_EQ(type.message(), "Please specify what to fold: RNA or DNA\n");
+  EXPECT_EQ(type.stream(), message_stream::standard_output);
+  EXPECT_EQ(check_type_and_temperature(0, 100.5).message(),
+            "Temperature must be between 0 and 100 degrees Celsius\n");
+  EXPECT_TRUE(check_type_and_temperature(1, 0.0));
+
+  std::strcpy(config, kConfigName);
+  EXPECT_TRUE(try_init_data(arg.data(), config, 0, 37.0));
+  EXPECT_EQ(std::string(config), kInitSet + kConfigName);
+  EXPECT_EQ(stack[0][0][0][0], -200);
+  EXPECT_EQ(nb_tloops, 1);
 }
 
 // Files outside their layouts: the run ends with the file and line at fault.

@@ -547,6 +547,63 @@ TEST_F(WordenergyTest, CompStrOfAnotherLengthOrAlphabetIsRefused) {
 
 // Results that cannot be written are an error, whether the write fails in the middle of a
 // table or at the final flush.
+// A damaged parameter file stops the program before it computes anything, with the file,
+// the line and what is wrong. The program runs beside a copy of the shipped set in which
+// one file is damaged.
+TEST_F(WordenergyTest, DamagedParameterFileStopsBeforeAnyResult) {
+  std::string bin = WORDENERGY_PATH;
+  bin = bin.substr(0, bin.rfind('/') + 1);
+  const std::string shipped = bin + "Helixkit/params/";
+  // Drops the last data line of text.
+  auto cut = [](std::string text) {
+    text.pop_back();
+    return text.substr(0, text.rfind('\n') + 1);
+  };
+  // Replaces the first whole line equal to line by replacement.
+  auto replace_line = [](std::string text, const std::string& line, const std::string& by) {
+    const std::size_t at = text.find("\n" + line + "\n");
+    return at == std::string::npos ? text : text.replace(at + 1, line.size(), by);
+  };
+  const std::string misc = slurp(shipped + "dna_miscloop.dg");
+  const struct {
+    const char* file;
+    std::string text;
+    std::string problem;
+  } cases[] = {
+      {"dna_stack.dg", cut(slurp(shipped + "dna_stack.dg")),
+       "the file ends after 15 data lines, 16 expected (16 lines of 16 values)"},
+      {"dna_int22.dh", "", ""},
+      {"dna_miscloop.dg", replace_line(misc, "0.05", "nan"),
+       "field 1 (\"nan\") is not a number or \".\""},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string dir = scratch_dir() + "damaged" + std::to_string(k++);
+    std::filesystem::create_directories(dir + "/Helixkit/params");
+    for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+      const std::string name = entry.path().filename().string();
+      if (name != c.file)
+        std::filesystem::create_symlink(entry.path(), dir + "/Helixkit/params/" + name);
+    }
+    const std::string damaged = dir + "/Helixkit/params/" + c.file;
+    std::ofstream(damaged, std::ios::binary) << c.text;
+    std::filesystem::create_symlink(WORDENERGY_PATH, dir + "/wordenergy");
+    const Result r =
+        run({"-str1", "GGTCAGAACTGA", "-str2", "TCAGTTCTGACCAAT"}, dir + "/wordenergy");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    if (c.text.empty()) {
+      EXPECT_EQ(r.err, damaged +
+                           ": the file is empty; 576 data lines expected (576 lines of 16 "
+                           "values)\n");
+    } else {
+      EXPECT_EQ(r.err.rfind(damaged + ", line ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(": " + c.problem + "\n"), std::string::npos) << r.err;
+    }
+  }
+}
+
 TEST_F(WordenergyTest, LostOutputIsAnError) {
   const std::string words16 = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
   const std::vector<std::vector<std::string>> cases = {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "globals.h"
@@ -15,42 +16,52 @@
 
 namespace {
 
-// Ends the run on a structure the parser cannot hold or does not understand.
-[[noreturn]] void reject_structure(const char* format, int value1, int value2) {
-  std::fprintf(stderr, format, value1, value2);
-  std::exit(1);
+// A problem of a given structure, on standard error.
+status structure_problem(const char* format, int value1, int value2) {
+  char text[200];
+  std::snprintf(text, sizeof text, format, value1, value2);
+  return status::failure(text);
 }
 
 }  // namespace
 
-void giveup(const char* string1, const char* string2) {
+void exit_with(const status& problem) {
+  std::FILE* stream = problem.stream() == message_stream::standard_output ? stdout : stderr;
+  std::fputs(problem.message().c_str(), stream);
+  std::exit(1);
+}
+
+status system_failure(const char* string1, const char* string2) {
   const int saved_errno = errno;
   std::string text = string1;
   text += ' ';
   text += string2;
-  errno = saved_errno;
-  std::perror(text.c_str());
-  std::exit(1);
+  text += ": ";
+  text += std::strerror(saved_errno);
+  text += '\n';
+  return status::failure(std::move(text));
 }
 
-void check_sequence(const char* sequence) {
-  const std::size_t length = std::strlen(sequence);
-  if (length == 0) {
-    std::printf("Empty sequence\n");
-    std::exit(1);
-  }
-  if (length > static_cast<std::size_t>(MAXSLEN)) {
-    std::printf("Sequence too long; maximum allowed: %d\n", MAXSLEN);
-    std::exit(1);
-  }
-  for (std::size_t i = 0; i < length; i++) {
-    if (!is_nucleotide(sequence[i])) {
-      std::printf("Sequence not valid: %c found\n", sequence[i]);
-      std::printf("Only acgtuACGTU are allowed\n");
-      std::exit(1);
-    }
-  }
+void giveup(const char* string1, const char* string2) {
+  exit_with(system_failure(string1, string2));
 }
+
+status try_check_sequence(const char* sequence) {
+  const std::size_t length = std::strlen(sequence);
+  if (length == 0) return status::failure("Empty sequence\n", message_stream::standard_output);
+  if (length > static_cast<std::size_t>(MAXSLEN))
+    return status::failure("Sequence too long; maximum allowed: " + std::to_string(MAXSLEN) + "\n",
+                           message_stream::standard_output);
+  for (std::size_t i = 0; i < length; i++) {
+    if (!is_nucleotide(sequence[i]))
+      return status::failure(std::string("Sequence not valid: ") + sequence[i] +
+                                 " found\nOnly acgtuACGTU are allowed\n",
+                             message_stream::standard_output);
+  }
+  return status();
+}
+
+void check_sequence(const char* sequence) { exit_on_failure(try_check_sequence(sequence)); }
 
 int is_nucleotide(char base) {
   return base != '\0' && std::strchr("ACGTUacgtu", base) != nullptr ? 1 : 0;
@@ -105,30 +116,36 @@ void empty_string(char* str) {
 
 void init(stack_ds* st) { st->top = 0; }
 
-void push(stack_ds* st, int el) {
-  if (st->top >= MAXSLEN) {
-    std::fprintf(stderr, "The given structure is too long: more than %d open positions\n", MAXSLEN);
-    std::exit(1);
-  }
+status try_push(stack_ds* st, int el) {
+  if (st->top >= MAXSLEN)
+    return structure_problem("The given structure is too long: more than %d open positions\n",
+                             MAXSLEN, 0);
   st->elem[st->top++] = el;
+  return status();
+}
+
+void push(stack_ds* st, int el) { exit_on_failure(try_push(st, el)); }
+
+status try_pop(stack_ds* st, int& el) {
+  if (st->top <= 0)
+    return status::failure(
+        "The given structure is not valid: more right parentheses than left parentheses\n");
+  el = st->elem[--st->top];
+  return status();
 }
 
 int pop(stack_ds* st) {
-  if (st->top <= 0) {
-    std::fprintf(stderr,
-                 "The given structure is not valid: more right parentheses than left "
-                 "parentheses\n");
-    std::exit(1);
-  }
-  return st->elem[--st->top];
+  int el = 0;
+  exit_on_failure(try_pop(st, el));
+  return el;
 }
 
-void detect_original_pairs(char* structure, int* p_table) {
+status try_detect_original_pairs(char* structure, int* p_table) {
   remove_space(structure);
   const std::size_t length = std::strlen(structure);
   if (length > static_cast<std::size_t>(MAXSLEN)) {
-    reject_structure("The given structure is too long: %d positions; maximum allowed: %d\n",
-                     static_cast<int>(std::min<std::size_t>(length, 2147483647u)), MAXSLEN);
+    return structure_problem("The given structure is too long: %d positions; maximum allowed: %d\n",
+                             static_cast<int>(std::min<std::size_t>(length, 2147483647u)), MAXSLEN);
   }
   const int n = static_cast<int>(length);
   stack_ds st;
@@ -138,37 +155,59 @@ void detect_original_pairs(char* structure, int* p_table) {
       case '.':
         p_table[i] = -1;
         break;
-      case '(':
-        push(&st, i);
+      case '(': {
+        const status pushed = try_push(&st, i);
+        if (!pushed) return pushed;
         break;
+      }
       case ')': {
-        const int j = pop(&st);
+        int j = 0;
+        const status popped = try_pop(&st, j);
+        if (!popped) return popped;
         p_table[i] = j;
         p_table[j] = i;
         break;
       }
       default:
-        std::fprintf(stderr,
-                     "The given structure is not valid: character '%c' at position %d; only "
-                     "'(', ')', '.' and blanks are allowed\n",
-                     structure[i], i + 1);
-        std::exit(1);
+        return status::failure(std::string("The given structure is not valid: character '") +
+                               structure[i] + "' at position " + std::to_string(i + 1) +
+                               "; only '(', ')', '.' and blanks are allowed\n");
     }
   }
-  if (st.top != 0) {
-    std::fprintf(stderr,
-                 "The given structure is not valid: %d more left parentheses than right "
-                 "parentheses\n",
-                 st.top);
-    std::exit(1);
-  }
+  if (st.top != 0)
+    return structure_problem(
+        "The given structure is not valid: %d more left parentheses than right parentheses\n",
+        st.top, 0);
+  return status();
 }
 
-void detect_structure_features(char* structure, str_features* f) {
-  // Room for the structure as given; detect_original_pairs refuses more than MAXSLEN positions.
+void detect_original_pairs(char* structure, int* p_table) {
+  exit_on_failure(try_detect_original_pairs(structure, p_table));
+}
+
+status try_detect_structure_features(char* structure, str_features* f) {
+  // Room for the structure as given; the pairing refuses more than MAXSLEN positions.
   std::vector<int> p_table(std::strlen(structure) + 1, -1);
-  detect_original_pairs(structure, p_table.data());
+  const status paired = try_detect_original_pairs(structure, p_table.data());
+  if (!paired) return paired;
   const int n = static_cast<int>(std::strlen(structure));
+  // The branches are checked before any feature is written, so that a structure
+  // refused leaves f as it was.
+  for (int i = 0; i < n; i++) {
+    const int j = p_table[i];
+    if (j <= i || (p_table[i + 1] == j - 1 && j - 1 > i + 1)) continue;
+    int num_branches = 0;
+    for (int k = i + 1; k < j; k++) {
+      if (p_table[k] > k) {
+        if (++num_branches > MAX_BRANCHES)
+          return structure_problem(
+              "The given structure is not valid: the loop closed by position %d has more than "
+              "%d branches\n",
+              i + 1, MAX_BRANCHES);
+        k = p_table[k];
+      }
+    }
+  }
   for (int i = 0; i < n; i++) {
     const int j = p_table[i];
     if (j <= i) continue;
@@ -182,12 +221,6 @@ void detect_structure_features(char* structure, str_features* f) {
     int num_branches = 0;
     for (int k = i + 1; k < j; k++) {
       if (p_table[k] > k) {
-        if (num_branches == MAX_BRANCHES) {
-          reject_structure(
-              "The given structure is not valid: the loop closed by position %d has more than "
-              "%d branches\n",
-              i + 1, MAX_BRANCHES);
-        }
         branches[num_branches++] = k;
         k = p_table[k];
       }
@@ -200,6 +233,11 @@ void detect_structure_features(char* structure, str_features* f) {
     f[i].num_branches = static_cast<short>(num_branches);
     std::copy(branches, branches + num_branches, f[i].bri);
   }
+  return status();
+}
+
+void detect_structure_features(char* structure, str_features* f) {
+  exit_on_failure(try_detect_structure_features(structure, f));
 }
 
 void create_random_sequence(int length, char* sequence) {

@@ -3,12 +3,14 @@
 #include "init.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -208,17 +210,10 @@ constexpr std::size_t kMaxSequenceLine = 2999;
 constexpr std::size_t kMaxValue = 49;
 // Longest loop text of a special hairpin (closing pair included).
 constexpr std::size_t kMaxLoopText = 6;
+// Every parameter value lies below this magnitude, in kcal/mol.
+constexpr double kMaxMagnitude = 1000.0;
 
-// Ends the run on a file that does not follow its layout.
-[[noreturn]] void bad_line(const std::string& filename, int line, const std::string& problem) {
-  std::fprintf(stderr, "%s, line %d: %s\n", filename.c_str(), line, problem.c_str());
-  std::exit(1);
-}
-
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::exit(1);
-}
+status failure_line(const std::string& message) { return status::failure(message + "\n"); }
 
 struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -226,17 +221,19 @@ struct file_closer {
 
 // A text file read line by line. Lines that start with one of the comment characters
 // and empty lines are skipped; every other line is a data line, split at white space.
+// Problems are kept, not reported: next() returns false and problem() tells.
 class line_reader {
  public:
   line_reader(const char* filename, std::size_t max_length, const char* comment_chars)
       : filename_(filename), max_length_(max_length), comment_chars_(comment_chars) {
     file_.reset(std::fopen(filename, "r"));
-    if (!file_) giveup("Cannot open file", filename);
+    if (!file_) problem_ = system_failure("Cannot open file", filename);
   }
 
-  // Reads the next data line into tokens (and its text into text); false at end of file.
-  // A last line without a final newline is read like any other.
+  // Reads the next data line into tokens (and its text into text); false at end of file
+  // or on a problem. A last line without a final newline is read like any other.
   bool next(std::vector<std::string>& tokens, std::string* text = nullptr) {
+    if (!problem_.ok()) return false;
     std::string line;
     while (read_line(line)) {
       if (line.empty() || std::strchr(comment_chars_, line[0]) != nullptr) continue;
@@ -256,17 +253,33 @@ class line_reader {
     return false;
   }
 
+  // What went wrong so far: the file that cannot be opened or read, or an overlong line.
+  const status& problem() const { return problem_; }
   // The number of data lines read so far.
   int data_lines() const { return data_lines_; }
 
-  // Ends the run with the file and the (1-based) number of the current line.
-  [[noreturn]] void error(const std::string& problem) const { bad_line(filename_, line_, problem); }
+  // A problem of the current line, with the file and its (1-based) line number.
+  status error(const std::string& what) const {
+    return failure_line(filename_ + ", line " + std::to_string(line_) + ": " + what);
+  }
 
-  // Ends the run unless the current data line holds at least count values.
-  void need(const std::vector<std::string>& tokens, std::size_t count) const {
-    if (tokens.size() < count)
-      error("data line has " + std::to_string(tokens.size()) + " values, " + std::to_string(count) +
-            " expected");
+  // The end of the file came before the data lines that the layout needs.
+  status ends_early(int expected, const std::string& layout) const {
+    const std::string layout_text = layout.empty() ? "" : " (" + layout + ")";
+    if (line_ == 0)
+      return failure_line(filename_ + ": the file is empty; " + std::to_string(expected) +
+                          " data lines expected" + layout_text);
+    return error("the file ends after " + std::to_string(data_lines_) + " data lines, " +
+                 std::to_string(expected) + " expected" + layout_text);
+  }
+
+  // The current data line must hold count values, or at least count when more are
+  // ignored.
+  status count(const std::vector<std::string>& tokens, std::size_t count,
+               bool more_ignored = false) const {
+    if (tokens.size() >= count && (more_ignored || tokens.size() == count)) return status();
+    return error("data line has " + std::to_string(tokens.size()) + " values, " +
+                 std::to_string(count) + " expected");
   }
 
  private:
@@ -283,10 +296,16 @@ class line_reader {
       if (c == '\n') break;
       line.push_back(static_cast<char>(c));
     }
+    if (std::ferror(file_.get())) {
+      problem_ = system_failure("Cannot read file", filename_.c_str());
+      return false;
+    }
     if (!any) return false;
     line_++;
-    if (line.size() > max_length_)
-      error("line longer than " + std::to_string(max_length_) + " characters");
+    if (line.size() > max_length_) {
+      problem_ = error("line longer than " + std::to_string(max_length_) + " characters");
+      return false;
+    }
     return true;
   }
 
@@ -294,28 +313,114 @@ class line_reader {
   std::size_t max_length_;
   const char* comment_chars_;
   std::unique_ptr<std::FILE, file_closer> file_;
+  status problem_;
   int line_ = 0;
   int data_lines_ = 0;
 };
 
+// A decimal number as the parameter files write it: an optional sign, digits with at
+// most one decimal point, an optional exponent. No blanks, no "inf", "nan" or hex.
+bool is_decimal_number(const std::string& t) {
+  std::size_t i = 0, digits = 0;
+  auto digit = [&](std::size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) i++;
+  while (digit(i)) i++, digits++;
+  if (i < t.size() && t[i] == '.') {
+    i++;
+    while (digit(i)) i++, digits++;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    i++;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) i++;
+    if (!digit(i)) return false;
+    while (digit(i)) i++;
+  }
+  return i == t.size();
+}
+
+std::string format_bound(double bound) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", bound);
+  return text;
+}
+
+// The largest magnitude of an energy, in kcal/mol: below 1000, and below the impossible
+// value, so that no number reads as ".".
+double energy_bound(int inf) { return std::min(kMaxMagnitude, inf / 100.0); }
+
+// Token k of the current data line as a value: "." or a decimal number of magnitude
+// below bound (kcal/mol).
+status check_value(const line_reader& reader, const std::vector<std::string>& tokens, std::size_t k,
+                   double bound) {
+  const std::string& token = tokens[k];
+  if (token == ".") return status();
+  const std::string which = "field " + std::to_string(k + 1) + " (\"" + token + "\")";
+  if (!is_decimal_number(token)) return reader.error(which + " is not a number or \".\"");
+  const double x = std::strtod(token.c_str(), nullptr);
+  if (!(std::fabs(x) < bound))
+    return reader.error(which + " is out of range: its magnitude must be below " +
+                        format_bound(bound) + " kcal/mol");
+  return status();
+}
+
+// The first count values of the current data line as energies in hundredths.
+status read_energies(const line_reader& reader, const std::vector<std::string>& tokens,
+                     std::size_t first, std::size_t count, int inf, int* out) {
+  const double bound = energy_bound(inf);
+  for (std::size_t k = first; k < first + count; k++) {
+    const status value = check_value(reader, tokens, k, bound);
+    if (!value) return value;
+    out[k - first] = ascii_to_int(tokens[k].c_str(), inf);
+  }
+  return status();
+}
+
+// The values of a file of exactly rows data lines of columns values each, in file
+// order. Data lines after the last row are refused, or ignored when rest_ignored.
+status read_values(const char* filename, int rows, int columns, const std::string& layout,
+                   bool rest_ignored, int inf, std::vector<int>& values) {
+  line_reader reader(filename, kMaxLine, "#");
+  std::vector<std::string> tokens;
+  values.assign(static_cast<std::size_t>(rows) * columns, 0);
+  while (reader.data_lines() < rows || !rest_ignored) {
+    if (!reader.next(tokens)) break;
+    const int r = reader.data_lines() - 1;
+    if (r >= rows)
+      return reader.error("more than " + std::to_string(rows) + " data lines (" + layout + ")");
+    status line = reader.count(tokens, columns);
+    if (line) line = read_energies(reader, tokens, 0, columns, inf, &values[r * columns]);
+    if (!line) return line;
+  }
+  if (!reader.problem()) return reader.problem();
+  if (reader.data_lines() < rows) return reader.ends_early(rows, layout);
+  return status();
+}
+
+// Reads a whole table of rows × columns values and, once it is read, runs preset and
+// hands each value to store(row, column, value): a file refused leaves the table as it was.
+template <typename Store, typename Preset>
+status read_positional(const char* filename, int rows, int columns, bool rest_ignored, int inf,
+                       Store store, Preset preset) {
+  const std::string layout =
+      std::to_string(rows) + " lines of " + std::to_string(columns) + " values";
+  std::vector<int> values;
+  const status read = read_values(filename, rows, columns, layout, rest_ignored, inf, values);
+  if (!read) return read;
+  preset();
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < columns; c++) store(r, c, values[r * columns + c]);
+  return status();
+}
+template <typename Store>
+status read_positional(const char* filename, int rows, int columns, bool rest_ignored, int inf,
+                       Store store) {
+  return read_positional(filename, rows, columns, rest_ignored, inf, store, [] {});
+}
+
 // The pair list of the internal-loop files: AU, CG, GC, UA, GU, UG.
 constexpr int kPair5[6] = {0, 1, 2, 3, 2, 3};
 constexpr int kPair3[6] = {3, 2, 1, 0, 3, 2};
-
-// Reads a file of rows × columns values and hands each value to store(row, column, value).
-template <typename Store>
-void read_positional(const char* filename, int rows, int columns, const char* layout, Store store) {
-  line_reader reader(filename, kMaxLine, "#");
-  std::vector<std::string> tokens;
-  while (reader.next(tokens)) {
-    const int r = reader.data_lines() - 1;
-    if (r >= rows)
-      reader.error(std::string("more than ") + std::to_string(rows) + " data lines (" + layout +
-                   ")");
-    reader.need(tokens, columns);
-    for (int c = 0; c < columns; c++) store(r, c, ascii_to_int(tokens[c].c_str()));
-  }
-}
 
 void fill_table(int& entry, int value) { entry = value; }
 template <typename T, std::size_t N>
@@ -323,173 +428,258 @@ void fill_table(T (&table)[N], int value) {
   for (auto& entry : table) fill_table(entry, value);
 }
 
+// A loop size or a switch: an optional sign and decimal digits, within [low, high].
+bool whole_number(const std::string& token, long low, long high, long& value) {
+  if (token.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(token.c_str(), &end, 10);
+  const bool digits_only =
+      token.find_first_not_of("0123456789", token[0] == '-' || token[0] == '+') ==
+      std::string::npos;
+  return digits_only && *end == '\0' && end != token.c_str() && errno == 0 && value >= low &&
+         value <= high;
+}
+
 }  // namespace
 
 // ---- configuration file ----
 
-void read_configuration_file(const char* filename) {
-  for (auto& value : par_value) value[0] = '\0';
+status try_read_configuration_file(const char* filename) {
   line_reader reader(filename, kMaxLine, "#[");
   std::vector<std::string> tokens;
+  std::vector<std::string> values(NB_PARAMS);
   while (reader.next(tokens)) {
     if (tokens.empty()) continue;
     for (int k = 0; k < nb_params; k++) {
       if (tokens[0] != par_name[k]) continue;
       const std::string value = tokens.size() >= 3 ? tokens[2] : std::string();
       if (value.size() > kMaxValue)
-        reader.error("value of " + tokens[0] + " longer than " + std::to_string(kMaxValue) +
-                     " characters");
-      std::memcpy(par_value[k], value.c_str(), value.size() + 1);
+        return reader.error("value of " + tokens[0] + " longer than " + std::to_string(kMaxValue) +
+                            " characters");
+      values[k] = value;
       break;
     }
   }
+  if (!reader.problem()) return reader.problem();
+  for (int k = 0; k < NB_PARAMS; k++)
+    std::memcpy(par_value[k], values[k].c_str(), values[k].size() + 1);
+  return status();
 }
 
-int ascii_to_int(const char* string) {
-  if (std::strcmp(string, ".") == 0) return INF;
+void read_configuration_file(const char* filename) {
+  exit_on_failure(try_read_configuration_file(filename));
+}
+
+int ascii_to_int(const char* string, int inf) {
+  if (std::strcmp(string, ".") == 0) return inf;
   double x = std::strtod(string, nullptr);
   x = x < 0 ? x - 0.0001 : x + 0.0001;
   const double scaled = x * 100.0;
   // Values beyond the sentinel (and tokens such as "nan") cannot be energies.
-  if (std::isnan(scaled) || scaled >= INF) return INF;
-  if (scaled <= -INF) return -INF;
+  if (std::isnan(scaled) || scaled >= inf) return inf;
+  if (scaled <= -inf) return -inf;
   return static_cast<int>(scaled);
 }
 
-double ascii_to_double(const char* string) {
-  if (std::strcmp(string, ".") == 0) return INF;
+double ascii_to_double(const char* string, int inf) {
+  if (std::strcmp(string, ".") == 0) return inf;
   return std::strtod(string, nullptr);
 }
 
 // ---- parameter file readers ----
 
-void read_stack_file(const char* filename, int (*table)[4][4][4]) {
-  read_positional(filename, 16, 16, "16 lines of 16 values",
-                  [&](int r, int c, int value) { table[r / 4][c / 4][r % 4][c % 4] = value; });
+status try_read_stack_file(const char* filename, int (*table)[4][4][4], int inf) {
+  return read_positional(filename, 16, 16, false, inf, [&](int r, int c, int value) {
+    table[r / 4][c / 4][r % 4][c % 4] = value;
+  });
 }
 
-void read_loop_file(const char* filename, int* internal, int* bulge, int* hairpin) {
+status try_read_loop_file(const char* filename, int* internal, int* bulge, int* hairpin, int inf) {
+  struct entry {
+    long size;
+    int values[3];
+  };
+  std::vector<entry> entries;
   line_reader reader(filename, kMaxLine, "#");
   std::vector<std::string> tokens;
   while (reader.next(tokens)) {
-    reader.need(tokens, 4);
-    char* end = nullptr;
-    const long size = std::strtol(tokens[0].c_str(), &end, 10);
-    if (*end != '\0' || size < 0 || size > 30)
-      reader.error("loop size " + tokens[0] + " is not a whole number from 0 to 30");
-    internal[size] = ascii_to_int(tokens[1].c_str());
-    bulge[size] = ascii_to_int(tokens[2].c_str());
-    hairpin[size] = ascii_to_int(tokens[3].c_str());
+    entry e;
+    if (!tokens.empty() && !whole_number(tokens[0], 0, 30, e.size))
+      return reader.error("loop size " + tokens[0] + " is not a whole number from 0 to 30");
+    status line = reader.count(tokens, 4);
+    if (line) line = read_energies(reader, tokens, 1, 3, inf, e.values);
+    if (!line) return line;
+    entries.push_back(e);
   }
+  if (!reader.problem()) return reader.problem();
+  for (const entry& e : entries) {
+    internal[e.size] = e.values[0];
+    bulge[e.size] = e.values[1];
+    hairpin[e.size] = e.values[2];
+  }
+  return status();
 }
 
-void read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_loops, int capacity) {
+status try_read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_loops, int capacity,
+                           int inf) {
   if (capacity <= 0)
     capacity = (loops == triloop || loops == enthalpy_triloop) ? MAX_TRILOOPS : MAX_TLOOPS;
+  std::vector<hairpin_tloop> records;
   line_reader reader(filename, kMaxLine, "#");
   std::vector<std::string> tokens;
-  int count = 0;
   while (reader.next(tokens)) {
-    reader.need(tokens, 2);
+    status line = reader.count(tokens, 2);
+    if (!line) return line;
     if (tokens[0].size() > kMaxLoopText)
-      reader.error("loop text " + tokens[0] + " longer than " + std::to_string(kMaxLoopText) +
-                   " characters");
-    if (count >= capacity) reader.error("more than " + std::to_string(capacity) + " special loops");
-    std::memcpy(loops[count].seq, tokens[0].c_str(), tokens[0].size() + 1);
-    loops[count].energy = ascii_to_int(tokens[1].c_str());
-    count++;
+      return reader.error("loop text " + tokens[0] + " longer than " +
+                          std::to_string(kMaxLoopText) + " characters");
+    if (static_cast<int>(records.size()) >= capacity)
+      return reader.error("more than " + std::to_string(capacity) + " special loops");
+    hairpin_tloop record;
+    std::memcpy(record.seq, tokens[0].c_str(), tokens[0].size() + 1);
+    line = read_energies(reader, tokens, 1, 1, inf, &record.energy);
+    if (!line) return line;
+    records.push_back(record);
   }
-  nb_loops = count;
+  if (!reader.problem()) return reader.problem();
+  std::copy(records.begin(), records.end(), loops);
+  nb_loops = static_cast<int>(records.size());
+  return status();
 }
 
-void read_dangle_file(const char* filename, int (*top)[4][4], int (*bottom)[4][4]) {
-  line_reader reader(filename, kMaxLine, "#");
-  std::vector<std::string> tokens;
+status try_read_dangle_file(const char* filename, int (*top)[4][4], int (*bottom)[4][4], int inf) {
   // Lines 0-3 give the 3' dangles, lines 4-7 the 5' dangles; anything after is ignored.
-  while (reader.data_lines() < 8 && reader.next(tokens)) {
-    const int r = reader.data_lines() - 1;
-    reader.need(tokens, 16);
+  return read_positional(filename, 8, 16, true, inf, [&](int r, int c, int value) {
     int(*table)[4][4] = r < 4 ? top : bottom;
-    for (int c = 0; c < 16; c++) table[r % 4][c / 4][c % 4] = ascii_to_int(tokens[c].c_str());
-  }
-}
-
-void read_int11_file(const char* filename, int (*table)[4][4][4][4][4]) {
-  for (int i = 0; i < 4; i++) fill_table(table[i], INF);
-  read_positional(filename, 24, 24, "24 lines of 24 values", [&](int r, int c, int value) {
-    const int g = r / 4, x = r % 4, b = c / 4, y = c % 4;
-    table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]] = value;
+    table[r % 4][c / 4][c % 4] = value;
   });
 }
 
-void read_int21_file(const char* filename, int (*table)[4][4][4][4][4][4]) {
-  for (int i = 0; i < 4; i++) fill_table(table[i], INF);
-  read_positional(filename, 96, 24, "96 lines of 24 values", [&](int r, int c, int value) {
-    const int g = r / 16, z = (r / 4) % 4, x = r % 4, b = c / 4, y = c % 4;
-    table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][z] = value;
-  });
+status try_read_int11_file(const char* filename, int (*table)[4][4][4][4][4], int inf) {
+  return read_positional(
+      filename, 24, 24, false, inf,
+      [&](int r, int c, int value) {
+        const int g = r / 4, x = r % 4, b = c / 4, y = c % 4;
+        table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]] = value;
+      },
+      [&] {
+        for (int i = 0; i < 4; i++) fill_table(table[i], inf);
+      });
 }
 
-void read_int22_file(const char* filename, int (*table)[4][4][4][4][4][4][4]) {
-  for (int i = 0; i < 4; i++) fill_table(table[i], INF);
-  read_positional(filename, 576, 16, "576 lines of 16 values", [&](int r, int c, int value) {
-    const int g = r / 96, b = (r / 16) % 6, x = (r / 4) % 4, y = r % 4, u = c / 4, v = c % 4;
-    table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][u][v] = value;
-  });
+status try_read_int21_file(const char* filename, int (*table)[4][4][4][4][4][4], int inf) {
+  return read_positional(
+      filename, 96, 24, false, inf,
+      [&](int r, int c, int value) {
+        const int g = r / 16, z = (r / 4) % 4, x = r % 4, b = c / 4, y = c % 4;
+        table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][z] = value;
+      },
+      [&] {
+        for (int i = 0; i < 4; i++) fill_table(table[i], inf);
+      });
 }
 
-void read_miscloop_file(const char* filename, miscinfo& out) {
+status try_read_int22_file(const char* filename, int (*table)[4][4][4][4][4][4][4], int inf) {
+  return read_positional(
+      filename, 576, 16, false, inf,
+      [&](int r, int c, int value) {
+        const int g = r / 96, b = (r / 16) % 6, x = (r / 4) % 4, y = r % 4, u = c / 4, v = c % 4;
+        table[kPair5[g]][kPair3[g]][x][y][kPair5[b]][kPair3[b]][u][v] = value;
+      },
+      [&] {
+        for (int i = 0; i < 4; i++) fill_table(table[i], inf);
+      });
+}
+
+status try_read_miscloop_file(const char* filename, miscinfo& out, int inf) {
   line_reader reader(filename, kMaxLine, "#");
   std::vector<std::string> tokens;
-  auto next_line = [&](std::size_t values) {
+  miscinfo m = out;
+  // The next of the twelve data lines, with at least count values; those after are ignored.
+  auto next_line = [&](std::size_t count) -> status {
     if (!reader.next(tokens))
-      reader.error("the file ends after " + std::to_string(reader.data_lines()) +
-                   " data lines, 12 expected");
-    reader.need(tokens, values);
+      return reader.problem() ? reader.ends_early(12, "") : reader.problem();
+    return reader.count(tokens, count, true);
   };
-  auto value = [&](int k) { return ascii_to_int(tokens[k].c_str()); };
-
-  next_line(1);
-  out.param_greater30 = ascii_to_double(tokens[0].c_str());
-  next_line(1);
-  out.asymmetry_penalty_max_correction = value(0);
-  next_line(4);
-  for (int k = 0; k < 4; k++) out.asymmetry_penalty_array[k] = value(k);
-  next_line(3);
-  out.multi_offset = value(0);
-  out.multi_free_base_penalty = value(1);
-  out.multi_helix_penalty = value(2);
-  next_line(3);  // read and not used
-  next_line(1);
-  out.terminal_AU_penalty = value(0);
-  next_line(1);
-  out.hairpin_GGG = value(0);
-  next_line(1);
-  out.hairpin_c1 = value(0);
-  next_line(1);
-  out.hairpin_c2 = value(0);
-  next_line(1);
-  out.hairpin_c3 = value(0);
-  next_line(1);
-  out.intermolecular_initiation = value(0);
-  next_line(1);
+  status s = next_line(1);
+  if (s) s = check_value(reader, tokens, 0, kMaxMagnitude);
+  if (!s) return s;
+  m.param_greater30 = ascii_to_double(tokens[0].c_str(), inf);
+  // The energies of data lines 2 to 11, in hundredths; line 5 is read and not used.
+  int unused[3];
+  const std::vector<std::vector<int*>> lines = {
+      {&m.asymmetry_penalty_max_correction},
+      {&m.asymmetry_penalty_array[0], &m.asymmetry_penalty_array[1], &m.asymmetry_penalty_array[2],
+       &m.asymmetry_penalty_array[3]},
+      {&m.multi_offset, &m.multi_free_base_penalty, &m.multi_helix_penalty},
+      {&unused[0], &unused[1], &unused[2]},
+      {&m.terminal_AU_penalty},
+      {&m.hairpin_GGG},
+      {&m.hairpin_c1},
+      {&m.hairpin_c2},
+      {&m.hairpin_c3},
+      {&m.intermolecular_initiation}};
+  for (const std::vector<int*>& fields : lines) {
+    int values[4];
+    s = next_line(fields.size());
+    if (s) s = read_energies(reader, tokens, 0, fields.size(), inf, values);
+    if (!s) return s;
+    for (std::size_t k = 0; k < fields.size(); k++) *fields[k] = values[k];
+  }
+  s = next_line(1);
+  if (!s) return s;
   // A plain switch, not an energy.
-  const long rule = std::strtol(tokens[0].c_str(), nullptr, 10);
-  out.gail_rule = static_cast<int>(std::clamp<long>(rule, INT_MIN, INT_MAX));
+  long rule = 0;
+  if (!whole_number(tokens[0], INT_MIN, INT_MAX, rule))
+    return reader.error("the Gail rule switch (\"" + tokens[0] + "\") is not a whole number");
+  m.gail_rule = static_cast<int>(rule);
+  out = m;
+  return status();
 }
 
-void read_sequence_file(const char* filename, char* sequence) {
-  sequence[0] = '\0';
+status try_read_sequence_file(const char* filename, char* sequence) {
   line_reader reader(filename, kMaxSequenceLine, "#");
   std::vector<std::string> tokens;
-  std::string text;
-  std::size_t length = 0;
+  std::string text, joined;
   while (reader.next(tokens, &text)) {
-    if (length + text.size() > static_cast<std::size_t>(MAXSLEN))
-      reader.error("sequence longer than " + std::to_string(MAXSLEN) + " characters");
-    std::memcpy(sequence + length, text.c_str(), text.size() + 1);
-    length += text.size();
+    if (joined.size() + text.size() > static_cast<std::size_t>(MAXSLEN))
+      return reader.error("sequence longer than " + std::to_string(MAXSLEN) + " characters");
+    joined += text;
   }
+  if (!reader.problem()) return reader.problem();
+  std::memcpy(sequence, joined.c_str(), joined.size() + 1);
+  return status();
+}
+
+// The specified readers end the process on what their cores report.
+void read_stack_file(const char* filename, int (*table)[4][4][4], int inf) {
+  exit_on_failure(try_read_stack_file(filename, table, inf));
+}
+void read_loop_file(const char* filename, int* internal, int* bulge, int* hairpin, int inf) {
+  exit_on_failure(try_read_loop_file(filename, internal, bulge, hairpin, inf));
+}
+void read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_loops, int capacity,
+                     int inf) {
+  exit_on_failure(try_read_tloop_file(filename, loops, nb_loops, capacity, inf));
+}
+void read_dangle_file(const char* filename, int (*top)[4][4], int (*bottom)[4][4], int inf) {
+  exit_on_failure(try_read_dangle_file(filename, top, bottom, inf));
+}
+void read_int11_file(const char* filename, int (*table)[4][4][4][4][4], int inf) {
+  exit_on_failure(try_read_int11_file(filename, table, inf));
+}
+void read_int21_file(const char* filename, int (*table)[4][4][4][4][4][4], int inf) {
+  exit_on_failure(try_read_int21_file(filename, table, inf));
+}
+void read_int22_file(const char* filename, int (*table)[4][4][4][4][4][4][4], int inf) {
+  exit_on_failure(try_read_int22_file(filename, table, inf));
+}
+void read_miscloop_file(const char* filename, miscinfo& out, int inf) {
+  exit_on_failure(try_read_miscloop_file(filename, out, inf));
+}
+void read_sequence_file(const char* filename, char* sequence) {
+  exit_on_failure(try_read_sequence_file(filename, sequence));
 }
 
 // ---- initialisation ----
@@ -503,23 +693,27 @@ std::string directory_of(const char* path) {
   return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
-// The value of a configuration key; a key without a value ends the run (its path
-// would be the bare directory).
-std::string slot_value(const std::string& key, const std::string& config_path) {
+// The value of a configuration key; a key without a value is refused (its path would
+// be the bare directory).
+status slot_value(const std::string& key, const std::string& config_path, std::string& value) {
   for (int k = 0; k < nb_params; k++) {
     if (key != par_name[k]) continue;
     if (par_value[k][0] == '\0')
-      fail("Configuration file " + config_path + " gives no value for " + par_name[k]);
-    return par_value[k];
+      return failure_line("Configuration file " + config_path + " gives no value for " +
+                          par_name[k]);
+    value = par_value[k];
+    return status();
   }
-  fail("No configuration key " + key);
+  return failure_line("No configuration key " + key);
 }
 
 // Rescales every entry of a table with the entry at the same indices of its enthalpy twin.
-void scale_table(double temp, int& energy, const int& enthalpy) { formula(temp, energy, enthalpy); }
+void scale_table(double temp, int& energy, const int& enthalpy, int inf) {
+  formula(temp, energy, enthalpy, inf);
+}
 template <typename T, std::size_t N>
-void scale_table(double temp, T (&energy)[N], const T (&enthalpy)[N]) {
-  for (std::size_t k = 0; k < N; k++) scale_table(temp, energy[k], enthalpy[k]);
+void scale_table(double temp, T (&energy)[N], const T (&enthalpy)[N], int inf) {
+  for (std::size_t k = 0; k < N; k++) scale_table(temp, energy[k], enthalpy[k], inf);
 }
 
 // The tables that one set of parameter files fills: the free energies or the enthalpies.
@@ -539,36 +733,72 @@ const writable_set kEnthalpies = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENTHALPY_ENTRY) 
                                   enthalpy_triloop, &enthalpy_nb_triloops, enthalpy_tloop,
                                   &enthalpy_nb_tloops};
 
+// A copy of one set of tables, read in full before it replaces the global tables.
+struct staged_set {
+#define HELIXKIT_STAGED_FIELD(name) std::remove_reference_t<decltype(::name)> name;
+  HELIXKIT_LOOP_TABLES(HELIXKIT_STAGED_FIELD)
+#undef HELIXKIT_STAGED_FIELD
+  miscinfo misc;
+  hairpin_tloop triloop[MAX_TRILOOPS];
+  int nb_triloops;
+  hairpin_tloop tloop[MAX_TLOOPS];
+  int nb_tloops;
+
+  writable_set tables() {
+#define HELIXKIT_STAGED_ENTRY(name) name,
+    return {HELIXKIT_LOOP_TABLES(HELIXKIT_STAGED_ENTRY) & misc, triloop, &nb_triloops, tloop,
+            &nb_tloops};
+#undef HELIXKIT_STAGED_ENTRY
+  }
+};
+
+void copy_set(const writable_set& to, const writable_set& from) {
+#define HELIXKIT_COPY_TABLE(name) std::memcpy(to.name, from.name, sizeof(::name));
+  HELIXKIT_LOOP_TABLES(HELIXKIT_COPY_TABLE)
+#undef HELIXKIT_COPY_TABLE
+  *to.misc = *from.misc;
+  std::copy(from.triloop, from.triloop + MAX_TRILOOPS, to.triloop);
+  *to.nb_triloops = *from.nb_triloops;
+  std::copy(from.tloop, from.tloop + MAX_TLOOPS, to.tloop);
+  *to.nb_tloops = *from.nb_tloops;
+}
+
 // The eleven kinds of parameter file, in the order in which they are read: the key
 // that names them in the configuration file and the reader that fills a set.
 struct file_kind {
   const char* key;
-  void (*read)(const char* path, const writable_set& t);
+  status (*read)(const char* path, const writable_set& t, int inf);
 };
 const file_kind kFileKinds[] = {
-    {"STACK", [](const char* path, const writable_set& t) { read_stack_file(path, t.stack); }},
+    {"STACK", [](const char* path, const writable_set& t,
+                 int inf) { return try_read_stack_file(path, t.stack, inf); }},
     {"LOOP",
-     [](const char* path, const writable_set& t) {
-       read_loop_file(path, t.internal_penalty_by_size, t.bulge_penalty_by_size,
-                      t.hairpin_penalty_by_size);
+     [](const char* path, const writable_set& t, int inf) {
+       return try_read_loop_file(path, t.internal_penalty_by_size, t.bulge_penalty_by_size,
+                                 t.hairpin_penalty_by_size, inf);
      }},
     {"TRILOOP",
-     [](const char* path, const writable_set& t) {
-       read_tloop_file(path, t.triloop, *t.nb_triloops, MAX_TRILOOPS);
+     [](const char* path, const writable_set& t, int inf) {
+       return try_read_tloop_file(path, t.triloop, *t.nb_triloops, MAX_TRILOOPS, inf);
      }},
     {"TLOOP",
-     [](const char* path, const writable_set& t) {
-       read_tloop_file(path, t.tloop, *t.nb_tloops, MAX_TLOOPS);
+     [](const char* path, const writable_set& t, int inf) {
+       return try_read_tloop_file(path, t.tloop, *t.nb_tloops, MAX_TLOOPS, inf);
      }},
-    {"TSTACKH", [](const char* path, const writable_set& t) { read_stack_file(path, t.tstackh); }},
-    {"TSTACKI", [](const char* path, const writable_set& t) { read_stack_file(path, t.tstacki); }},
-    {"MISCLOOP",
-     [](const char* path, const writable_set& t) { read_miscloop_file(path, *t.misc); }},
-    {"DANGLE", [](const char* path,
-                  const writable_set& t) { read_dangle_file(path, t.dangle_top, t.dangle_bot); }},
-    {"INT11", [](const char* path, const writable_set& t) { read_int11_file(path, t.int11); }},
-    {"INT21", [](const char* path, const writable_set& t) { read_int21_file(path, t.int21); }},
-    {"INT22", [](const char* path, const writable_set& t) { read_int22_file(path, t.int22); }},
+    {"TSTACKH", [](const char* path, const writable_set& t,
+                   int inf) { return try_read_stack_file(path, t.tstackh, inf); }},
+    {"TSTACKI", [](const char* path, const writable_set& t,
+                   int inf) { return try_read_stack_file(path, t.tstacki, inf); }},
+    {"MISCLOOP", [](const char* path, const writable_set& t,
+                    int inf) { return try_read_miscloop_file(path, *t.misc, inf); }},
+    {"DANGLE", [](const char* path, const writable_set& t,
+                  int inf) { return try_read_dangle_file(path, t.dangle_top, t.dangle_bot, inf); }},
+    {"INT11", [](const char* path, const writable_set& t,
+                 int inf) { return try_read_int11_file(path, t.int11, inf); }},
+    {"INT21", [](const char* path, const writable_set& t,
+                 int inf) { return try_read_int21_file(path, t.int21, inf); }},
+    {"INT22", [](const char* path, const writable_set& t,
+                 int inf) { return try_read_int22_file(path, t.int22, inf); }},
 };
 constexpr int kNbFileKinds = sizeof kFileKinds / sizeof kFileKinds[0];
 
@@ -580,81 +810,109 @@ struct parameter_files {
 
 // Resolves the configuration path beside the program (written back into config_file),
 // checks the type and the temperature, and reads the configuration file.
-std::string resolve_configuration(char* arg, char* config_file, int what, double temperature) {
-  const std::string config_path = directory_of(arg) + config_file;
+status resolve_configuration(char* arg, char* config_file, int what, double temperature,
+                             std::string& config_path) {
+  config_path = directory_of(arg) + config_file;
   if (config_path.size() > static_cast<std::size_t>(MAX_CONFIG_PATH))
-    fail("Configuration path longer than " + std::to_string(MAX_CONFIG_PATH) +
-         " characters: " + config_path);
+    return failure_line("Configuration path longer than " + std::to_string(MAX_CONFIG_PATH) +
+                        " characters: " + config_path);
   std::memcpy(config_file, config_path.c_str(), config_path.size() + 1);
   const std::string config_dir = directory_of(config_path.c_str());
 
-  if (what != 0 && what != 1) {
-    std::printf("Please specify what to fold: RNA or DNA\n");
-    std::exit(1);
-  }
-  if (!(temperature >= 0 && temperature <= 100)) {
-    std::printf("Temperature must be between 0 and 100 degrees Celsius\n");
-    std::exit(1);
-  }
-
-  read_configuration_file(config_path.c_str());
+  status s = check_type_and_temperature(what, temperature);
+  if (s) s = try_read_configuration_file(config_path.c_str());
+  if (!s) return s;
   if (config_dir.size() >= sizeof par_value[0])
-    fail("Parameter directory longer than " + std::to_string(sizeof par_value[0] - 1) +
-         " characters: " + config_dir);
+    return failure_line("Parameter directory longer than " +
+                        std::to_string(sizeof par_value[0] - 1) + " characters: " + config_dir);
   std::memcpy(std_dir_par, config_dir.c_str(), config_dir.size() + 1);
-  return config_path;
+  return status();
 }
 
 // The files of each kind that the configuration names: DNA has one free-energy file a
 // kind, RNA one for 37 degrees and one for scaling to other temperatures.
-parameter_files files_of(int what, double temperature, const std::string& config_path) {
-  parameter_files files;
+status files_of(int what, double temperature, const std::string& config_path,
+                parameter_files& files) {
   for (int k = 0; k < kNbFileKinds; k++) {
     const std::string kind = kFileKinds[k].key;
     const std::string energy_key =
         what == 0 ? "RNA_" + kind + (temperature == 37.0 ? "_ENERGY37_V31" : "_ENERGY37_V23")
                   : "DNA_" + kind + "_ENERGY37";
     const std::string enthalpy_key = (what == 0 ? "RNA_" : "DNA_") + kind + "_ENTHALPY";
-    files.energy[k] = slot_value(energy_key, config_path);
-    files.enthalpy[k] = slot_value(enthalpy_key, config_path);
+    status s = slot_value(energy_key, config_path, files.energy[k]);
+    if (s) s = slot_value(enthalpy_key, config_path, files.enthalpy[k]);
+    if (!s) return s;
   }
-  return files;
+  return status();
 }
 
 // Reads one set of parameter files, from the parameter directory, into its tables.
-void read_set(const writable_set& tables, const std::string (&names)[kNbFileKinds]) {
-  for (int k = 0; k < kNbFileKinds; k++)
-    kFileKinds[k].read((std::string(std_dir_par) + names[k]).c_str(), tables);
+status read_set(const writable_set& tables, const std::string (&names)[kNbFileKinds], int inf) {
+  for (int k = 0; k < kNbFileKinds; k++) {
+    const status s = kFileKinds[k].read((std::string(std_dir_par) + names[k]).c_str(), tables, inf);
+    if (!s) return s;
+  }
+  return status();
 }
 
 }  // namespace
 
-void init_data(char* arg, char* config_file, int what, double temperature) {
-  const std::string config_path = resolve_configuration(arg, config_file, what, temperature);
-  const parameter_files files = files_of(what, temperature, config_path);
-  read_set(kEnergies, files.energy);
-  read_set(kEnthalpies, files.enthalpy);
+status check_type_and_temperature(int what, double temperature) {
+  if (what != 0 && what != 1)
+    return status::failure("Please specify what to fold: RNA or DNA\n",
+                           message_stream::standard_output);
+  if (!(temperature >= 0 && temperature <= 100))
+    return status::failure("Temperature must be between 0 and 100 degrees Celsius\n",
+                           message_stream::standard_output);
+  return status();
+}
+
+status try_init_data(char* arg, char* config_file, int what, double temperature) {
+  std::string config_path;
+  parameter_files files;
+  status s = resolve_configuration(arg, config_file, what, temperature, config_path);
+  if (s) s = files_of(what, temperature, config_path, files);
+  if (!s) return s;
+
+  // Both sets are read in full before they replace the tables, so that a set refused
+  // leaves the tables as they were. A loop size that the loop file omits keeps its value.
+  std::unique_ptr<staged_set[]> staged(new (std::nothrow) staged_set[2]);
+  if (!staged) return system_failure("Cannot allocate memory", "parameter tables");
+  const writable_set energies = staged[0].tables(), enthalpies = staged[1].tables();
+  copy_set(energies, kEnergies);
+  copy_set(enthalpies, kEnthalpies);
+  s = read_set(energies, files.energy, INF);
+  if (s) s = read_set(enthalpies, files.enthalpy, INF);
+  if (!s) return s;
+  copy_set(kEnergies, energies);
+  copy_set(kEnthalpies, enthalpies);
+
   fill_loop_size_logarithms();
   parameter_temperature = 37.0;
   if (temperature != 37.0) calculate_energies(temperature);
+  return status();
 }
 
-void calculate_energies(double temp) {
+void init_data(char* arg, char* config_file, int what, double temperature) {
+  exit_on_failure(try_init_data(arg, config_file, what, temperature));
+}
+
+void calculate_energies(double temp, int inf) {
   parameter_temperature = temp;
-#define HELIXKIT_SCALE_TABLE(name) scale_table(temp, name, enthalpy_##name);
+#define HELIXKIT_SCALE_TABLE(name) scale_table(temp, name, enthalpy_##name, inf);
   HELIXKIT_LOOP_TABLES(HELIXKIT_SCALE_TABLE)
 #undef HELIXKIT_SCALE_TABLE
-#define HELIXKIT_SCALE_MISC(field) scale_table(temp, misc.field, enthalpy_misc.field);
+#define HELIXKIT_SCALE_MISC(field) scale_table(temp, misc.field, enthalpy_misc.field, inf);
   HELIXKIT_MISC_ENERGIES(HELIXKIT_SCALE_MISC)
 #undef HELIXKIT_SCALE_MISC
   for (int k = 0; k < enthalpy_nb_triloops; k++)
-    formula(temp, triloop[k].energy, enthalpy_triloop[k].energy);
+    formula(temp, triloop[k].energy, enthalpy_triloop[k].energy, inf);
   for (int k = 0; k < enthalpy_nb_tloops; k++)
-    formula(temp, tloop[k].energy, enthalpy_tloop[k].energy);
+    formula(temp, tloop[k].energy, enthalpy_tloop[k].energy, inf);
 }
 
-void formula(double temp, int& energy, int enthalpy) {
-  if (energy > INF - 1) return;
+void formula(double temp, int& energy, int enthalpy, int inf) {
+  if (energy > inf - 1) return;
   energy = round_double(enthalpy - (temp + 273.15) * (enthalpy - energy) / 310.15);
 }
 

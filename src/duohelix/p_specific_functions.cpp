@@ -340,23 +340,20 @@ class structure_scorer {
   int energy_ = 0;
 };
 
-[[noreturn]] void structure_error(const char* what) {
-  std::fprintf(stderr, "The given structure is not valid: %s\n", what);
-  std::exit(1);
+status structure_error(const std::string& what) {
+  return status::failure("The given structure is not valid: " + what + "\n");
 }
 
 // Refuses what the scoring cannot take: joined strands beyond the text buffer of
 // 2999 characters, and a structure with other characters than "(", ")", "." and one
 // blank, or whose positions do not match the bases. Unbalanced parentheses are
 // reported by the parsing.
-void check_input(const char* sequence1, const char* sequence2, const char* structure,
-                 bool blank_allowed) {
+status check_input(const char* sequence1, const char* sequence2, const char* structure,
+                   bool blank_allowed) {
   const size_t bases = std::strlen(sequence1) + std::strlen(sequence2);
-  if (bases > MAXSLEN - 1) {
-    std::fprintf(stderr, "Sequences too long: %zu bases joined; maximum allowed: %d\n", bases,
-                 MAXSLEN - 1);
-    std::exit(1);
-  }
+  if (bases > MAXSLEN - 1)
+    return status::failure("Sequences too long: " + std::to_string(bases) +
+                           " bases joined; maximum allowed: " + std::to_string(MAXSLEN - 1) + "\n");
   size_t positions = 0, blanks = 0;
   for (const char* c = structure; *c; c++) {
     if (*c == ' ') {
@@ -364,20 +361,18 @@ void check_input(const char* sequence1, const char* sequence2, const char* struc
     } else if (*c == '(' || *c == ')' || *c == '.') {
       positions++;
     } else {
-      std::fprintf(stderr,
-                   "The given structure is not valid: '%c' found; only (, ) and . are allowed, "
-                   "and one blank between the strands\n",
-                   *c);
-      std::exit(1);
+      return structure_error(std::string("'") + *c +
+                             "' found; only (, ) and . are allowed, and one blank between the "
+                             "strands");
     }
   }
-  if (blanks > 0 && !blank_allowed) structure_error("remove the blank between the strands first");
-  if (blanks > 1) structure_error("more than one blank");
-  if (positions != bases) {
-    std::fprintf(stderr, "The given structure is not valid: %zu positions for %zu bases\n",
-                 positions, bases);
-    std::exit(1);
-  }
+  if (blanks > 0 && !blank_allowed)
+    return structure_error("remove the blank between the strands first");
+  if (blanks > 1) return structure_error("more than one blank");
+  if (positions != bases)
+    return structure_error(std::to_string(positions) + " positions for " + std::to_string(bases) +
+                           " bases");
+  return status();
 }
 
 using scoring_function = int (*)(int link, int* sequence, char* csequence, str_features* f);
@@ -385,7 +380,7 @@ using scoring_function = int (*)(int link, int* sequence, char* csequence, str_f
 // Joins the strands, parses the structure and scores it; kcal/mol.
 double evaluate_structure(char* sequence1, char* sequence2, char* structure, bool remove_blank,
                           scoring_function score) {
-  check_input(sequence1, sequence2, structure, remove_blank);
+  exit_on_failure(check_input(sequence1, sequence2, structure, remove_blank));
   if (remove_blank) remove_space(structure);
   std::string joined = std::string(sequence1) + sequence2;
   const int link = static_cast<int>(std::strlen(sequence1)) - 1;
@@ -403,6 +398,15 @@ double evaluate_structure(char* sequence1, char* sequence2, char* structure, boo
 }
 
 }  // namespace
+
+status check_structure_input(const char* sequence1, const char* sequence2, const char* structure,
+                             bool blank_allowed) {
+  const status input = check_input(sequence1, sequence2, structure, blank_allowed);
+  if (!input) return input;
+  std::string parsed = structure;
+  std::vector<str_features> f(parsed.size());
+  return try_detect_structure_features(&parsed[0], f.data());
+}
 
 int p_calculate_energy(int link, int* sequence, char* csequence, str_features* f) {
   return structure_scorer(free_energy_model, false, link, sequence, csequence, f).score();
@@ -479,23 +483,26 @@ double calc_Tm_from_structure(char* sequence1, char* sequence2, char* structure,
   return calc_Tm(enthalpy, entropy, target_conc1, target_conc2, self_comp, salt_conc);
 }
 
+status check_almost_complementary_input(const char* sequence1, const char* sequence2,
+                                        int num_unpaired_right, int num_unpaired_left) {
+  const int n = static_cast<int>(std::strlen(sequence1));
+  const int n2 = static_cast<int>(std::strlen(sequence2));
+  if (n2 != n)
+    return status::failure("Almost complementary strands must have the same length: " +
+                           std::to_string(n) + " and " + std::to_string(n2) + " bases\n");
+  if (num_unpaired_right < 0 || num_unpaired_left < 0 || num_unpaired_right > n ||
+      num_unpaired_left > n)
+    return status::failure("Unpaired ends out of range: " + std::to_string(num_unpaired_right) +
+                           " at the junction and " + std::to_string(num_unpaired_left) +
+                           " at the outer end for " + std::to_string(n) + " base pairs\n");
+  return status();
+}
+
 double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_unpaired_right,
                                     int num_unpaired_left) {
+  exit_on_failure(check_almost_complementary_input(sequence1, sequence2, num_unpaired_right,
+                                                   num_unpaired_left));
   const int n = static_cast<int>(std::strlen(sequence1));
-  if (static_cast<int>(std::strlen(sequence2)) != n) {
-    std::fprintf(stderr,
-                 "Almost complementary strands must have the same length: %d and %d bases\n", n,
-                 static_cast<int>(std::strlen(sequence2)));
-    std::exit(1);
-  }
-  if (num_unpaired_right < 0 || num_unpaired_left < 0 || num_unpaired_right > n ||
-      num_unpaired_left > n) {
-    std::fprintf(stderr,
-                 "Unpaired ends out of range: %d at the junction and %d at the outer end for %d "
-                 "base pairs\n",
-                 num_unpaired_right, num_unpaired_left, n);
-    std::exit(1);
-  }
   perfect_duplex d(sequence1);
   char* structure = d.structure.data();
   // Position i of strand 1 faces joined position 2n-1-i.
