@@ -53,8 +53,9 @@ class p_partition {
   double log_partition() const { return log_z_; }
   // -RT ln Z in kcal/mol.
   double ensemble_energy() const { return -rt_ * log_z_; }
-  // The least energy of the model on these strands (hundredths of kcal/mol).
-  int least_energy() const { return least_energy_; }
+  // ln of the weight of the structures with at least one pair across the junction
+  // (the connected dimer); -infinity when there is none or for one strand.
+  double log_connected_partition() const { return log_connected_; }
 
   // The probability that i and j (positions of the joined sequence) pair. The first
   // call runs the outside pass.
@@ -80,9 +81,9 @@ class p_partition {
   int n_;
   int link_;
   double rt_;
-  int least_energy_ = 0;
   double log_scale_ = 0;  // ln f
   double log_z_ = 0;
+  double log_connected_ = 0;
   p_sub_recurrences rec_;
   std::unique_ptr<p_hairpin_loop> H_;
   std::unique_ptr<p_stacked_pair> S_;
@@ -92,6 +93,7 @@ class p_partition {
   // Inside weights (scaled): V, FM, FM1, FM_link, FM1_link, and W by position.
   std::vector<double> in_[5];
   std::vector<double> in_w_;
+  std::vector<double> in_connected_;  // W of the structures with a pair across the junction
   // Outside weights, once asked for.
   std::vector<double> out_[5];
   std::vector<double> out_w_;

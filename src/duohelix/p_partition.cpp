@@ -2,11 +2,13 @@
 // structure probabilities, Boltzmann samples, and dimer concentrations.
 #include "p_partition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "common.h"
 #include "globals.h"
@@ -90,8 +92,8 @@ p_partition::p_partition(char* seq1, char* seq2)
             : std::make_unique<p_sub_folding>(&a[0], 0);
     least->set_limit(1);
     double enthalpy = 0;
-    least_energy_ = static_cast<int>(least->fold_sequence(enthalpy));
-    log_scale_ = least_energy_ / (100.0 * rt_ * n_);
+    const double least_energy = least->fold_sequence(enthalpy);
+    log_scale_ = least_energy / (100.0 * rt_ * n_);
   }
   scale_.resize(n_ + 1);
   for (int b = 0; b <= n_; ++b) scale_[b] = std::exp(b * log_scale_);
@@ -105,6 +107,7 @@ p_partition::p_partition(char* seq1, char* seq2)
   const std::size_t cells = static_cast<std::size_t>(n_) * (n_ + 1) / 2;
   for (auto& array : in_) array.assign(cells, 0.0);
   in_w_.assign(n_, 0.0);
+  in_connected_.assign(n_, 0.0);
   fill();
 }
 
@@ -208,6 +211,27 @@ void p_partition::fill() {
   if (!(z > 0) || !std::isfinite(z))
     ensemble_failure("the partition function left the range of the floating-point scale");
   log_z_ = std::log(z) - n_ * log_scale_;
+
+  // The connected part of the exterior region, summed apart so that a dimer that
+  // hardly forms keeps its weight instead of a difference of two near numbers: an
+  // exterior helix across the junction connects whatever lies before it; any other
+  // keeps the region before it connected or not.
+  const loop_terms::strand_break junction{link_};
+  for (int j = 0; j < n_; ++j) {
+    double sum = 0;
+    rec_.candidates_exterior(j, [&](loop_part part, cell_ref before, cell_ref helix, int k) {
+      const double v = inside(helix);
+      if (v == 0) return;
+      const double rest = junction.encloses(k, j) ? inside(before)
+                          : before.kind == sub_cell::none ? 0
+                                                          : in_connected_[before.j];
+      sum += rest * v * weight(part);
+    });
+    if (j > 0) sum += in_connected_[j - 1] * weight(p_sub_recurrences::exterior_unpaired());
+    in_connected_[j] = sum;
+  }
+  const double connected = in_connected_[n_ - 1];
+  log_connected_ = connected > 0 ? std::log(connected) - n_ * log_scale_ : -INFINITY;
 }
 
 // ---- the outside pass and pair probabilities ----
@@ -284,20 +308,63 @@ int p_partition::structure_energy(const std::string& given) const {
     }
   }
   if (!open.empty()) return INF;
+
+  // A stretch a..b holds its own part of the structure when no pair leaves it: the
+  // least and the greatest partner in it (a base unpaired its own) lie inside. Sparse
+  // tables give both for any stretch.
   std::vector<int> paired(n_ + 1, 0);  // paired bases before position k
   for (int k = 0; k < n_; ++k) paired[k + 1] = paired[k] + (partner[k] >= 0);
   auto paired_in = [&paired](int a, int b) { return a > b ? 0 : paired[b + 1] - paired[a]; };
-  auto span = [&paired_in](cell_ref c) { return c.kind == sub_cell::none ? 0 : paired_in(c.i, c.j); };
-  // Whether a cell can hold its part of the structure, from what it starts with.
+  std::vector<std::vector<int>> low{std::vector<int>(n_)}, high{std::vector<int>(n_)};
+  for (int k = 0; k < n_; ++k) low[0][k] = high[0][k] = partner[k] >= 0 ? partner[k] : k;
+  for (int w = 1; 2 * w <= n_; w *= 2) {
+    std::vector<int> l(n_ - 2 * w + 1), h(n_ - 2 * w + 1);
+    for (int k = 0; k + 2 * w <= n_; ++k) {
+      l[k] = std::min(low.back()[k], low.back()[k + w]);
+      h[k] = std::max(high.back()[k], high.back()[k + w]);
+    }
+    low.push_back(std::move(l));
+    high.push_back(std::move(h));
+  }
+  auto closed = [&](int a, int b) {
+    if (a > b) return true;
+    int level = 0;
+    while ((2 << level) <= b - a + 1) ++level;
+    const int w = 1 << level;
+    return std::min(low[level][a], low[level][b - w + 1]) >= a &&
+           std::max(high[level][a], high[level][b - w + 1]) <= b;
+  };
+  // The innermost pair around the junction: its 5' base, or -1.
+  const loop_terms::strand_break junction{link_};
+  int around_junction = -1;
+  for (int p = link_; p >= 0 && link_ >= 0; --p)
+    if (partner[p] > link_) {
+      around_junction = p;
+      break;
+    }
+  // Whether a cell can hold its part of the structure: the cell and the rules of its
+  // kind about the junction.
   auto fits = [&](cell_ref c) {
     switch (c.kind) {
       case sub_cell::none: return true;
       case sub_cell::pair: return partner[c.i] == c.j;
       case sub_cell::branch:
-      case sub_cell::junction_branch:
-        return partner[c.i] > c.i && partner[c.i] <= c.j && paired_in(partner[c.i] + 1, c.j) == 0;
-      default: return paired_in(c.i, c.j) > 0 || c.kind == sub_cell::exterior;
+      case sub_cell::junction_branch: {
+        const int k = partner[c.i];
+        if (k <= c.i || k > c.j || paired_in(k + 1, c.j) != 0) return false;
+        // No unpaired tail of a regular multi-loop holds the junction, nor does a
+        // branch of the junction loop span it.
+        return c.kind == sub_cell::branch ? !junction.encloses(k, c.j) : !junction.encloses(c.i, c.j);
+      }
+      case sub_cell::stretch:
+        // The junction, if inside, lies within a branch, not in the loop.
+        return paired_in(c.i, c.j) > 0 && closed(c.i, c.j) &&
+               (!junction.encloses(c.i, c.j) || around_junction >= c.i);
+      case sub_cell::junction_stretch:
+        return paired_in(c.i, c.j) > 0 && closed(c.i, c.j) && !junction.encloses(c.i, c.j);
+      case sub_cell::exterior: return closed(0, c.j);
     }
+    return false;
   };
   // The structure decomposes one way: follow it from the exterior region down, adding
   // the parts of the candidates it takes.
@@ -306,18 +373,17 @@ int p_partition::structure_energy(const std::string& given) const {
   while (!todo.empty()) {
     const cell_ref c = todo.back();
     todo.pop_back();
-    const int own_pairs = c.kind == sub_cell::pair ? 2 : 0;
+    const int own = c.kind == sub_cell::pair ? 2 : 0;  // the bases a candidate pairs itself
+    auto span = [&paired_in](cell_ref x) { return x.kind == sub_cell::none ? 0 : paired_in(x.i, x.j); };
     bool found = false;
     candidates(c, [&](loop_part part, cell_ref a, cell_ref b, char) {
-      if (found) return;
-      if (span(c) - span(a) - span(b) != own_pairs || !fits(a) || !fits(b)) return;
+      if (found || span(c) - span(a) - span(b) != own || !fits(a) || !fits(b)) return;
       found = true;
       energy += part.energy;
       if (a.kind != sub_cell::none) todo.push_back(a);
       if (b.kind != sub_cell::none) todo.push_back(b);
     });
-    if (!found) return INF;
-    if (energy >= kImpossible) return INF;
+    if (!found || energy >= kImpossible) return INF;
   }
   return static_cast<int>(energy);
 }
@@ -386,15 +452,16 @@ dimer_constants duohelix_dimer_constants(char* sequence_a, char* sequence_b) {
   const double zb = p_partition(sequence_b, empty).log_partition();
   // A structure with no pair across the junction is scored as its two strands alone
   // (its exterior helices take no dangle across the junction and no loop of it pays the
-  // initiation), so the connected structures of XY weigh Z_XY - Z_X Z_Y.
-  auto connected = [](char* x, char* y, double zx, double zy) {
-    const double ratio = std::exp(p_partition(x, y).log_partition() - zx - zy);
-    return ratio > 1 ? ratio - 1 : 0.0;
+  // initiation): the dimer is the connected part, and its weight relative to the
+  // strands alone is the equilibrium constant. A homodimer's two strands cannot be told
+  // apart: the joined sequence lists each of its structures twice, once per order.
+  auto constant = [](char* x, char* y, double zx, double zy) {
+    return std::exp(p_partition(x, y).log_connected_partition() - zx - zy);
   };
   dimer_constants k;
-  k.AB = connected(sequence_a, sequence_b, za, zb);
-  k.AA = connected(sequence_a, sequence_a, za, za) / 2;
-  k.BB = connected(sequence_b, sequence_b, zb, zb) / 2;
+  k.AB = constant(sequence_a, sequence_b, za, zb);
+  k.AA = constant(sequence_a, sequence_a, za, za) / 2;
+  k.BB = constant(sequence_b, sequence_b, zb, zb) / 2;
   return k;
 }
 
