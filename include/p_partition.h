@@ -7,23 +7,21 @@
 // candidates. An outside pass over the same candidates gives the pair probabilities, a
 // stochastic traceback over them samples structures.
 //
-// Weights are scaled per base: a cell covering b bases holds its weight times f^b, with
-// f chosen from the least energy E_min of the whole sequence as exp(E_min / (n RT)), so
-// that the weight of the whole sequence stays near 1 however long the strands are; the
-// scale multiplies out of every product because the cells of a candidate and the bases
-// it covers itself partition its cell.
+// Weights are scaled per base by powers of two, so that the scaling is exact: a cell
+// over the bases i..j holds its weight times 2^-(e_i + ... + e_j). The fill chooses e_j
+// when it has finished column j, so that the weight of the exterior region 0..j lies in
+// [1/2, 1): however long and stable the strands, the weights stay near the prefixes'
+// and ln Z = ln W(0, n-1) + (e_0 + ... + e_{n-1}) ln 2.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "p_sub_recurrences.h"
-
-class p_hairpin_loop;
-class p_stacked_pair;
-class p_internal_loop;
 
 // The gas constant in kcal/(mol K).
 constexpr double kGasConstant = 0.00198717;
@@ -39,8 +37,8 @@ struct base_pair_probability {
 
 class p_partition {
  public:
-  // Two strands, seq1 first; an empty seq2 means seq1 alone. Both are checked. The
-  // constructor fills the weights.
+  // Two strands, seq1 first; an empty (or null) seq2 means seq1 alone. Both are
+  // checked. The constructor fills the weights.
   p_partition(char* seq1, char* seq2);
   ~p_partition();
   p_partition(const p_partition&) = delete;
@@ -54,11 +52,11 @@ class p_partition {
   // -RT ln Z in kcal/mol.
   double ensemble_energy() const { return -rt_ * log_z_; }
   // ln of the weight of the structures with at least one pair across the junction
-  // (the connected dimer); -infinity when there is none or for one strand.
+  // (the connected dimer); -infinity when there is none, and for one strand.
   double log_connected_partition() const { return log_connected_; }
 
   // The probability that i and j (positions of the joined sequence) pair. The first
-  // call runs the outside pass.
+  // call of either runs the outside pass.
   double pair_probability(int i, int j);
   // Every pair of probability at least threshold, by i then j.
   std::vector<base_pair_probability> pair_probabilities(double threshold);
@@ -81,39 +79,85 @@ class p_partition {
   int n_;
   int link_;
   double rt_;
-  double log_scale_ = 0;  // ln f
   double log_z_ = 0;
   double log_connected_ = 0;
-  p_sub_recurrences rec_;
+  // Sums of 800000 or more contain an impossible term.
+  static constexpr int kImpossibleEnergy = loop_terms::kAcceptLimit + 1;
+  // exp(-e / RT) for the energies loops mostly have, by hundredths of kcal/mol.
+  static constexpr int kTableLow = -20000;
+  static constexpr int kTableHigh = 20000;
+  const double* boltzmann_ = nullptr;  // boltzmann_[e] for kTableLow <= e <= kTableHigh
+  // negative_powers_[e] = 2^-e, 0 from kLeastPower on (below the least double).
+  static constexpr int kLeastPower = 1075;
+  const double* negative_powers_ = nullptr;
   std::unique_ptr<p_hairpin_loop> H_;
   std::unique_ptr<p_stacked_pair> S_;
   std::unique_ptr<p_internal_loop> VBI_;
-  std::vector<int> index_;      // triangular layout
-  std::vector<double> scale_;   // scale_[b] = f^b
-  // Inside weights (scaled): V, FM, FM1, FM_link, FM1_link, and W by position.
+  p_sub_recurrences rec_;
+  std::vector<std::size_t> row_;  // row starts of the triangular layout by rows
+  // exponent_[k]: e_0 + ... + e_{k-1}, the scale of the bases before k.
+  std::vector<int> exponent_;
+  // Inside weights (scaled): V, FM, FM1, FM_link, FM1_link; FM1 and FM1_link by
+  // columns, which their candidates read, the others by rows.
   std::vector<double> in_[5];
-  std::vector<double> in_w_;
-  std::vector<double> in_connected_;  // W of the structures with a pair across the junction
+  std::vector<double> in_w_;          // W(0, j)
+  std::vector<double> in_connected_;  // W(0, j) of the structures with a pair across
   // Outside weights, once asked for.
   std::vector<double> out_[5];
   std::vector<double> out_w_;
   bool outside_done_ = false;
 
-  std::size_t cell(int i, int j) const { return static_cast<std::size_t>(index_[i]) + j - i; }
-  static int slot(sub_cell kind);
-  double inside(cell_ref c) const;
-  double& outside(cell_ref c);
-  double weight(loop_part part) const;
-
-  // The candidates of V(i, j) as visit(part, a, b, letter): hairpin, stack, every
-  // internal loop or bulge, every regular multi-loop, every loop that contains the
-  // junction, with the closing pair's terms in part.
+  std::size_t at(int slot, int i, int j) const {
+    return (slot == 2 || slot == 4) ? static_cast<std::size_t>(j) * (j + 1) / 2 + i
+                                    : row_[i] + (j - i);
+  }
+  static int slot(sub_cell kind) {
+    switch (kind) {
+      case sub_cell::pair: return 0;
+      case sub_cell::stretch: return 1;
+      case sub_cell::branch: return 2;
+      case sub_cell::junction_stretch: return 3;
+      case sub_cell::junction_branch: return 4;
+      default: return -1;
+    }
+  }
+  double inside(cell_ref c) const {
+    if (c.kind == sub_cell::none) return 1;
+    if (c.kind == sub_cell::exterior) return in_w_[c.j];
+    const int k = slot(c.kind);
+    // The junction's cells are empty for one strand and for a first strand of one base.
+    if (c.i >= c.j || in_[k].empty()) return 0;
+    return in_[k][at(k, c.i, c.j)];
+  }
+  double& outside(cell_ref c) {
+    if (c.kind == sub_cell::exterior) return out_w_[c.j];
+    const int k = slot(c.kind);
+    return out_[k][at(k, c.i, c.j)];
+  }
+  // exp(-e / RT) of an energy in hundredths; 0 for a sum with an impossible term.
+  double weight_of(int e) const {
+    if (e >= kImpossibleEnergy) return 0;
+    if (e >= kTableLow && e <= kTableHigh) return boltzmann_[e];
+    return std::exp(-e / (100.0 * rt_));
+  }
+  int scale_exponent(cell_ref c) const {
+    return c.kind == sub_cell::none ? 0 : exponent_[c.j + 1] - exponent_[c.i];
+  }
+  // The weight of a candidate's own part, with the scale of the bases of c that its
+  // cells a and b leave to it.
+  double weight(cell_ref c, loop_part part, cell_ref a, cell_ref b) const {
+    const int e = scale_exponent(c) - scale_exponent(a) - scale_exponent(b);
+    return weight_of(part.energy) * negative_powers_[e < kLeastPower ? e : kLeastPower];
+  }
+  // Whether V(ip, jp) is possible: the internal loops on impossible pairs are not scored.
+  auto possible() const {
+    return [this](int ip, int jp) { return in_[0][at(0, ip, jp)] != 0; };
+  }
   template <class Visit>
-  void candidates_pair(int i, int j, Visit&& visit) const;
-  // The candidates of any cell as visit(part, a, b, letter); letter is the loop a V
-  // candidate closes, 'N' for the other cells.
-  template <class Visit>
-  void candidates(cell_ref c, Visit&& visit) const;
+  void candidates(cell_ref c, Visit&& visit) const {
+    rec_.candidates(c, possible(), visit);
+  }
+  double sum_of(cell_ref c) const;
 
   void fill();
   void run_outside();
@@ -123,7 +167,7 @@ class p_partition {
 double duohelix_ensemble_energy(char* sequence1, char* sequence2);
 
 // Equilibrium concentrations (mol/L) of the monomers A and B and of the dimers AB, AA
-// and BB, for total concentrations total_a of strand A and total_b of strand B.
+// and BB.
 struct dimer_concentrations {
   double A;
   double B;
@@ -132,16 +176,17 @@ struct dimer_concentrations {
   double BB;
 };
 
-// The partition functions of the dimers (connected structures only, with the symmetry
-// factor 1/2 of the homodimers) relative to their monomers, as equilibrium constants
-// in L/mol: [XY] = K_XY [X][Y].
+// The equilibrium constants of the dimers in L/mol, [XY] = K_XY [X][Y]: the weight of
+// the connected structures of the joined strands over the weights of the strands
+// alone, the homodimers' halved for their two indistinguishable strands.
 struct dimer_constants {
   double AB;
   double AA;
   double BB;
 };
 dimer_constants duohelix_dimer_constants(char* sequence_a, char* sequence_b);
-// The concentrations from the constants; totals in mol/L, not negative.
+// The concentrations from the constants and the total concentrations of both strands
+// (mol/L, not negative): A + AB + 2 AA = total_a, B + AB + 2 BB = total_b.
 dimer_concentrations dimer_equilibrium(const dimer_constants& k, double total_a, double total_b);
 dimer_concentrations duohelix_dimer_concentrations(char* sequence_a, char* sequence_b,
                                                    double total_a, double total_b);

@@ -4,13 +4,14 @@
 //
 // Each recurrence lists the candidates of one cell as
 //   visit(part, a, b, where...)
-// where part holds the candidate's own energy and the number of bases it covers itself
-// (closes or leaves unpaired), a and b are the cells it is built on (sub_cell::none when
-// absent), and where... tells the backtracks which candidate it is. The value of a
-// candidate is part combined with the values of a and b in the algebra of the caller:
-// their sum for least energies, the product of Boltzmann weights for the partition
-// function. The cells a candidate is built on and the bases it covers itself partition
-// the bases of its cell, so that weights scaled per base multiply out exactly.
+// where part holds the candidate's own energy (the loop it closes, the bases it leaves
+// unpaired), a and b are the cells it is built on (sub_cell::none when absent), and
+// where... tells the backtracks which candidate it is. The value of a candidate is part
+// combined with the values of a and b in the algebra of the caller: their sum for least
+// energies, the product of Boltzmann weights for the partition function. The cells a
+// candidate is built on are disjoint stretches inside its cell, so that weights scaled
+// per base multiply out exactly: the bases of the cell that its cells do not cover are
+// the candidate's own.
 //
 // The cells:
 //   V(i, j)         the pair (i, j) and all it encloses;
@@ -29,6 +30,9 @@
 #include "constants.h"
 #include "energy_tables.h"
 #include "loop_terms.h"
+#include "p_hairpin_loop.h"
+#include "p_internal_loop.h"
+#include "p_stacked_pair.h"
 
 enum class sub_cell : char { none, pair, stretch, branch, junction_stretch, junction_branch, exterior };
 
@@ -41,10 +45,9 @@ struct cell_ref {
   static constexpr cell_ref nothing() { return {sub_cell::none, 0, -1}; }
 };
 
-// A candidate's own energy, and the number of bases it covers itself.
+// A candidate's own energy.
 struct loop_part {
   int energy;
-  int bases;
 };
 
 // The two ways of cutting a stretch of FM or FM_link: the last branch starts at
@@ -62,8 +65,19 @@ class p_sub_recurrences {
   int seqlen;
   int link;  // last base of strand 1, -1 for one strand
 
+  // The loops a pair can close besides multi-loops; not owned. Only the candidates of
+  // V cells need them.
+  p_hairpin_loop* hairpin = nullptr;
+  p_stacked_pair* stacked = nullptr;
+  p_internal_loop* internal = nullptr;
+
   p_sub_recurrences(int* seq, int last_of_strand1, int length)
       : sequence(seq), seqlen(length), link(last_of_strand1) {}
+  void set_loops(p_hairpin_loop* h, p_stacked_pair* s, p_internal_loop* vbi) {
+    hairpin = h;
+    stacked = s;
+    internal = vbi;
+  }
 
   // The terms of a branch (p, q) seen from the loop around it: its terminal AU
   // penalty and both dangles, the base before p (when p > 0) and the base after q
@@ -98,7 +112,7 @@ class p_sub_recurrences {
     const int fb = folding_tables.misc->multi_free_base_penalty;
     for (int k = i + 1; k <= j; ++k) {
       if (b.encloses(k, j)) continue;  // the unpaired tail k+1..j would hold the junction
-      visit(loop_part{(j - k) * fb + hp + branch_terms(i, k), j - k}, cell_ref{sub_cell::pair, i, k},
+      visit(loop_part{(j - k) * fb + hp + branch_terms(i, k)}, cell_ref{sub_cell::pair, i, k},
             cell_ref::nothing(), k);
     }
   }
@@ -112,13 +126,13 @@ class p_sub_recurrences {
     const loop_terms::strand_break b{link};
     for (int k = i + 1; k <= j - 1; ++k) {
       if (b.after(k)) continue;
-      visit(loop_part{0, 0}, cell_ref{sub_cell::stretch, i, k}, cell_ref{sub_cell::branch, k + 1, j},
+      visit(loop_part{0}, cell_ref{sub_cell::stretch, i, k}, cell_ref{sub_cell::branch, k + 1, j},
             stretch_cut::after_stretch, k);
     }
     const int fb = folding_tables.misc->multi_free_base_penalty;
     for (int k = i; k <= j - 1; ++k) {
       if (b.encloses(i, k)) continue;  // the unpaired prefix i..k-1 would hold the junction
-      visit(loop_part{(k - i) * fb, k - i}, cell_ref{sub_cell::branch, k, j}, cell_ref::nothing(),
+      visit(loop_part{(k - i) * fb}, cell_ref{sub_cell::branch, k, j}, cell_ref::nothing(),
             stretch_cut::after_unpaired, k);
     }
   }
@@ -129,7 +143,7 @@ class p_sub_recurrences {
   void candidates_FM1_link(int i, int j, Visit&& visit) const {
     if (loop_terms::strand_break{link}.encloses(i, j)) return;
     for (int k = i + 1; k <= j; ++k)
-      visit(loop_part{branch_terms(i, k), j - k}, cell_ref{sub_cell::pair, i, k}, cell_ref::nothing(),
+      visit(loop_part{branch_terms(i, k)}, cell_ref{sub_cell::pair, i, k}, cell_ref::nothing(),
             k);
   }
 
@@ -139,10 +153,10 @@ class p_sub_recurrences {
   void candidates_FM_link(int i, int j, Visit&& visit) const {
     if (loop_terms::strand_break{link}.encloses(i, j)) return;
     for (int k = i + 1; k <= j - 1; ++k)
-      visit(loop_part{0, 0}, cell_ref{sub_cell::junction_stretch, i, k},
+      visit(loop_part{0}, cell_ref{sub_cell::junction_stretch, i, k},
             cell_ref{sub_cell::junction_branch, k + 1, j}, stretch_cut::after_stretch, k);
     for (int k = i; k <= j - 1; ++k)
-      visit(loop_part{0, k - i}, cell_ref{sub_cell::junction_branch, k, j}, cell_ref::nothing(),
+      visit(loop_part{0}, cell_ref{sub_cell::junction_branch, k, j}, cell_ref::nothing(),
             stretch_cut::after_unpaired, k);
   }
 
@@ -156,7 +170,7 @@ class p_sub_recurrences {
     if (b.after(i) || b.after(j - 1)) return;
     for (int k = i + 1; k <= j - 1; ++k) {
       if (b.after(k)) continue;
-      visit(loop_part{0, 0}, cell_ref{sub_cell::stretch, i + 1, k},
+      visit(loop_part{0}, cell_ref{sub_cell::stretch, i + 1, k},
             cell_ref{sub_cell::branch, k + 1, j - 1}, k);
     }
   }
@@ -171,13 +185,13 @@ class p_sub_recurrences {
   void candidates_multi_link(int i, int j, Visit&& visit) const {
     if (!loop_terms::strand_break{link}.encloses(i, j)) return;
     const int L = link;
-    visit(loop_part{0, 0}, cell_ref{sub_cell::junction_stretch, i + 1, L},
+    visit(loop_part{0}, cell_ref{sub_cell::junction_stretch, i + 1, L},
           cell_ref{sub_cell::junction_stretch, L + 1, j - 1}, junction_branches::both_strands, L);
     for (int k = L + 1; k <= j - 1; ++k)
-      visit(loop_part{0, L - i}, cell_ref{sub_cell::junction_stretch, L + 1, k},
+      visit(loop_part{0}, cell_ref{sub_cell::junction_stretch, L + 1, k},
             cell_ref{sub_cell::junction_branch, k + 1, j - 1}, junction_branches::second_strand, k);
     for (int k = i + 1; k <= L - 1; ++k)
-      visit(loop_part{0, j - 1 - L}, cell_ref{sub_cell::junction_stretch, i + 1, k},
+      visit(loop_part{0}, cell_ref{sub_cell::junction_stretch, i + 1, k},
             cell_ref{sub_cell::junction_branch, k + 1, L}, junction_branches::first_strand, k);
   }
 
@@ -191,12 +205,68 @@ class p_sub_recurrences {
     const bool last = j == seqlen - 1;
     for (int k = j - 1; k >= 0; --k) {
       const int e = stem(folding_tables, sequence, strand_break{link}, k, j, k > 0, !last, as_stored{});
-      visit(loop_part{e, 0}, k > 0 ? cell_ref{sub_cell::exterior, 0, k - 1} : cell_ref::nothing(),
+      visit(loop_part{e}, k > 0 ? cell_ref{sub_cell::exterior, 0, k - 1} : cell_ref::nothing(),
             cell_ref{sub_cell::pair, k, j}, k);
     }
   }
-  static constexpr loop_part exterior_unpaired() { return {0, 1}; }
+  static constexpr loop_part exterior_unpaired() { return {0}; }
   static constexpr cell_ref exterior_before(int j) {
     return j > 0 ? cell_ref{sub_cell::exterior, 0, j - 1} : cell_ref::nothing();
+  }
+
+  // V(i, j) as visit(part, a, b, kind), in the fill's rank order: the hairpin, the
+  // stacked pair on V(i+1, j-1), every internal loop or bulge on V(ip, jp) (the inner
+  // pairs of p_internal_loop::for_each_inner_pair that possible(ip, jp) admits: the
+  // caller's test that V(ip, jp) is not impossible, which saves scoring the loop),
+  // every regular multi-loop and every loop that contains the junction, the closing
+  // pair's terms in part. None when i and j cannot pair. The least-energy fill reaches
+  // the same candidates through the loop classes' own searches, which skip internal
+  // loops that a bound shows cannot win.
+  template <class Possible, class Visit>
+  void candidates_pair(int i, int j, Possible&& possible, Visit&& visit) const {
+    using loop_terms::loop_kind;
+    if (!loop_terms::pairs(sequence[i], sequence[j])) return;
+    const cell_ref none = cell_ref::nothing();
+    visit(loop_part{hairpin->compute_energy(i, j)}, none, none, loop_kind::hairpin);
+    if (i + 1 < j - 1)
+      visit(loop_part{stacked->get_loop_energy(i, j)}, cell_ref{sub_cell::pair, i + 1, j - 1}, none,
+            loop_kind::stack);
+    p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
+      if (ip == i + 1 && jp == j - 1) return;  // the stack
+      if (!possible(ip, jp)) return;
+      visit(loop_part{internal->get_loop_energy(i, j, ip, jp)}, cell_ref{sub_cell::pair, ip, jp},
+            none, loop_kind::internal);
+    });
+    if (i > j - 4) return;
+    const int regular = closing_regular(i, j);
+    candidates_multi(i, j, [&](loop_part part, cell_ref a, cell_ref b, int) {
+      visit(loop_part{regular + part.energy}, a, b, loop_kind::multi);
+    });
+    const int junction = closing_link(i, j);
+    candidates_multi_link(i, j, [&](loop_part part, cell_ref a, cell_ref b, junction_branches, int) {
+      visit(loop_part{junction + part.energy}, a, b, loop_kind::junction);
+    });
+  }
+
+  // The candidates of any cell as visit(part, a, b); possible as for candidates_pair.
+  template <class Possible, class Visit>
+  void candidates(cell_ref c, Possible&& possible, Visit&& visit) const {
+    auto plain = [&visit](loop_part part, cell_ref a, cell_ref b, auto...) { visit(part, a, b); };
+    switch (c.kind) {
+      case sub_cell::pair: candidates_pair(c.i, c.j, possible, plain); break;
+      case sub_cell::stretch: candidates_FM(c.i, c.j, plain); break;
+      case sub_cell::branch: candidates_FM1(c.i, c.j, plain); break;
+      case sub_cell::junction_stretch:
+        if (link > 0) candidates_FM_link(c.i, c.j, plain);
+        break;
+      case sub_cell::junction_branch:
+        if (link > 0) candidates_FM1_link(c.i, c.j, plain);
+        break;
+      case sub_cell::exterior:
+        candidates_exterior(c.j, plain);
+        plain(exterior_unpaired(), exterior_before(c.j), cell_ref::nothing());
+        break;
+      case sub_cell::none: break;
+    }
   }
 };

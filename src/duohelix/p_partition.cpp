@@ -7,53 +7,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <utility>
 
 #include "common.h"
 #include "globals.h"
 #include "loop_terms.h"
-#include "p_hairpin_loop.h"
-#include "p_internal_loop.h"
-#include "p_stacked_pair.h"
-#include "p_sub_folding.h"
 
 namespace {
 
-// Sums of 800000 or more contain an impossible term: their weight is 0.
-constexpr int kImpossible = loop_terms::kAcceptLimit + 1;
+const double kLn2 = std::log(2.0);
 
-// Up to this many bases the weights need no scaling: even the most stable strands stay
-// far from the largest double.
-constexpr int kUnscaledLength = 120;
 
-// exp(-e / RT) of the energies the loops mostly have, by hundredths of kcal/mol; one
-// table for the process, rebuilt when RT changes.
-class boltzmann_table {
- public:
-  static constexpr int kLow = -20000;
-  static constexpr int kHigh = 20000;
-  const double* weights(double rt) {
-    if (rt != rt_) {
-      table_.resize(kHigh - kLow + 1);
-      for (int e = kLow; e <= kHigh; ++e) table_[e - kLow] = std::exp(-e / (100.0 * rt));
-      rt_ = rt;
-    }
-    return table_.data() - kLow;
+// The table of one RT, kept for the thread once built: objects at several
+// temperatures each keep theirs.
+const double* boltzmann_table(double rt, int low, int high) {
+  thread_local std::map<double, std::vector<double>> tables;
+  std::vector<double>& table = tables[rt];
+  if (table.empty()) {
+    table.resize(high - low + 1);
+    for (int e = low; e <= high; ++e) table[e - low] = std::exp(-e / (100.0 * rt));
   }
+  return table.data() - low;
+}
 
- private:
-  double rt_ = 0;
-  std::vector<double> table_;
-};
-boltzmann_table boltzmann_weights;
-const double* boltzmann = nullptr;  // boltzmann[e] for kLow <= e <= kHigh
-double boltzmann_rt = 0;
-
-inline double weight_of(int e) {
-  if (e >= kImpossible) return 0;
-  if (e >= boltzmann_table::kLow && e <= boltzmann_table::kHigh) return boltzmann[e];
-  return std::exp(-e / (100.0 * boltzmann_rt));
+// 2^-e for 0 <= e <= least; 0 from least on.
+const double* negative_powers_of_two(int least) {
+  static const std::vector<double> powers = [least] {
+    std::vector<double> p(least + 1);
+    for (int e = 0; e < least; ++e) p[e] = std::ldexp(1.0, -e);
+    p[least] = 0;
+    return p;
+  }();
+  return powers.data();
 }
 
 [[noreturn]] void ensemble_failure(const char* what) {
@@ -67,8 +54,7 @@ double ensemble_rt() { return kGasConstant * (parameter_temperature + 273.15); }
 
 // ---- construction and the inside fill ----
 
-p_partition::p_partition(char* seq1, char* seq2)
-    : rt_(ensemble_rt()), rec_(nullptr, -1, 0) {
+p_partition::p_partition(char* seq1, char* seq2) : rt_(ensemble_rt()), rec_(nullptr, -1, 0) {
   check_sequence(seq1);
   const bool two = seq2 != nullptr && seq2[0] != '\0';
   if (two) check_sequence(seq2);
@@ -81,157 +67,94 @@ p_partition::p_partition(char* seq1, char* seq2)
   n_ = static_cast<int>(sequence_.size());
   codes_.resize(n_);
   for (int k = 0; k < n_; ++k) codes_[k] = nuc_to_int(sequence_[k]);
-  rec_ = p_sub_recurrences(codes_.data(), link_, n_);
-
-  // The scale: from the least energy, which the weight of the least structure
-  // dominates; short strands need none.
-  if (n_ > kUnscaledLength) {
-    std::string a = seq1, b = two ? std::string(seq2) : std::string();
-    std::unique_ptr<p_sub_folding> least =
-        two ? std::make_unique<p_sub_folding>(&a[0], &b[0], 0)
-            : std::make_unique<p_sub_folding>(&a[0], 0);
-    least->set_limit(1);
-    double enthalpy = 0;
-    const double least_energy = least->fold_sequence(enthalpy);
-    log_scale_ = least_energy / (100.0 * rt_ * n_);
-  }
-  scale_.resize(n_ + 1);
-  for (int b = 0; b <= n_; ++b) scale_[b] = std::exp(b * log_scale_);
+  boltzmann_ = boltzmann_table(rt_, kTableLow, kTableHigh);
+  negative_powers_ = negative_powers_of_two(kLeastPower);
 
   H_ = std::make_unique<p_hairpin_loop>(&sequence_[0], codes_.data(), link_, n_);
   S_ = std::make_unique<p_stacked_pair>(codes_.data(), link_, n_);
   VBI_ = std::make_unique<p_internal_loop>(codes_.data(), link_, n_);
-  index_.resize(n_);
-  index_[0] = 0;
-  for (int i = 1; i < n_; ++i) index_[i] = index_[i - 1] + n_ - i + 1;
-  const std::size_t cells = static_cast<std::size_t>(n_) * (n_ + 1) / 2;
-  for (auto& array : in_) array.assign(cells, 0.0);
+  rec_ = p_sub_recurrences(codes_.data(), link_, n_);
+  rec_.set_loops(H_.get(), S_.get(), VBI_.get());
+
+  row_.resize(n_);
+  std::size_t start = 0;
+  for (int i = 0; i < n_; ++i) {
+    row_[i] = start;
+    start += static_cast<std::size_t>(n_ - i);
+  }
+  const std::size_t cells = start;
+  for (int k = 0; k < 5; ++k) {
+    // The junction's arrays stay empty for one strand.
+    if ((k == 3 || k == 4) && link_ <= 0) continue;
+    in_[k].assign(cells, 0.0);
+  }
   in_w_.assign(n_, 0.0);
   in_connected_.assign(n_, 0.0);
+  exponent_.assign(n_ + 1, 0);
   fill();
 }
 
 p_partition::~p_partition() = default;
 
-int p_partition::slot(sub_cell kind) {
-  switch (kind) {
-    case sub_cell::pair: return 0;
-    case sub_cell::stretch: return 1;
-    case sub_cell::branch: return 2;
-    case sub_cell::junction_stretch: return 3;
-    case sub_cell::junction_branch: return 4;
-    default: return -1;
-  }
-}
-
-double p_partition::inside(cell_ref c) const {
-  if (c.kind == sub_cell::none) return 1;
-  if (c.kind == sub_cell::exterior) return in_w_[c.j];
-  if (c.i >= c.j) return 0;
-  return in_[slot(c.kind)][cell(c.i, c.j)];
-}
-
-double& p_partition::outside(cell_ref c) {
-  if (c.kind == sub_cell::exterior) return out_w_[c.j];
-  return out_[slot(c.kind)][cell(c.i, c.j)];
-}
-
-double p_partition::weight(loop_part part) const { return weight_of(part.energy) * scale_[part.bases]; }
-
-template <class Visit>
-void p_partition::candidates_pair(int i, int j, Visit&& visit) const {
-  using loop_terms::letter;
-  using loop_terms::loop_kind;
-  if (!loop_terms::pairs(codes_[i], codes_[j])) return;
-  const cell_ref none = cell_ref::nothing();
-  visit(loop_part{H_->compute_energy(i, j), j - i + 1}, none, none, letter(loop_kind::hairpin));
-  if (i + 1 < j - 1)
-    visit(loop_part{S_->get_loop_energy(i, j), 2}, cell_ref{sub_cell::pair, i + 1, j - 1}, none,
-          letter(loop_kind::stack));
-  p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
-    if (ip == i + 1 && jp == j - 1) return;  // the stack
-    const cell_ref inner{sub_cell::pair, ip, jp};
-    if (inside(inner) == 0) return;  // an impossible inner pair: no need to score the loop
-    visit(loop_part{VBI_->get_loop_energy(i, j, ip, jp), (ip - i) + (j - jp)}, inner, none,
-          letter(loop_kind::internal));
+double p_partition::sum_of(cell_ref c) const {
+  double sum = 0;
+  candidates(c, [this, c, &sum](loop_part part, cell_ref a, cell_ref b) {
+    const double inner = inside(a) * inside(b);
+    if (inner != 0) sum += inner * weight(c, part, a, b);
   });
-  if (i > j - 4) return;
-  const int regular = rec_.closing_regular(i, j);
-  rec_.candidates_multi(i, j, [&](loop_part part, cell_ref a, cell_ref b, int) {
-    visit(loop_part{regular + part.energy, 2 + part.bases}, a, b, letter(loop_kind::multi));
-  });
-  const int junction = rec_.closing_link(i, j);
-  rec_.candidates_multi_link(i, j, [&](loop_part part, cell_ref a, cell_ref b, junction_branches, int) {
-    visit(loop_part{junction + part.energy, 2 + part.bases}, a, b, letter(loop_kind::junction));
-  });
-}
-
-template <class Visit>
-void p_partition::candidates(cell_ref c, Visit&& visit) const {
-  auto plain = [&visit](loop_part part, cell_ref a, cell_ref b, auto...) { visit(part, a, b, 'N'); };
-  switch (c.kind) {
-    case sub_cell::pair: candidates_pair(c.i, c.j, visit); break;
-    case sub_cell::stretch: rec_.candidates_FM(c.i, c.j, plain); break;
-    case sub_cell::branch: rec_.candidates_FM1(c.i, c.j, plain); break;
-    case sub_cell::junction_stretch:
-      if (link_ > 0) rec_.candidates_FM_link(c.i, c.j, plain);
-      break;
-    case sub_cell::junction_branch:
-      if (link_ > 0) rec_.candidates_FM1_link(c.i, c.j, plain);
-      break;
-    case sub_cell::exterior:
-      rec_.candidates_exterior(c.j, plain);
-      visit(p_sub_recurrences::exterior_unpaired(), p_sub_recurrences::exterior_before(c.j),
-            cell_ref::nothing(), 'N');
-      break;
-    case sub_cell::none: break;
-  }
+  return sum;
 }
 
 void p_partition::fill() {
-  boltzmann = boltzmann_weights.weights(rt_);
-  boltzmann_rt = rt_;
-  auto sum_of = [this](cell_ref c) {
-    double sum = 0;
-    candidates(c, [this, &sum](loop_part part, cell_ref a, cell_ref b, char) {
-      const double inner = inside(a) * inside(b);
-      if (inner != 0) sum += inner * weight(part);
-    });
-    return sum;
-  };
   static constexpr sub_cell kColumn[] = {sub_cell::branch, sub_cell::stretch,
                                          sub_cell::junction_branch, sub_cell::junction_stretch};
-  for (int j = 0; j < n_; ++j) {
-    for (int i = 0; i < j; ++i) in_[0][cell(i, j)] = sum_of({sub_cell::pair, i, j});
-    for (sub_cell kind : kColumn)
-      for (int i = j - 1; i >= 0; --i) in_[slot(kind)][cell(i, j)] = sum_of({kind, i, j});
-  }
-  for (int j = 0; j < n_; ++j) in_w_[j] = sum_of({sub_cell::exterior, 0, j});
-  const double z = in_w_[n_ - 1];
-  if (!(z > 0) || !std::isfinite(z))
-    ensemble_failure("the partition function left the range of the floating-point scale");
-  log_z_ = std::log(z) - n_ * log_scale_;
-
-  // The connected part of the exterior region, summed apart so that a dimer that
-  // hardly forms keeps its weight instead of a difference of two near numbers: an
-  // exterior helix across the junction connects whatever lies before it; any other
-  // keeps the region before it connected or not.
   const loop_terms::strand_break junction{link_};
+  double log_scale = 0;  // ln 2 times the sum of the exponents so far
   for (int j = 0; j < n_; ++j) {
-    double sum = 0;
+    // Column j first with e_j = 0; every cell of it holds base j once, so that the
+    // whole column is scaled afterwards by 2^-e_j.
+    exponent_[j + 1] = exponent_[j];
+    for (int i = 0; i < j; ++i) in_[0][at(0, i, j)] = sum_of({sub_cell::pair, i, j});
+    for (sub_cell kind : kColumn) {
+      const int k = slot(kind);
+      if (in_[k].empty()) continue;
+      for (int i = j - 1; i >= 0; --i) in_[k][at(k, i, j)] = sum_of({kind, i, j});
+    }
+    const cell_ref whole{sub_cell::exterior, 0, j};
+    const double w = sum_of(whole);
+    // The connected part of the exterior region, summed apart so that a dimer that
+    // hardly forms keeps its weight instead of a difference of two near numbers: an
+    // exterior helix across the junction connects whatever lies before it; any other
+    // keeps the region before it connected or not.
+    double connected = j > 0 ? in_connected_[j - 1] : 0;
     rec_.candidates_exterior(j, [&](loop_part part, cell_ref before, cell_ref helix, int k) {
       const double v = inside(helix);
       if (v == 0) return;
       const double rest = junction.encloses(k, j) ? inside(before)
                           : before.kind == sub_cell::none ? 0
                                                           : in_connected_[before.j];
-      sum += rest * v * weight(part);
+      connected += rest * v * weight(whole, part, before, helix);
     });
-    if (j > 0) sum += in_connected_[j - 1] * weight(p_sub_recurrences::exterior_unpaired());
-    in_connected_[j] = sum;
+    if (!(w > 0) || !std::isfinite(w))
+      ensemble_failure("the partition function left the range of the floating-point scale");
+    int e = 0;
+    std::frexp(w, &e);  // w = m 2^e with m in [1/2, 1)
+    if (e < 0) e = 0;
+    const double factor = std::ldexp(1.0, -e);
+    for (int i = 0; i < j; ++i) in_[0][at(0, i, j)] *= factor;
+    for (sub_cell kind : kColumn) {
+      const int k = slot(kind);
+      if (in_[k].empty()) continue;
+      for (int i = j - 1; i >= 0; --i) in_[k][at(k, i, j)] *= factor;
+    }
+    in_w_[j] = w * factor;
+    in_connected_[j] = connected * factor;
+    exponent_[j + 1] = exponent_[j] + e;
+    log_scale += e * kLn2;
   }
-  const double connected = in_connected_[n_ - 1];
-  log_connected_ = connected > 0 ? std::log(connected) - n_ * log_scale_ : -INFINITY;
+  log_z_ = std::log(in_w_[n_ - 1]) + log_scale;
+  const double c = in_connected_[n_ - 1];
+  log_connected_ = c > 0 ? std::log(c) + log_scale : -INFINITY;
 }
 
 // ---- the outside pass and pair probabilities ----
@@ -239,8 +162,6 @@ void p_partition::fill() {
 void p_partition::run_outside() {
   if (outside_done_) return;
   outside_done_ = true;
-  boltzmann = boltzmann_weights.weights(rt_);
-  boltzmann_rt = rt_;
   for (int k = 0; k < 5; ++k) out_[k].assign(in_[k].size(), 0.0);
   out_w_.assign(n_, 0.0);
   out_w_[n_ - 1] = 1;
@@ -249,10 +170,10 @@ void p_partition::run_outside() {
   auto hand_down = [this](cell_ref c) {
     const double o = outside(c);
     if (o == 0) return;
-    candidates(c, [this, o](loop_part part, cell_ref a, cell_ref b, char) {
+    candidates(c, [this, c, o](loop_part part, cell_ref a, cell_ref b) {
       const double ia = inside(a), ib = inside(b);
       if (ia == 0 || ib == 0) return;
-      const double w = o * weight(part);
+      const double w = o * weight(c, part, a, b);
       if (a.kind != sub_cell::none) outside(a) += w * ib;
       if (b.kind != sub_cell::none) outside(b) += w * ia;
     });
@@ -261,8 +182,10 @@ void p_partition::run_outside() {
   static constexpr sub_cell kColumn[] = {sub_cell::junction_stretch, sub_cell::junction_branch,
                                          sub_cell::stretch, sub_cell::branch};
   for (int j = n_ - 1; j >= 0; --j) {
-    for (sub_cell kind : kColumn)
+    for (sub_cell kind : kColumn) {
+      if (out_[slot(kind)].empty()) continue;
       for (int i = 0; i < j; ++i) hand_down({kind, i, j});
+    }
     for (int i = j - 1; i >= 0; --i) hand_down({sub_cell::pair, i, j});
   }
 }
@@ -271,7 +194,7 @@ double p_partition::pair_probability(int i, int j) {
   if (i > j) std::swap(i, j);
   if (i < 0 || j >= n_ || i == j) return 0;
   run_outside();
-  const std::size_t k = cell(i, j);
+  const std::size_t k = at(0, i, j);
   return in_[0][k] * out_[0][k] / in_w_[n_ - 1];
 }
 
@@ -280,7 +203,7 @@ std::vector<base_pair_probability> p_partition::pair_probabilities(double thresh
   std::vector<base_pair_probability> out;
   for (int i = 0; i < n_; ++i)
     for (int j = i + 1; j < n_; ++j) {
-      const std::size_t k = cell(i, j);
+      const std::size_t k = at(0, i, j);
       if (in_[0][k] == 0) continue;
       const double p = in_[0][k] * out_[0][k] / in_w_[n_ - 1];
       if (p >= threshold) out.push_back({i, j, p});
@@ -376,14 +299,14 @@ int p_partition::structure_energy(const std::string& given) const {
     const int own = c.kind == sub_cell::pair ? 2 : 0;  // the bases a candidate pairs itself
     auto span = [&paired_in](cell_ref x) { return x.kind == sub_cell::none ? 0 : paired_in(x.i, x.j); };
     bool found = false;
-    candidates(c, [&](loop_part part, cell_ref a, cell_ref b, char) {
+    candidates(c, [&](loop_part part, cell_ref a, cell_ref b) {
       if (found || span(c) - span(a) - span(b) != own || !fits(a) || !fits(b)) return;
       found = true;
       energy += part.energy;
       if (a.kind != sub_cell::none) todo.push_back(a);
       if (b.kind != sub_cell::none) todo.push_back(b);
     });
-    if (!found || energy >= kImpossible) return INF;
+    if (!found || energy >= kImpossibleEnergy) return INF;
   }
   return static_cast<int>(energy);
 }
@@ -397,14 +320,13 @@ double p_partition::structure_probability(const std::string& structure) const {
 // ---- samples ----
 
 std::vector<std::string> p_partition::sample(int count, std::uint64_t seed) const {
-  boltzmann = boltzmann_weights.weights(rt_);
-  boltzmann_rt = rt_;
   std::mt19937_64 random(seed);
   auto uniform = [&random] { return static_cast<double>(random() >> 11) * 0x1.0p-53; };
   std::vector<std::string> samples;
+  std::vector<cell_ref> todo;
   for (int s = 0; s < count; ++s) {
     std::string structure(n_, '.');
-    std::vector<cell_ref> todo{{sub_cell::exterior, 0, n_ - 1}};
+    todo.assign(1, {sub_cell::exterior, 0, n_ - 1});
     while (!todo.empty()) {
       const cell_ref c = todo.back();
       todo.pop_back();
@@ -414,17 +336,15 @@ std::vector<std::string> p_partition::sample(int count, std::uint64_t seed) cons
       }
       // The candidates' weights are summed afresh, so that the draw never falls past
       // the last of them by rounding.
-      double total = 0;
-      candidates(c, [&](loop_part part, cell_ref a, cell_ref b, char) {
-        total += inside(a) * inside(b) * weight(part);
-      });
-      const double r = uniform() * total;
+      const double r = uniform() * sum_of(c);
       double running = 0;
       bool taken = false;
       cell_ref last_a = cell_ref::nothing(), last_b = cell_ref::nothing();
-      candidates(c, [&](loop_part part, cell_ref a, cell_ref b, char) {
+      candidates(c, [&](loop_part part, cell_ref a, cell_ref b) {
         if (taken) return;
-        const double w = inside(a) * inside(b) * weight(part);
+        const double inner = inside(a) * inside(b);
+        if (inner == 0) return;
+        const double w = inner * weight(c, part, a, b);
         if (w == 0) return;
         last_a = a;
         last_b = b;

@@ -90,6 +90,7 @@ void p_sub_folding::allocate_space(const char* owner_of_arrays, const char* owne
   VBI->set_energy_matrix(V.get());
   VM_sub->set_energy_matrix(V.get());
   V->set_loops(H.get(), S.get(), VBI.get(), nullptr, VM_sub.get());
+  VM_sub->set_loops(H.get(), S.get(), VBI.get());
 }
 
 p_sub_folding::~p_sub_folding() {
