@@ -3,6 +3,7 @@
 // and the dimer concentrations that build on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "exhaustive_listing.h"
+#include "p_energy_matrix.h"
+#include "p_multi_loop_sub.h"
 #include "p_partition.h"
 #include "p_sub_folding.h"
 #include "param_tables.h"
@@ -265,6 +268,60 @@ TEST(Partition, DimerConcentrations) {
   EXPECT_NEAR((split.A + split.B) / pooled.A, 1, 1e-9);
   EXPECT_NEAR((split.AB + split.AA + split.BB) / pooled.AA, 1, 1e-9);
   EXPECT_EQ(pooled.BB, 0);
+}
+
+// The recurrences are written once: read as least sums, their candidates give every
+// cell of the suboptimal fill as it stands (V through the loop classes' own searches,
+// the multi-loop arrays and W), impossible cells alike.
+TEST(Partition, LeastOverTheSharedCandidatesIsTheSuboptimalFill) {
+  for (int what : {1, 0}) {
+    load_shipped_set(what, 37.0);
+    std::srand(13);
+    for (int trial = 0; trial < 4; ++trial) {
+      std::string s1 = random_strand(8 + std::rand() % 20, what == 1 ? "ACGT" : "ACGU");
+      std::string s2 = trial == 3 ? "" : random_strand(1 + std::rand() % 20, what == 1 ? "ACGT" : "ACGU");
+      SCOPED_TRACE(s1 + " + " + s2);
+      std::unique_ptr<p_sub_folding> fold = s2.empty()
+                                                ? std::make_unique<p_sub_folding>(&s1[0], 0)
+                                                : std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0);
+      fold->set_limit(1);
+      double enthalpy = 0;
+      fold->fold_sequence(enthalpy);
+      const p_multi_loop_sub& rec = *fold->VM_sub;
+      auto stored = [&](cell_ref c) {
+        switch (c.kind) {
+          case sub_cell::exterior: return fold->W[c.j];
+          case sub_cell::none: return 0;
+          default: return rec.energy_of(c);
+        }
+      };
+      auto possible = [&](int ip, int jp) { return fold->V->get_energy(ip, jp) < INF; };
+      auto clamp = [](int e) { return e > loop_terms::kAcceptLimit ? INF : e; };
+      const int n = fold->nb_nucleotides;
+      for (sub_cell kind : {sub_cell::pair, sub_cell::stretch, sub_cell::branch,
+                            sub_cell::junction_stretch, sub_cell::junction_branch}) {
+        if (s2.empty() && (kind == sub_cell::junction_stretch || kind == sub_cell::junction_branch))
+          continue;
+        for (int j = 0; j < n; ++j)
+          for (int i = 0; i < j; ++i) {
+            const cell_ref c{kind, i, j};
+            int least = INF;
+            rec.candidates(c, possible, [&](loop_part part, cell_ref a, cell_ref b) {
+              least = std::min(least, part.energy + stored(a) + stored(b));
+            });
+            ASSERT_EQ(clamp(least), clamp(stored(c))) << static_cast<int>(kind) << " " << i << " " << j;
+          }
+      }
+      for (int j = 1; j < n; ++j) {
+        int least = INF;
+        rec.candidates({sub_cell::exterior, 0, j}, possible, [&](loop_part part, cell_ref a, cell_ref b) {
+          if (b.kind == sub_cell::pair && stored(b) >= INF) return;  // the fill's exterior skips these
+          least = std::min(least, part.energy + stored(a) + stored(b));
+        });
+        ASSERT_EQ(least, fold->W[j]) << j;
+      }
+    }
+  }
 }
 
 TEST(PartitionDeathTest, BadStrandsAreRefused) {
