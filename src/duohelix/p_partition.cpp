@@ -19,7 +19,6 @@ namespace {
 
 const double kLn2 = std::log(2.0);
 
-
 // The table of one RT, kept for the thread once built: objects at several
 // temperatures each keep theirs.
 const double* boltzmann_table(double rt, int low, int high) {
@@ -98,9 +97,10 @@ p_partition::~p_partition() = default;
 
 double p_partition::sum_of(cell_ref c) const {
   double sum = 0;
+  // No test for a zero inside weight: its product is 0, and the test would cost more
+  // than the product where zeros and weights alternate unpredictably.
   candidates(c, [this, c, &sum](loop_part part, cell_ref a, cell_ref b) {
-    const double inner = inside(a) * inside(b);
-    if (inner != 0) sum += inner * weight(c, part, a, b);
+    sum += inside(a) * inside(b) * weight(c, part, a, b);
   });
   return sum;
 }
@@ -169,10 +169,9 @@ void p_partition::run_outside() {
   // of the inside order, so that a cell is complete before it is handed on.
   auto hand_down = [this](cell_ref c) {
     const double o = outside(c);
-    if (o == 0) return;
+    if (o == 0 || inside(c) == 0) return;  // no candidate of c has any weight
     candidates(c, [this, c, o](loop_part part, cell_ref a, cell_ref b) {
       const double ia = inside(a), ib = inside(b);
-      if (ia == 0 || ib == 0) return;
       const double w = o * weight(c, part, a, b);
       if (a.kind != sub_cell::none) outside(a) += w * ib;
       if (b.kind != sub_cell::none) outside(b) += w * ia;
