@@ -124,10 +124,14 @@ class p_partition {
   double inside(cell_ref c) const {
     if (c.kind == sub_cell::none) return 1;
     if (c.kind == sub_cell::exterior) return in_w_[c.j];
+    if (c.i >= c.j) return 0;
     const int k = slot(c.kind);
-    // The junction's cells are empty for one strand and for a first strand of one base.
-    if (c.i >= c.j || in_[k].empty()) return 0;
     return in_[k][at(k, c.i, c.j)];
+  }
+  // Whether c names a cell with a place in the arrays: not none, and not a stretch that
+  // ends before it starts (the candidates name those; their weight is 0).
+  static bool is_cell(cell_ref c) {
+    return c.kind == sub_cell::exterior || (c.kind != sub_cell::none && c.i < c.j);
   }
   double& outside(cell_ref c) {
     if (c.kind == sub_cell::exterior) return out_w_[c.j];

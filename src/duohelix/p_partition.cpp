@@ -83,8 +83,8 @@ p_partition::p_partition(char* seq1, char* seq2) : rt_(ensemble_rt()), rec_(null
   }
   const std::size_t cells = start;
   for (int k = 0; k < 5; ++k) {
-    // The junction's arrays stay empty for one strand.
-    if ((k == 3 || k == 4) && link_ <= 0) continue;
+    // The junction's arrays stay empty for one strand, whose candidates never name them.
+    if ((k == 3 || k == 4) && link_ < 0) continue;
     in_[k].assign(cells, 0.0);
   }
   in_w_.assign(n_, 0.0);
@@ -173,8 +173,8 @@ void p_partition::run_outside() {
     candidates(c, [this, c, o](loop_part part, cell_ref a, cell_ref b) {
       const double ia = inside(a), ib = inside(b);
       const double w = o * weight(c, part, a, b);
-      if (a.kind != sub_cell::none) outside(a) += w * ib;
-      if (b.kind != sub_cell::none) outside(b) += w * ia;
+      if (is_cell(a)) outside(a) += w * ib;
+      if (is_cell(b)) outside(b) += w * ia;
     });
   };
   for (int j = n_ - 1; j >= 0; --j) hand_down({sub_cell::exterior, 0, j});
