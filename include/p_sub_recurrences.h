@@ -196,14 +196,17 @@ class p_sub_recurrences {
   }
 
   // The helix candidates of W(0, j) as visit(part, W(0, k-1), V(k, j), k), from
-  // k = j - 1 down to 0: every exterior helix takes both dangles where there are
-  // bases, except across the junction. The remaining candidate of W(0, j), base j
-  // unpaired after W(0, j-1), is exterior_unpaired.
-  template <class Visit>
-  void candidates_exterior(int j, Visit&& visit) const {
+  // k = j - 1 down to 0, for the helices that possible(k, j) admits (the caller's test
+  // that V(k, j) is not impossible, which saves scoring the helix): every exterior helix
+  // takes both dangles where there are bases, except across the junction. The
+  // remaining candidate of W(0, j), base j unpaired after W(0, j-1), is
+  // exterior_unpaired.
+  template <class Possible, class Visit>
+  void candidates_exterior(int j, Possible&& possible, Visit&& visit) const {
     using namespace loop_terms;
     const bool last = j == seqlen - 1;
     for (int k = j - 1; k >= 0; --k) {
+      if (!possible(k, j)) continue;
       const int e = stem(folding_tables, sequence, strand_break{link}, k, j, k > 0, !last, as_stored{});
       visit(loop_part{e}, k > 0 ? cell_ref{sub_cell::exterior, 0, k - 1} : cell_ref::nothing(),
             cell_ref{sub_cell::pair, k, j}, k);
@@ -263,7 +266,7 @@ class p_sub_recurrences {
         if (link > 0) candidates_FM1_link(c.i, c.j, plain);
         break;
       case sub_cell::exterior:
-        candidates_exterior(c.j, plain);
+        candidates_exterior(c.j, possible, plain);
         plain(exterior_unpaired(), exterior_before(c.j), cell_ref::nothing());
         break;
       case sub_cell::none: break;

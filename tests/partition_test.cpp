@@ -315,7 +315,6 @@ TEST(Partition, LeastOverTheSharedCandidatesIsTheSuboptimalFill) {
       for (int j = 1; j < n; ++j) {
         int least = INF;
         rec.candidates({sub_cell::exterior, 0, j}, possible, [&](loop_part part, cell_ref a, cell_ref b) {
-          if (b.kind == sub_cell::pair && stored(b) >= INF) return;  // the fill's exterior skips these
           least = std::min(least, part.energy + stored(a) + stored(b));
         });
         ASSERT_EQ(least, fold->W[j]) << j;

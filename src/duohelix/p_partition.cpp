@@ -127,9 +127,8 @@ void p_partition::fill() {
     // exterior helix across the junction connects whatever lies before it; any other
     // keeps the region before it connected or not.
     double connected = j > 0 ? in_connected_[j - 1] : 0;
-    rec_.candidates_exterior(j, [&](loop_part part, cell_ref before, cell_ref helix, int k) {
+    rec_.candidates_exterior(j, possible(), [&](loop_part part, cell_ref before, cell_ref helix, int k) {
       const double v = inside(helix);
-      if (v == 0) return;
       const double rest = junction.encloses(k, j) ? inside(before)
                           : before.kind == sub_cell::none ? 0
                                                           : in_connected_[before.j];

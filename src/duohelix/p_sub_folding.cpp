@@ -122,10 +122,11 @@ double p_sub_folding::duohelix(double& enthalpy) { return fold_sequence(enthalpy
 template <class Visit>
 void p_sub_folding::visit_exterior(int j, Visit&& visit) const {
   const int* vj = V->column(j);  // vj[k] = V(k, j)
-  VM_sub->candidates_exterior(j, [&](loop_part part, cell_ref before, cell_ref, int k) {
-    if (vj[k] >= INF) return;
-    visit((before.kind == sub_cell::none ? 0 : W[before.j]) + vj[k] + part.energy, k);
-  });
+  VM_sub->candidates_exterior(
+      j, [vj](int k, int) { return vj[k] < INF; },
+      [&](loop_part part, cell_ref before, cell_ref, int k) {
+        visit((before.kind == sub_cell::none ? 0 : W[before.j]) + vj[k] + part.energy, k);
+      });
 }
 
 int p_sub_folding::compute_W_br2(int j) {
