@@ -85,6 +85,7 @@ TEST(Partition, EqualsTheSumOverEveryListedStructure) {
                              condition{0, 20.0}}) {
     SCOPED_TRACE(std::to_string(c.what) + " at " + std::to_string(c.temperature));
     load_shipped_set(c.what, c.temperature);
+    EXPECT_DOUBLE_EQ(ensemble_rt(), 0.00198717 * (c.temperature + 273.15));
     const char* alphabet = c.what == 1 ? "ACGT" : "ACGU";
     if (c.temperature == 37.0) {
       const bool dna = c.what == 1;
