@@ -37,7 +37,7 @@ endif()
 message(STATUS "${output}")
 
 # The installed programs find <their directory>/Helixkit/params from anywhere.
-foreach(prog tmscan tmtable wordenergy)
+foreach(prog tmscan tmtable wordenergy wordmosaic)
   if(NOT EXISTS ${prefix}/bin/${prog})
     message(FATAL_ERROR "${prog} is not installed in ${prefix}/bin")
   endif()
@@ -49,3 +49,17 @@ if(NOT status EQUAL 0 OR NOT out MATCHES "^-[0-9]+\\.[0-9]+\n$")
   message(FATAL_ERROR "installed wordenergy (${status}): ${out}${err}")
 endif()
 message(STATUS "installed wordenergy: ${out}")
+
+# The installed wordmosaic reads the configuration shipped beside it, whose STD_DIR names
+# the installed library parameter files.
+if(NOT EXISTS ${prefix}/bin/params/wordmosaic.conf)
+  message(FATAL_ERROR "wordmosaic.conf is not installed in ${prefix}/bin/params")
+endif()
+file(WRITE ${WORK_DIR}/words.txt "*\nGGGGAAAACCCC\n*\nAAA\nTTT\n")
+execute_process(COMMAND ${prefix}/bin/wordmosaic -f words.txt -c 2
+                WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "^Comb 0: \\(0 [01] \\) [(.)]+ -[0-9]+\\.[0-9][0-9]\n")
+  message(FATAL_ERROR "installed wordmosaic (${status}): ${out}${err}")
+endif()
+message(STATUS "installed wordmosaic: ${out}")

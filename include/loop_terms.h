@@ -111,6 +111,30 @@ struct strand_break {
   bool dangles_5(int x) const { return x != link; }
   // Whether base x may dangle on the 3' side of a helix that ends at x - 1.
   bool dangles_3(int x) const { return x != link + 1; }
+
+  // The questions that only several strand ends raise; with one break their answers
+  // are fixed, so the loops that ask them cost nothing more for two strands.
+  // Whether two or more strand ends lie between i and j, or between i and ip and
+  // between jp and j together: the loop would hold them all, which it cannot.
+  static constexpr bool several(int, int) { return false; }
+  static constexpr bool several(int, int, int, int) { return false; }
+  // Whether no strand end other than own follows any of the positions first..end-1.
+  static constexpr bool clear_of_others(int, int, int) { return true; }
+  // With a single break, the loop that holds it holds the only one: its stretches lie
+  // on one strand, and no base of them meets the break.
+  static constexpr bool kJunctionStretchOnOneStrand = true;
+  // Calls f(k) for every k from first to end - 1 that the break does not follow.
+  template <class F>
+  void for_each_unbroken(int first, int end, F&& f) const {
+    const int cut = (link >= first && link < end) ? link : end;
+    for (int k = first; k < cut; ++k) f(k);
+    for (int k = (cut < end ? cut + 1 : end); k < end; ++k) f(k);
+  }
+  // Calls f(x) for the break when it lies between i and j.
+  template <class F>
+  void for_each_end(int i, int j, F&& f) const {
+    if (encloses(i, j)) f(link);
+  }
 };
 
 // ---- dangles and stems ----
@@ -139,9 +163,10 @@ inline int dangle_3(const energy_tables& t, const int* c, int p, int q) {
 }
 
 // The dangles of the helix end (p, q): base p - 1 (with5) and base q + 1 (with3), each
-// unless the break lies between that base and the helix.
-template <class Count>
-inline int stem_dangles(const energy_tables& t, const int* c, strand_break b, int p, int q,
+// unless the break lies between that base and the helix. Break is strand_break or
+// another type answering dangles_5 and dangles_3 (the strand ends of several strands).
+template <class Break, class Count>
+inline int stem_dangles(const energy_tables& t, const int* c, const Break& b, int p, int q,
                         bool with5, bool with3, Count count) {
   int e = 0;
   if (with5 && b.dangles_5(p - 1)) e += count(dangle_5(t, c, p, q));
@@ -151,8 +176,8 @@ inline int stem_dangles(const energy_tables& t, const int* c, strand_break b, in
 
 // The stem term of the helix end (p, q) in a multi-loop or the exterior loop: its
 // terminal AU penalty and its dangles.
-template <class Count>
-inline int stem(const energy_tables& t, const int* c, strand_break b, int p, int q, bool with5,
+template <class Break, class Count>
+inline int stem(const energy_tables& t, const int* c, const Break& b, int p, int q, bool with5,
                 bool with3, Count count) {
   return terminal_au(*t.misc, c[p], c[q]) + stem_dangles(t, c, b, p, q, with5, with3, count);
 }
@@ -160,7 +185,8 @@ inline int stem(const energy_tables& t, const int* c, strand_break b, int p, int
 // Dangling energy of the unpaired stretch between a helix end L (paired with PL) and a
 // helix end R (paired with PR), L < R: favourable dangles only, none across the break.
 // A single base dangles on the side where it is more favourable.
-inline int dangling_stretch(const energy_tables& t, const int* c, strand_break b, int L, int PL,
+template <class Break>
+inline int dangling_stretch(const energy_tables& t, const int* c, const Break& b, int L, int PL,
                             int R, int PR) {
   const int gap = R - L - 1;
   if (gap <= 0) return 0;

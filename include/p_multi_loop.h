@@ -4,8 +4,8 @@
 // initiation instead. WM holds stretches inside regular multi-loops, WM_link
 // stretches on one strand inside the loop that contains the junction.
 //
-// The candidates of every cell are enumerated once, by the visit_ templates below
-// (one for the stretches of both kinds):
+// The candidates of every cell are enumerated once, by the lists of
+// multi_loop_candidates.h that the visit_ templates below call with the break after link:
 // the fill keeps their minimum, the backtrack the first candidate that reaches it.
 // A visitor is called as visit(energy, candidate, k) with the candidate's number in
 // fill order (from 1) and its split point k (0 where there is none).
@@ -17,6 +17,7 @@
 #include "constants.h"
 #include "energy_tables.h"
 #include "loop_terms.h"
+#include "multi_loop_candidates.h"
 #include "p_energy_matrix.h"
 
 class p_multi_loop {
@@ -99,46 +100,8 @@ class p_multi_loop {
   void visit_stretch_of(
       int i, int j, Visit&& visit, bool all_splits = true,
       Skip skip_splits = [](int) { return false; }) const {
-    using namespace loop_terms;
-    const strand_break b{link};
-    if (junction && b.encloses(i, j)) return;
-    const energy_tables& t = folding_tables;
-    const int* c = sequence;
-    // Inside the loop that holds the break, helices and free bases cost nothing.
-    const int hp = junction ? 0 : t.misc->multi_helix_penalty;
-    const int fb = junction ? 0 : t.misc->multi_free_base_penalty;
-    // No base stays unpaired beside the break: i when it ends strand 1, j when it
-    // starts strand 2 (a junction stretch, on one strand, never has such an end).
-    const bool i_free = junction || b.dangles_5(i);
-    const bool j_free = junction || b.dangles_3(j);
-    // Where a free end base may stay unpaired, it may dangle: the stem terms need not
-    // ask the break again.
-    const strand_break none = strand_break::none();
-    const int* vj = V->column(j);  // vj[x] = V(x, j)
-    const int* vj1 = V->column(j - 1);
-    const as_stored n;
-    visit(vj[i] + hp + stem(t, c, none, i, j, false, false, n), helix, 0);
-    if (i_free) visit(vj[i + 1] + stem(t, c, none, i + 1, j, true, false, n) + hp + fb, helix_5, 0);
-    if (j_free) visit(vj1[i] + stem(t, c, none, i, j - 1, false, true, n) + hp + fb, helix_3, 0);
-    if (i_free && j_free)
-      visit(vj1[i + 1] + stem(t, c, none, i + 1, j - 1, true, true, n) + hp + 2 * fb, helix_53, 0);
-    const int* row = junction ? WM_link_row(i) : WM_row(i);
-    const int* column = junction ? WM_link_column(j) : WM_column(j);
-    if (i_free)
-      visit((junction ? get_energy_WM_link(i + 1, j) : get_energy_WM(i + 1, j)) + fb, free_first,
-            0);
-    if (j_free)
-      visit((junction ? get_energy_WM_link(i, j - 1) : get_energy_WM(i, j - 1)) + fb, free_last, 0);
-    const int least = junction ? WM_link_row_least[i] + WM_link_column_least[j]
-                               : WM_row_least[i] + WM_column_least[j];
-    if (skip_splits(least)) return;
-    const int k_first = all_splits ? i : i + 4;
-    const int k_end = all_splits ? j : j - 4;
-    // k = link is skipped: the stretch is never split at the break.
-    const int k_cut = (link >= k_first && link < k_end) ? link : k_end;
-    for (int k = k_first; k < k_cut; ++k) visit(row[k] + column[k + 1], split, k);
-    for (int k = (k_cut < k_end ? k_cut + 1 : k_end); k < k_end; ++k)
-      visit(row[k] + column[k + 1], split, k);
+    multi_loop_candidates::stretch<junction>(loop_terms::strand_break{link}, *this, i, j, visit,
+                                             all_splits, skip_splits);
   }
 
   // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k,
@@ -147,65 +110,34 @@ class p_multi_loop {
   // leave j - 1 free (loop_terms::frees_first, frees_last).
   template <class Visit>
   void visit_regular(int i, int j, Visit&& visit) const {
-    using namespace loop_terms;
-    const strand_break b{link};
-    if (b.after(i) || b.after(j - 1)) return;
-    const energy_tables& t = folding_tables;
-    const int* c = sequence;
-    const int fb = t.misc->multi_free_base_penalty;
-    // The closing pair seen from inside: i + 1 on its 3' side, j - 1 on its 5' side.
-    const int dt = dangle_3(t, c, j, i);
-    const int db = dangle_5(t, c, j, i);
-    const bool left = !b.after(i + 1);
-    const bool right = !b.after(j - 2);
-    const int* row1 = WM_row(i + 1);
-    const int* row2 = WM_row(i + 2);
-    const int* column1 = WM_column(j - 1);
-    const int* column2 = WM_column(j - 2);
-    for (int k = i + 4; k <= j - 5; ++k) {
-      if (b.after(k)) continue;
-      visit(row1[k] + column1[k + 1], 1, k);
-      if (left) visit(row2[k] + column1[k + 1] + dt + fb, 2, k);
-      if (right) visit(row1[k] + column2[k + 1] + db + fb, 3, k);
-      if (left && right) visit(row2[k] + column2[k + 1] + dt + db + 2 * fb, 4, k);
-    }
+    multi_loop_candidates::regular(loop_terms::strand_break{link}, *this, i, j, visit);
   }
 
   // Candidates 1-8 of the loop closed by (i, j) that contains the junction,
   // without the closing terms; none when the junction is not inside (i, j).
   template <class Visit>
   void visit_link(int i, int j, Visit&& visit) const {
-    using namespace loop_terms;
-    const strand_break b{link};
-    if (!b.encloses(i, j)) return;
-    const int L = link;
-    const energy_tables& t = folding_tables;
-    const int* c = sequence;
-    const int dt = dangle_3(t, c, j, i);
-    const int db = dangle_5(t, c, j, i);
-    if (i + 2 < L && L + 1 < j - 2) {
-      visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 1), both_strands, 0);
-      visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 1) + dt, both_strands_5, 0);
-      visit(get_energy_WM_link(i + 1, L) + get_energy_WM_link(L + 1, j - 2) + db, both_strands_3, 0);
-      visit(get_energy_WM_link(i + 2, L) + get_energy_WM_link(L + 1, j - 2) + dt + db, both_strands_53, 0);
-    }
-    // Branches only on strand 2: the strand-1 part is unpaired.
-    const int dt2 = b.dangles_3(i + 1) ? dt : 0;
-    if (L + 5 <= j - 5) {
-      const int* row = WM_link_row(L + 1);
-      const int* column1 = WM_link_column(j - 1);
-      const int* column2 = WM_link_column(j - 2);
-      for (int k = L + 5; k <= j - 5; ++k) visit(row[k] + column1[k + 1] + dt2, strand2_only, k);
-      for (int k = L + 5; k <= j - 6; ++k) visit(row[k] + column2[k + 1] + db + dt2, strand2_only_3, k);
-    }
-    // Branches only on strand 1: the strand-2 part is unpaired.
-    const int db1 = b.dangles_5(j - 1) ? db : 0;
-    if (i + 5 <= L - 4) {
-      const int* row1 = WM_link_row(i + 1);
-      const int* row2 = WM_link_row(i + 2);
-      const int* column = WM_link_column(L);
-      for (int k = i + 5; k <= L - 4; ++k) visit(row1[k] + column[k + 1] + db1, strand1_only, k);
-      for (int k = i + 6; k <= L - 4; ++k) visit(row2[k] + column[k + 1] + dt + db1, strand1_only_5, k);
-    }
+    if (!loop_terms::strand_break{link}.encloses(i, j)) return;
+    multi_loop_candidates::junction_loop(loop_terms::strand_break{link}, *this, link, i, j, visit);
+  }
+
+  // The cells as the candidate lists read them: WM, or WM_link when junction is set.
+  const int* v_column(int j) const { return V->column(j); }
+  template <bool junction>
+  const int* row(int i) const {
+    return junction ? WM_link_row(i) : WM_row(i);
+  }
+  template <bool junction>
+  const int* column(int j) const {
+    return junction ? WM_link_column(j) : WM_column(j);
+  }
+  template <bool junction>
+  int cell(int i, int j) const {
+    return junction ? get_energy_WM_link(i, j) : get_energy_WM(i, j);
+  }
+  template <bool junction>
+  int split_least(int i, int j) const {
+    return junction ? WM_link_row_least[i] + WM_link_column_least[j]
+                    : WM_row_least[i] + WM_column_least[j];
   }
 };

@@ -275,6 +275,83 @@ TEST_F(WordenergyTest, JunctionModePrintsEveryJunctionOrOnlyBadOnesWithTheCount)
   }
 }
 
+// The count line that ends a -tj output: its text before the count, and the count.
+bool split_count_line(const std::string& out, std::string& body, std::string& head, long& count) {
+  const size_t at = out.rfind("\n\n", out.size() - 3);
+  const size_t equals = out.rfind(") = ");
+  if (out.size() < 4 || out.compare(out.size() - 3, 3, ".\n\n") != 0 || at == std::string::npos ||
+      equals == std::string::npos || equals < at)
+    return false;
+  body = out.substr(0, at);
+  head = out.substr(at, equals + 4 - at);
+  count = std::stol(out.substr(equals + 4));
+  return true;
+}
+
+// Any number of threads gives the output of one, in order; the parts of -shard K/N,
+// concatenated, are the whole (the header in part 1 only, each part's count summed).
+TEST_F(WordenergyTest, ThreadsAndShardsKeepTheOutputOfOneRun) {
+  const std::string words16 = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
+  const std::vector<std::vector<std::string>> screens = {
+      {"-direct"},
+      {"-rev"},
+      {"-tt"},
+      {"-self"},
+      {"-joints", "-ns", "3", "-nws", "4"},
+      {"-tj", "-3", "-ns", "2", "-nws", "8", "-nucleicacid", "RNA", "-temperature", "60"},
+      {"-tj", "-3", "-ns", "1"},  // no junction at all: only count lines
+  };
+  for (const auto& screen : screens) {
+    std::vector<std::string> args = screen;
+    args.insert(args.end(), {"-file", words16, "-words", "16"});
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Result whole = run(args);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    for (const char* threads : {"2", "5", "0"}) {
+      std::vector<std::string> threaded = args;
+      threaded.insert(threaded.end(), {"-threads", threads});
+      const Result r = run(threaded);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "") << threads;  // no progress line where standard error is a file
+      EXPECT_EQ(r.out, whole.out) << threads << " threads";
+    }
+    const bool counted = screen[0] == "-tj";
+    std::string whole_body, whole_head;
+    long whole_count = 0;
+    if (counted) {
+      ASSERT_TRUE(split_count_line(whole.out, whole_body, whole_head, whole_count));
+    }
+    // More parts than lines leave some parts empty.
+    for (int parts : {1, 3, 20}) {
+      std::string merged;
+      long count = 0;
+      for (int part = 1; part <= parts; ++part) {
+        std::vector<std::string> sharded = args;
+        const std::string shard = std::to_string(part) + "/" + std::to_string(parts);
+        sharded.insert(sharded.end(), {"-shard", shard, "-threads", part % 2 ? "1" : "3"});
+        const Result r = run(sharded);
+        ASSERT_EQ(r.status, 0) << shard << r.err;
+        if (!counted) {
+          merged += r.out;
+          continue;
+        }
+        std::string body, head;
+        long part_count = 0;
+        ASSERT_TRUE(split_count_line(r.out, body, head, part_count)) << shard << r.out;
+        EXPECT_EQ(head, whole_head);
+        merged += body;
+        count += part_count;
+      }
+      if (counted) {
+        EXPECT_EQ(merged, whole_body) << parts << " parts";
+        EXPECT_EQ(count, whole_count) << parts << " parts";
+      } else {
+        EXPECT_EQ(merged, whole.out) << parts << " parts";
+      }
+    }
+  }
+}
+
 TEST_F(WordenergyTest, CountLineFormat) {
   // No junction at all (one set): nothing but the count line.
   std::string file = write_file("w.txt", word_file(kWords4));
@@ -351,9 +428,10 @@ TEST_F(WordenergyTest, HelpListsEveryOption) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: wordenergy [options]\n", 0), 0u);
     for (const char* option :
-         {"-file",     "-words",  "-len",  "-temperature", "-nucleicacid", "-alph",    "-direct",
-          "-rev1",     "-rev2",   "-self", "-rev",         "-tt",          "-str1",    "-str2",
-          "-comp_str", "-joints", "-ns",   "-nws",         "-tj",          "-h, -help"}) {
+         {"-file",   "-words",   "-len",      "-temperature", "-nucleicacid", "-alph",
+          "-direct", "-rev1",    "-rev2",     "-self",        "-rev",         "-tt",
+          "-str1",   "-str2",    "-comp_str", "-joints",      "-ns",          "-nws",
+          "-tj",     "-threads", "-shard",    "-h, -help"}) {
       EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
   }
@@ -370,6 +448,12 @@ TEST_F(WordenergyTest, HostileOptionsAreRefused) {
     std::string err;
   };
   const std::string blank = " holds white space; a strand is one run of letters\n";
+  const std::string threads_range =
+      "the number of threads must be from 0 (every core) to 1024, not ";
+  const std::string not_shard = " is not K/N, two integers (n == 1)\n";
+  const std::string one_pair =
+      "wordenergy: option -shard: only tables and junction screens are split; -str1, -str2 and "
+      "-comp_str fold one pair\n";
   const std::vector<Case> cases = {
       {{"-temp", "80"}, "wordenergy: unknown option -temp\n" + usage},
       {{"-Self", "-file", "w.txt"}, "wordenergy: unknown option -Self\n" + usage},
@@ -389,6 +473,27 @@ TEST_F(WordenergyTest, HostileOptionsAreRefused) {
       {{"-str1", "GGTCAGAACTGA", "-str2", "TCAGTTC\tTGACC"},
        "wordenergy: option -str2: \"TCAGTTC\tTGACC\"" + blank},
       {{"-comp_str", "ACGTAC GTACGT"}, "wordenergy: option -comp_str: \"ACGTAC GTACGT\"" + blank},
+      {{"-threads", "-1"}, "wordenergy: option -threads: " + threads_range + "-1\n"},
+      {{"-threads", "1025"}, "wordenergy: option -threads: " + threads_range + "1025\n"},
+      {{"-threads", "2.5"}, "wordenergy: option -threads: \"2.5\" is not an integer (n == 1)\n"},
+      {{"-threads"}, "wordenergy: option -threads: missing value (k < argc)\n"},
+      {{"-shard", "0/4"},
+       "wordenergy: option -shard: the part K must be from 1 to N, not \"0/4\"\n"},
+      {{"-shard", "5/4"},
+       "wordenergy: option -shard: the part K must be from 1 to N, not \"5/4\"\n"},
+      {{"-shard", "1/0"},
+       "wordenergy: option -shard: the number of parts N must be at least 1, not \"1/0\"\n"},
+      {{"-shard", "-1/-4"},
+       "wordenergy: option -shard: the number of parts N must be at least 1, not \"-1/-4\"\n"},
+      {{"-shard", "2"}, "wordenergy: option -shard: \"2\"" + not_shard},
+      {{"-shard", "2/4x"}, "wordenergy: option -shard: \"2/4x\"" + not_shard},
+      {{"-shard", "2/ 4"}, "wordenergy: option -shard: \"2/ 4\"" + not_shard},
+      {{"-shard", "a/b"}, "wordenergy: option -shard: \"a/b\"" + not_shard},
+      {{"-shard", "1/2/3"}, "wordenergy: option -shard: \"1/2/3\"" + not_shard},
+      {{"-shard", "1/99999999999"},
+       "wordenergy: option -shard: \"1/99999999999\" is out of range (n == 1)\n"},
+      {{"-str1", "GGTCAGAACTGA", "-str2", "TCAGTTCTGACC", "-shard", "1/2"}, one_pair},
+      {{"-shard", "1/1", "-str1", "GGTCAGAACTGA", "-str2", "TCAGTTCTGACC"}, one_pair},
   };
   for (const Case& c : cases) {
     Result r = run(c.args);
@@ -610,6 +715,9 @@ TEST_F(WordenergyTest, LostOutputIsAnError) {
       {"-comp_str", "ACGTACGTACGT"},
       {"-str1", "GGTCAGAACTGA", "-str2", "TCAGTTCTGACC"},
       {"-file", words16, "-words", "16"},  // a table of 120 lines, beyond one buffer
+      {"-file", words16, "-words", "16", "-threads", "4"},  // the workers stop, then the run ends
+      {"-joints", "-ns", "2", "-nws", "8", "-file", words16, "-words", "16", "-threads", "3",
+       "-shard", "2/2"},
       {"-h"},
   };
   for (const auto& args : cases) {

@@ -4,21 +4,33 @@
 // the junctions of words from consecutive word sets against the complements of all
 // words, with a count of those that bind too strongly.
 //
+// Two additions spread the work: -threads folds on several cores, the output staying byte
+// for byte that of one thread; -shard K/N prints only the K-th of N contiguous parts of it,
+// for runs on several machines whose parts, concatenated in order, are the whole.
+//
 // Exit status: 0 on success (and for -h), 1 for bad input (word file, strands, parameter set)
 // and for results that cannot be written, 2 for an unknown option and for an option whose
 // value is missing, does not parse or is out of range.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "constants.h"
@@ -46,11 +58,17 @@ std::vector<char> words;
 // Shared result buffer of wacr, rev and co: wordlen + 1 characters.
 std::vector<char> yy;
 std::string prog_name;  // the invocation path
+int threads = 1;        // folding threads; 0: every core this process may use
+int shardPart = 1;      // -shard K/N: print only part K ...
+int shardCount = 1;     // ... of N
+bool sharded = false;   // 1 once -shard was given
 
 namespace {
 
 constexpr int kBadInput = 1;
 constexpr int kBadOption = 2;
+// More threads than this gain nothing on any machine and only cost memory.
+constexpr int kMaxThreads = 1024;
 
 [[noreturn]] void option_error(const char* option, const std::string& what, const char* check) {
   std::fflush(stdout);
@@ -109,6 +127,8 @@ const char kUsage[] =
     "  -ns N             word sets in junction mode, at least 1 (default 6)\n"
     "  -nws N            words per set in junction mode, at least 1 (default 16)\n"
     "  -tj X             junction mode printing only energies below X kcal/mol (default -10)\n"
+    "  -threads N        fold on N threads, 0 for every core (default 1); same output\n"
+    "  -shard K/N        print only part K of N contiguous parts of a table or junction screen\n"
     "  -h, -help         this text\n";
 
 // Ends the run on an option whose value is read but cannot be used.
@@ -178,6 +198,30 @@ std::string strand_value(const char* option, const char* text) {
   return strand;
 }
 
+// "K/N": two integers with a slash between them, white space around the whole allowed.
+void shard_value(const char* option, const char* text) {
+  const std::string quoted = "\"" + std::string(text) + "\"";
+  errno = 0;
+  char* end = nullptr;
+  const long part = std::strtol(text, &end, 10);
+  bool parsed = end != text && *end == '/' && !std::isspace(static_cast<unsigned char>(end[1]));
+  long count = 0;
+  if (parsed) {
+    const char* rest = end + 1;
+    count = std::strtol(rest, &end, 10);
+    parsed = end != rest && only_space(end);
+  }
+  if (!parsed) option_error(option, quoted + " is not K/N, two integers", "n == 1");
+  if (errno == ERANGE || part < INT_MIN || part > INT_MAX || count < INT_MIN || count > INT_MAX)
+    option_error(option, quoted + " is out of range", "n == 1");
+  if (count < 1) value_error(option, "the number of parts N must be at least 1, not " + quoted);
+  if (part < 1 || part > count)
+    value_error(option, "the part K must be from 1 to N, not " + quoted);
+  shardPart = static_cast<int>(part);
+  shardCount = static_cast<int>(count);
+  sharded = true;
+}
+
 void parse_options(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     const char* option = argv[k];
@@ -227,6 +271,10 @@ void parse_options(int argc, char** argv) {
       thresholdJunction = double_value(option, option_value(argc, argv, k));
       joint = 1;
       printJunctionFlag = 1;
+    } else if (std::strcmp(option, "-threads") == 0) {
+      threads = int_value(option, option_value(argc, argv, k));
+    } else if (std::strcmp(option, "-shard") == 0) {
+      shard_value(option, option_value(argc, argv, k));
     } else if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "-help") == 0) {
       print("%s", kUsage);
       finish_output();
@@ -250,6 +298,14 @@ void parse_options(int argc, char** argv) {
   if (numWordsSet < 1)
     value_error("-nws", "the number of words per set must be at least 1, not " +
                             std::to_string(numWordsSet));
+  if (threads < 0 || threads > kMaxThreads)
+    value_error("-threads", "the number of threads must be from 0 (every core) to " +
+                                std::to_string(kMaxThreads) + ", not " + std::to_string(threads));
+  // One pair has no parts: a split of it would print it in part 1 and nothing elsewhere.
+  if (sharded && joint == 0 && (displayFlag == 4 || displayFlag == 6))
+    value_error("-shard",
+                "only tables and junction screens are split; -str1, -str2 and -comp_str fold "
+                "one pair");
 }
 
 char complement_letter(char c) {
@@ -425,6 +481,270 @@ void init_filewords() {
   words.swap(pool);
 }
 
+namespace {
+
+// ---- spreading a screen over threads ----
+//
+// A screen is a sequence of units, each giving its output lines: a table pair, or one
+// junction with all its targets. Units are computed in chunks of consecutive units,
+// each chunk's lines into a buffer of its own; the chunks are written in order, so the
+// output is that of one thread whatever the number of threads. Workers read only the
+// words and complements copied for the screen and the parameter tables, all written
+// before they start; each fold has its own objects and each worker its own strands. Results go to
+// standard output from the main thread alone, and the count of bad junctions is added up there from
+// the chunks' counts.
+
+// The output of consecutive units.
+struct chunk_result {
+  std::string text;
+  long bad = 0;         // junctions below the threshold
+  long long folds = 0;  // folds done
+};
+
+struct screen {
+  long long units = 0;
+  // Appends the output of the units [begin, end) to out. Called from several threads at
+  // once: reads shared data only.
+  std::function<void(long long begin, long long end, chunk_result& out)> compute;
+  // Folds of one unit.
+  std::function<long long(long long unit)> folds_of;
+  // The most units of one chunk: a few milliseconds of work, so that the threads share
+  // the work evenly and few lines wait to be written.
+  long long max_chunk = 1;
+};
+
+// Appends printf-formatted text.
+__attribute__((format(printf, 2, 3))) void append(std::string& text, const char* format, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (length < 0) return;
+  if (static_cast<size_t>(length) < sizeof buffer) {
+    text.append(buffer, length);
+    return;
+  }
+  const size_t at = text.size();
+  text.resize(at + length + 1);
+  va_start(args, format);
+  std::vsnprintf(&text[at], length + 1, format, args);
+  va_end(args);
+  text.resize(at + length);
+}
+
+// Writes the text onto standard output; false when the write fails (errno tells why).
+bool write_text(const std::string& text) {
+  if (text.empty()) return true;
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && !std::ferror(stdout);
+}
+
+// The cores this process may run on.
+int usable_cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+// Folds done of total, the rate and the time left, on one line of standard error that is
+// rewritten in place; only when standard error is a terminal, and only once a screen has
+// run a second, so that short runs and redirected runs print nothing.
+class progress_line {
+ public:
+  explicit progress_line(long long total)
+      : enabled_(total > 0 && isatty(STDERR_FILENO) == 1),
+        shares_terminal_(enabled_ && isatty(STDOUT_FILENO) == 1),
+        total_(total),
+        start_(clock::now()) {}
+  progress_line(const progress_line&) = delete;
+  progress_line& operator=(const progress_line&) = delete;
+  ~progress_line() { erase(); }
+
+  void advance(long long folds) {
+    done_ += folds;
+    show();
+  }
+  void show() {
+    if (!enabled_) return;
+    const clock::time_point now = clock::now();
+    if (now - start_ < std::chrono::seconds(1)) return;
+    if (width_ > 0 && now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = done_ / seconds;
+    std::string left = "--:--:--";
+    if (rate > 0) {
+      const long long s = static_cast<long long>((total_ - done_) / rate + 0.5);
+      char text[32];
+      std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+      left = text;
+    }
+    char line[160];
+    int length =
+        std::snprintf(line, sizeof line, "wordenergy: %lld of %lld folds, %.0f folds/s, %s left",
+                      done_, total_, rate, left.c_str());
+    length = std::min<int>(length, sizeof line - 1);
+    std::fprintf(stderr, "\r%s%*s", line, std::max(0, width_ - length), "");
+    width_ = std::max(width_, length);
+  }
+  // Before results go to the same terminal: they start on a clean line.
+  void before_output() {
+    if (shares_terminal_) erase();
+  }
+  void erase() {
+    if (width_ == 0) return;
+    std::fprintf(stderr, "\r%*s\r", width_, "");
+    width_ = 0;
+  }
+
+ private:
+  using clock = std::chrono::steady_clock;
+  bool enabled_;
+  bool shares_terminal_;
+  long long total_;
+  long long done_ = 0;
+  clock::time_point start_;
+  clock::time_point last_;
+  int width_ = 0;  // characters of the line shown, 0 when none is
+};
+
+// Writes the output of the units [begin, end) of the screen in order, computed on
+// thread_count threads (1: on this thread alone), and adds its bad junctions to
+// numBadJunctions. A failed write ends the run once the workers have stopped.
+void run_screen(const screen& work, long long begin, long long end, int thread_count) {
+  const long long units = end - begin;
+  if (units <= 0) return;
+  // The folds to do, counted only for a progress line.
+  long long total_folds = 0;
+  if (isatty(STDERR_FILENO) == 1)
+    for (long long u = begin; u < end; ++u) total_folds += work.folds_of(u);
+  progress_line progress(total_folds);
+
+  const long long workers_wanted = std::max(1, thread_count);
+  const long long chunk = std::clamp<long long>(units / (workers_wanted * 32), 1, work.max_chunk);
+  const long long chunks = (units + chunk - 1) / chunk;
+  auto compute_chunk = [&](long long c, chunk_result& out) {
+    work.compute(begin + c * chunk, std::min(end, begin + (c + 1) * chunk), out);
+  };
+  auto write_chunk = [&](const chunk_result& out) {
+    progress.before_output();
+    const bool written = write_text(out.text);
+    numBadJunctions += out.bad;
+    progress.advance(out.folds);
+    return written;
+  };
+
+  if (thread_count <= 1 || chunks == 1) {
+    for (long long c = 0; c < chunks; ++c) {
+      chunk_result out;
+      compute_chunk(c, out);
+      if (!write_chunk(out)) {
+        const int error = errno;
+        progress.erase();  // the message starts a line of its own
+        output_failed(error);
+      }
+    }
+    return;
+  }
+
+  // Chunks wait in a ring of slots until they are written; a worker takes the next chunk
+  // from a counter and starts on it once its slot is free, so that memory stays bounded
+  // however long the screen.
+  const long long worker_count = std::min<long long>(thread_count, chunks);
+  const long long window = 4 * worker_count;
+  struct slot {
+    chunk_result out;
+    bool ready = false;
+  };
+  std::vector<slot> slots(window);
+  std::mutex lock;
+  std::condition_variable chunk_ready, slot_free;
+  std::atomic<long long> next_chunk{0};
+  long long written = 0;  // chunks written, under lock
+  bool stop = false;      // under lock
+
+  auto worker = [&] {
+    for (;;) {
+      const long long c = next_chunk.fetch_add(1);
+      if (c >= chunks) return;
+      {
+        std::unique_lock<std::mutex> guard(lock);
+        slot_free.wait(guard, [&] { return stop || c < written + window; });
+        if (stop) return;
+      }
+      chunk_result out;
+      compute_chunk(c, out);
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        slots[c % window].out = std::move(out);
+        slots[c % window].ready = true;
+      }
+      chunk_ready.notify_one();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (long long t = 0; t < worker_count; ++t) {
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // as many threads as the system gives
+    }
+  }
+  if (pool.empty()) {
+    // Not one thread could be started: this one does the work.
+    run_screen(work, begin, end, 1);
+    return;
+  }
+
+  bool failed = false;
+  int write_error = 0;
+  for (long long c = 0; c < chunks; ++c) {
+    chunk_result out;
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      slot& s = slots[c % window];
+      while (!s.ready) {
+        chunk_ready.wait_for(guard, std::chrono::milliseconds(250));
+        progress.show();
+      }
+      out = std::move(s.out);
+      s.out = chunk_result();
+      s.ready = false;
+      written = c + 1;
+    }
+    slot_free.notify_all();
+    if (!write_chunk(out)) {
+      failed = true;
+      write_error = errno;
+      break;
+    }
+  }
+  if (failed) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stop = true;
+    }
+    slot_free.notify_all();
+  }
+  for (std::thread& t : pool) t.join();
+  if (failed) {
+    progress.erase();
+    output_failed(write_error);
+  }
+}
+
+// The units [begin, end) of this shard among all units of the screen: the shards'
+// parts, in order, tile the whole without gap or overlap.
+long long shard_start(long long units, int part) {
+  const long long before = part - 1;
+  return units / shardCount * before + units % shardCount * before / shardCount;
+}
+
+int thread_count() { return threads == 0 ? usable_cores() : threads; }
+
+}  // namespace
+
 // The display modes 0 to 7.
 void ComputeFreeEnergies() {
   init_thermo();
@@ -457,50 +777,113 @@ void ComputeFreeEnergies() {
       "#wcc(word 1) \t word 2 \t| word 1 \t wcc(word 2) \t free energy\n",
       nullptr,
       "#wcc(word 1) \t wcc(word 2) \t| word 1 \t word 2 \t free energy\n"};
-  print("%s", kHeaders[displayFlag]);
-  print("#%s\n", std::string(76, '=').c_str());
-
-  // The reverse complements, each in a buffer of its own, so that two can be held at once.
-  std::vector<std::string> wcc(nowords);
-  for (int i = 0; i < nowords; ++i) wcc[i] = wacr(word(i));
-  auto c = [&](int i) { return wcc[i].data(); };
-
-  switch (displayFlag) {
-    case 0:
-      for (int i = 0; i < nowords; ++i)
-        for (int j = i + 1; j < nowords; ++j)
-          displayData(word(i), word(j), c(i), c(j), computeG(word(i), word(j)));
-      break;
-    case 1:
-      for (int i = 0; i < nowords; ++i)
-        for (int j = i + 1; j < nowords; ++j)
-          displayData(c(i), word(j), word(i), c(j), computeG(c(i), word(j)));
-      break;
-    case 2:
-      for (int i = 0; i < nowords; ++i)
-        for (int j = i + 1; j < nowords; ++j)
-          displayData(word(i), c(j), c(i), word(j), computeG(word(i), c(j)));
-      break;
-    case 3:
-      for (int i = 0; i < nowords; ++i)
-        displayData(word(i), c(i), c(i), word(i), computeG(word(i), c(i)));
-      break;
-    case 5:
-      // The first half lists the pair under the columns of mode 1, the energy is still
-      // that of w_i with wcc(w_j).
-      for (int i = 0; i < nowords; ++i)
-        for (int j = 0; j < i; ++j)
-          displayData(c(i), word(j), word(i), c(j), computeG(word(i), c(j)));
-      for (int i = 0; i < nowords; ++i)
-        for (int j = i + 1; j < nowords; ++j)
-          displayData(word(i), c(j), c(i), word(j), computeG(word(i), c(j)));
-      break;
-    case 7:
-      for (int i = 0; i < nowords; ++i)
-        for (int j = i; j < nowords; ++j)
-          displayData(c(i), c(j), word(i), word(j), computeG(c(i), c(j)));
-      break;
+  if (shardPart == 1) {
+    print("%s", kHeaders[displayFlag]);
+    print("#%s\n", std::string(76, '=').c_str());
   }
+
+  // The words and their reverse complements, each in a buffer of its own, so that two can
+  // be held at once and the workers share no buffer.
+  std::vector<std::string> w(nowords), c(nowords);
+  for (int i = 0; i < nowords; ++i) {
+    w[i] = word(i);
+    c[i] = wacr(word(i));
+  }
+
+  // The pairs of the mode, in order, as rows of consecutive j: row r pairs word i with
+  // the words j0, j0 + 1, ...; its lines are the units from start on.
+  struct row {
+    int i;
+    int j0;
+    bool first_half;  // of mode 5
+    long long start;
+  };
+  std::vector<row> rows;
+  long long units = 0;
+  auto add_row = [&](int i, int j0, int length, bool first_half) {
+    rows.push_back({i, j0, first_half, units});
+    units += length;
+  };
+  const int n = nowords;
+  for (int i = 0; i < n; ++i) {
+    switch (displayFlag) {
+      case 3:
+        add_row(i, i, 1, false);
+        break;
+      case 5:
+        add_row(i, 0, i, true);
+        break;
+      case 7:
+        add_row(i, i, n - i, false);
+        break;
+      default:
+        add_row(i, i + 1, n - 1 - i, false);
+    }
+  }
+  if (displayFlag == 5)
+    for (int i = 0; i < n; ++i) add_row(i, i + 1, n - 1 - i, false);
+
+  const int mode = displayFlag;
+  screen table;
+  table.units = units;
+  table.max_chunk = 256;
+  table.folds_of = [](long long) { return 1LL; };
+  table.compute = [&](long long begin, long long end, chunk_result& out) {
+    // The last row that starts at or before begin holds it (rows of no pair are passed).
+    size_t r = std::upper_bound(rows.begin(), rows.end(), begin,
+                                [](long long u, const row& x) { return u < x.start; }) -
+               rows.begin() - 1;
+    std::string x, y;
+    std::vector<char> structure(2 * static_cast<size_t>(wordlen) + 2);
+    for (long long u = begin; u < end; ++u) {
+      while (r + 1 < rows.size() && rows[r + 1].start <= u) ++r;
+      const int i = rows[r].i;
+      const int j = rows[r].j0 + static_cast<int>(u - rows[r].start);
+      // The four columns, then the strands folded, first strand first.
+      const std::string* line[6];
+      switch (mode) {
+        case 0:
+          line[0] = &w[i], line[1] = &w[j], line[2] = &c[i], line[3] = &c[j];
+          line[4] = &w[i], line[5] = &w[j];
+          break;
+        case 1:
+          line[0] = &c[i], line[1] = &w[j], line[2] = &w[i], line[3] = &c[j];
+          line[4] = &c[i], line[5] = &w[j];
+          break;
+        case 3:
+          line[0] = &w[i], line[1] = &c[i], line[2] = &c[i], line[3] = &w[i];
+          line[4] = &w[i], line[5] = &c[i];
+          break;
+        case 7:
+          line[0] = &c[i], line[1] = &c[j], line[2] = &w[i], line[3] = &w[j];
+          line[4] = &c[i], line[5] = &c[j];
+          break;
+        default:  // 2, and both halves of 5
+          if (rows[r].first_half) {
+            // The columns of mode 1 over the energy of w_i with wcc(w_j).
+            line[0] = &c[i], line[1] = &w[j], line[2] = &w[i], line[3] = &c[j];
+          } else {
+            line[0] = &w[i], line[1] = &c[j], line[2] = &c[i], line[3] = &w[j];
+          }
+          line[4] = &w[i], line[5] = &c[j];
+      }
+      // The folding takes writable strands; each thread folds copies of its own.
+      x = *line[4];
+      y = *line[5];
+      const double energy = duohelix_mfe(x.data(), y.data(), structure.data());
+      out.text += *line[0];
+      out.text += " \t ";
+      out.text += *line[1];
+      out.text += " \t| ";
+      out.text += *line[2];
+      out.text += " \t ";
+      out.text += *line[3];
+      append(out.text, " :\t %f \n", energy);
+      ++out.folds;
+    }
+  };
+  run_screen(table, shard_start(units, shardPart), shard_start(units, shardPart + 1),
+             thread_count());
 }
 
 // Junction mode: every junction of a word of set m and a word of set m + 1 against the
@@ -520,29 +903,57 @@ void computeJunctionValues() {
                 std::to_string(numWordsSet) + " words (-ns, -nws), but the pool holds " +
                 std::to_string(nowords) + " (-words)");
 
-  std::vector<char> junction(2 * static_cast<size_t>(wordlen) + 1);
-  std::vector<char> structure(3 * static_cast<size_t>(wordlen) + 2);
-  for (int m = 0; m <= numSets - 2; ++m) {
-    int offset = m * numWordsSet;
-    for (int i = 0; i < numWordsSet; ++i) {
-      for (int j = 0; j < numWordsSet; ++j) {
-        int a = offset + i;
-        int b = offset + numWordsSet + j;
-        concatStr(word(a), word(b), junction.data());
-        for (int k = 0; k < targetSet; ++k) {
-          if (k == a || k == b) continue;
-          double energy = duohelix_mfe(wacr(word(k)), junction.data(), structure.data());
-          if (printJunctionFlag == 0)
-            print("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
-          if (energy < thresholdJunction) {
-            ++numBadJunctions;
-            if (printJunctionFlag == 1)
-              print("dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
-          }
-        }
+  // The targets' reverse complements, made before any fold, so that no thread writes the
+  // shared buffer of wacr.
+  std::vector<std::string> w(nowords), target(targetSet);
+  for (int i = 0; i < nowords; ++i) w[i] = word(i);
+  for (int k = 0; k < targetSet; ++k) target[k] = wacr(word(k));
+
+  // One unit per junction: set pair m, word i of set m, word j of set m + 1.
+  const long long per_set_pair = static_cast<long long>(numWordsSet) * numWordsSet;
+  const long long units = (numSets - 1) * per_set_pair;
+  const int nws = numWordsSet;
+  auto words_of = [=](long long u, int& a, int& b) {
+    const int m = static_cast<int>(u / per_set_pair);
+    const long long rest = u % per_set_pair;
+    a = m * nws + static_cast<int>(rest / nws);
+    b = m * nws + nws + static_cast<int>(rest % nws);
+  };
+  screen junctions;
+  junctions.units = units;
+  junctions.max_chunk = 4;
+  const int targets = targetSet;
+  junctions.folds_of = [=](long long u) {
+    int a, b;
+    words_of(u, a, b);
+    return static_cast<long long>(targets - (a < targets) - (b < targets));
+  };
+  junctions.compute = [&](long long begin, long long end, chunk_result& out) {
+    std::string x;
+    std::vector<char> junction(2 * static_cast<size_t>(wordlen) + 1);
+    std::vector<char> structure(3 * static_cast<size_t>(wordlen) + 2);
+    for (long long u = begin; u < end; ++u) {
+      int a, b;
+      words_of(u, a, b);
+      concatStr(w[a].c_str(), w[b].c_str(), junction.data());
+      for (int k = 0; k < targets; ++k) {
+        if (k == a || k == b) continue;
+        // The folding takes writable strands; each thread folds copies of its own.
+        x = target[k];
+        const double energy = duohelix_mfe(x.data(), junction.data(), structure.data());
+        ++out.folds;
+        const bool bad = energy < thresholdJunction;
+        if (bad) ++out.bad;
+        if (printJunctionFlag == 0 || bad)
+          append(out.text, "dG(-%d,%d:%d)\t%f\t%s\n", k, a, b, energy, structure.data());
       }
     }
-  }
+  };
+  // A junction too long for a strand ends the run at its first fold, with the message of
+  // the strand check; that stays on one thread, so that it ends the run the same way.
+  const int thread_number = 2L * wordlen > MAXSLEN ? 1 : thread_count();
+  run_screen(junctions, shard_start(units, shardPart), shard_start(units, shardPart + 1),
+             thread_number);
 }
 
 int main(int argc, char** argv) {

@@ -2,79 +2,25 @@
 #include "p_internal_loop.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "energy_tables.h"
-#include "loop_terms.h"
+#include "loop_energies.h"
 #include "p_energy_matrix.h"
 
 using namespace loop_terms;
 
 namespace {
 
-// The loop between the outer pair (i, j) and the inner pair (ip, jp), without the
-// inner pair's energy, with the tables of t (kInfAsZero as t.inf_as_zero, fixed
-// at compile time for the fill). A plain stack (no unpaired base, no junction)
-// gives 0; the callers that search loops leave it out.
+// The loop between the outer pair (i, j) and the inner pair (ip, jp), without the inner
+// pair's energy: the case list of loop_energies with the break after link.
 template <bool kInfAsZero>
 [[gnu::always_inline]] inline int loop_energy_of(const energy_tables& t, int i, int j, int ip,
                                                  int jp, const int* c, int link) {
-  auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
-  const miscinfo& m = *t.misc;
-  const strand_break b{link};
-  // A loop that holds the break is where the strands meet: both pairs close onto it
-  // like helices of the exterior loop, and the free stretch on the far side dangles.
-  if (b.encloses(i, ip)) {
-    // The break lies on the 5' side, between i and ip.
-    return m.intermolecular_initiation + stem(t, c, b, j, i, false, true, rd) +
-           stem(t, c, b, ip, jp, true, false, rd) + dangling_stretch(t, c, b, jp, ip, j, i);
-  }
-  if (b.encloses(jp, j)) {
-    // The break lies on the 3' side, between jp and j.
-    return m.intermolecular_initiation + stem(t, c, b, ip, jp, false, true, rd) +
-           stem(t, c, b, j, i, true, false, rd) + dangling_stretch(t, c, b, i, j, ip, jp);
-  }
-
-  const int branch1 = ip - i - 1;
-  const int branch2 = j - jp - 1;
-  if (branch1 == 1 && branch2 == 1)
-    return rd(t.int11[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]]);
-  if (branch1 == 1 && branch2 == 2)
-    return rd(t.int21[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[jp + 1]]);
-  if (branch1 == 2 && branch2 == 1)  // the 1x2 table read from the inner pair's side
-    return rd(t.int21[c[jp]][c[ip]][c[j - 1]][c[ip - 1]][c[j]][c[i]][c[i + 1]]);
-  if (branch1 == 2 && branch2 == 2)
-    return rd(t.int22[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[ip - 1]][c[jp + 1]]);
-
-  const int size = branch1 + branch2;
-  if (branch1 == 0 || branch2 == 0) {
-    if (size == 0) return 0;
-    const int penalty = size_penalty(t, size, 'B');
-    // Across a single-base bulge the two helices stack.
-    if (size == 1) return penalty + rd(t.stack[c[i]][c[j]][c[ip]][c[jp]]);
-    return penalty + terminal_au(m, c[i], c[j]) + terminal_au(m, c[ip], c[jp]);
-  }
-
-  const int penalty = size_penalty(t, size, 'I');
-  const int shorter = branch1 < branch2 ? branch1 : branch2;
-  int asymmetry =
-      std::abs(branch1 - branch2) * m.asymmetry_penalty_array[(shorter < 2 ? shorter : 2) - 1];
-  if (asymmetry > m.asymmetry_penalty_max_correction)
-    asymmetry = m.asymmetry_penalty_max_correction;
-  int mismatch;
-  if (m.gail_rule != 0 && (branch1 == 1 || branch2 == 1)) {
-    // Gail rule: the mismatches of a 1xn loop are taken as A.
-    mismatch = rd(t.tstacki[c[i]][c[j]][0][0]) + rd(t.tstacki[c[jp]][c[ip]][0][0]);
-  } else {
-    mismatch = rd(t.tstacki[c[i]][c[j]][c[i + 1]][c[j - 1]]) +
-               rd(t.tstacki[c[jp]][c[ip]][c[jp + 1]][c[ip - 1]]);
-  }
-  return penalty + asymmetry + mismatch;
+  return loop_energies::internal_of<kInfAsZero>(t, i, j, ip, jp, c, strand_break{link});
 }
 
 int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int* c, int link) {
-  return t.inf_as_zero ? loop_energy_of<true>(t, i, j, ip, jp, c, link)
-                       : loop_energy_of<false>(t, i, j, ip, jp, c, link);
+  return loop_energies::internal(t, i, j, ip, jp, c, strand_break{link});
 }
 
 }  // namespace
@@ -291,9 +237,7 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
 
 int p_internal_loop::get_loop_energy(int i, int j, int ip, int jp) const {
   if (!pairs(sequence[ip], sequence[jp])) return INF;
-  const strand_break b{link};
-  const bool junction = b.encloses(i, ip) || b.encloses(jp, j);
-  if (!junction && ip == i + 1 && jp == j - 1) return INF;
+  if (loop_energies::plain_stack(i, j, ip, jp, strand_break{link})) return INF;
   return loop_energy(folding_tables, i, j, ip, jp, sequence, link);
 }
 

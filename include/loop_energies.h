@@ -1,0 +1,158 @@
+// The energy of one hairpin, stacked pair or internal loop, each written once for
+// every strand count: the break test is a parameter. The two-strand classes pass their
+// loop_terms::strand_break, the multi-strand classes a junction_set of their strand
+// ends, the one-strand classes strand_break::none(). A break type answers encloses,
+// after, dangles_5, dangles_3 and several (two or more strand ends in one loop, which
+// is impossible). Internal to the library, like loop_terms.h.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+
+#include "constants.h"
+#include "energy_tables.h"
+#include "loop_terms.h"
+
+namespace loop_energies {
+
+// Bonus of the special hairpin whose letters (closing pair included) equal those of
+// csequence from i to j; the last matching entry wins.
+inline int special_loop_bonus(const hairpin_tloop* table, int count, const char* csequence, int i,
+                              int j) {
+  char letters[8];
+  const int len = j - i + 1;  // 5 or 6
+  std::memcpy(letters, csequence + i, len);
+  letters[len] = '\0';
+  int bonus = 0;
+  for (int k = 0; k < count; ++k) {
+    if (std::strcmp(letters, table[k].seq) == 0) bonus = table[k].energy;
+  }
+  return bonus;
+}
+
+// The hairpin closed by (i, j) with the tables of t.
+template <class Break>
+inline int hairpin(const energy_tables& t, int i, int j, const int* c, const char* csequence,
+                   const Break& b) {
+  using namespace loop_terms;
+  const miscinfo& m = *t.misc;
+  if (b.several(i, j)) return INF;
+  if (b.encloses(i, j)) {
+    // The loop where the strands meet: scored like an exterior loop, no minimum size;
+    // the closing pair, seen from inside, takes the dangles of i + 1 and j - 1.
+    return m.intermolecular_initiation + stem(t, c, b, j, i, true, true, as_read{t});
+  }
+  const int size = j - i - 1;
+  if (size <= 2) return INF;
+
+  int terminal = 0;
+  int au = 0;
+  if (size == 3) {
+    au = terminal_au(m, c[i], c[j]);
+  } else {
+    terminal = t.read(t.tstackh[c[i]][c[j]][c[i + 1]][c[j - 1]]);
+  }
+
+  int bonus = 0;
+  if (size == 3) bonus = special_loop_bonus(t.triloop, *t.nb_triloops, csequence, i, j);
+  if (size == 4) bonus = special_loop_bonus(t.tloop, *t.nb_tloops, csequence, i, j);
+
+  int special = 0;
+  if (i > 1 && c[i - 2] == 2 && c[i - 1] == 2 && c[i] == 2 && c[j] == 3) special += m.hairpin_GGG;
+  bool all_c = true;
+  for (int k = i + 1; k < j && all_c; ++k) all_c = c[k] == 1;
+  if (all_c) special += (size == 3) ? m.hairpin_c3 : m.hairpin_c1 * size + m.hairpin_c2;
+
+  return terminal + special + au + bonus + size_penalty(t, size, 'H');
+}
+
+// The stack of (i, j) on (i+1, j-1) alone, with the tables of t. Two pairs on either
+// side of a strand end close the loop where the strands meet, with no unpaired base:
+// initiation and the AU penalties of both pairs, no stacking; one initiation also when
+// a strand end follows both i and j - 1.
+template <class Break>
+inline int stack(const energy_tables& t, int i, int j, const int* c, const Break& b) {
+  using namespace loop_terms;
+  if (i + 1 >= j - 1) return INF;
+  if (!b.after(i) && !b.after(j - 1)) return t.read(t.stack[c[i]][c[j]][c[i + 1]][c[j - 1]]);
+  const miscinfo& m = *t.misc;
+  return m.intermolecular_initiation + terminal_au(m, c[i], c[j]) +
+         terminal_au(m, c[i + 1], c[j - 1]);
+}
+
+// The loop between the outer pair (i, j) and the inner pair (ip, jp), without the
+// inner pair's energy, with the tables of t (kInfAsZero as t.inf_as_zero, fixed at
+// compile time for the fill). A plain stack (no unpaired base, no strand end) gives 0;
+// the callers that search loops leave it out.
+template <bool kInfAsZero, class Break>
+[[gnu::always_inline]] inline int internal_of(const energy_tables& t, int i, int j, int ip, int jp,
+                                              const int* c, const Break& b) {
+  using namespace loop_terms;
+  auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
+  const miscinfo& m = *t.misc;
+  if (b.several(i, ip, jp, j)) return INF;
+  // A loop that holds the break is where the strands meet: both pairs close onto it
+  // like helices of the exterior loop, and the free stretch on the far side dangles.
+  if (b.encloses(i, ip)) {
+    // The break lies on the 5' side, between i and ip.
+    return m.intermolecular_initiation + stem(t, c, b, j, i, false, true, rd) +
+           stem(t, c, b, ip, jp, true, false, rd) + dangling_stretch(t, c, b, jp, ip, j, i);
+  }
+  if (b.encloses(jp, j)) {
+    // The break lies on the 3' side, between jp and j.
+    return m.intermolecular_initiation + stem(t, c, b, ip, jp, false, true, rd) +
+           stem(t, c, b, j, i, true, false, rd) + dangling_stretch(t, c, b, i, j, ip, jp);
+  }
+
+  const int branch1 = ip - i - 1;
+  const int branch2 = j - jp - 1;
+  if (branch1 == 1 && branch2 == 1)
+    return rd(t.int11[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]]);
+  if (branch1 == 1 && branch2 == 2)
+    return rd(t.int21[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[jp + 1]]);
+  if (branch1 == 2 && branch2 == 1)  // the 1x2 table read from the inner pair's side
+    return rd(t.int21[c[jp]][c[ip]][c[j - 1]][c[ip - 1]][c[j]][c[i]][c[i + 1]]);
+  if (branch1 == 2 && branch2 == 2)
+    return rd(t.int22[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[ip - 1]][c[jp + 1]]);
+
+  const int size = branch1 + branch2;
+  if (branch1 == 0 || branch2 == 0) {
+    if (size == 0) return 0;
+    const int penalty = size_penalty(t, size, 'B');
+    // Across a single-base bulge the two helices stack.
+    if (size == 1) return penalty + rd(t.stack[c[i]][c[j]][c[ip]][c[jp]]);
+    return penalty + terminal_au(m, c[i], c[j]) + terminal_au(m, c[ip], c[jp]);
+  }
+
+  const int penalty = size_penalty(t, size, 'I');
+  const int shorter = branch1 < branch2 ? branch1 : branch2;
+  int asymmetry =
+      std::abs(branch1 - branch2) * m.asymmetry_penalty_array[(shorter < 2 ? shorter : 2) - 1];
+  if (asymmetry > m.asymmetry_penalty_max_correction)
+    asymmetry = m.asymmetry_penalty_max_correction;
+  int mismatch;
+  if (m.gail_rule != 0 && (branch1 == 1 || branch2 == 1)) {
+    // Gail rule: the mismatches of a 1xn loop are taken as A.
+    mismatch = rd(t.tstacki[c[i]][c[j]][0][0]) + rd(t.tstacki[c[jp]][c[ip]][0][0]);
+  } else {
+    mismatch = rd(t.tstacki[c[i]][c[j]][c[i + 1]][c[j - 1]]) +
+               rd(t.tstacki[c[jp]][c[ip]][c[jp + 1]][c[ip - 1]]);
+  }
+  return penalty + asymmetry + mismatch;
+}
+
+template <class Break>
+inline int internal(const energy_tables& t, int i, int j, int ip, int jp, const int* c,
+                    const Break& b) {
+  return t.inf_as_zero ? internal_of<true>(t, i, j, ip, jp, c, b)
+                       : internal_of<false>(t, i, j, ip, jp, c, b);
+}
+
+// Whether the inner pair (ip, jp) of (i, j) only stacks on it: no unpaired base and no
+// strand end between them. Such a candidate is the stacked pair, not an internal loop.
+template <class Break>
+inline bool plain_stack(int i, int j, int ip, int jp, const Break& b) {
+  return ip == i + 1 && jp == j - 1 && !b.encloses(i, ip) && !b.encloses(jp, j);
+}
+
+}  // namespace loop_energies

@@ -1,0 +1,33 @@
+// Internal loops and bulges of several strands joined end to end: an outer pair
+// (i, j) and one inner pair (ip, jp) with unpaired bases between them, including the
+// loops of that shape that hold one strand end. A loop that would hold two or more
+// strand ends is impossible.
+#pragma once
+
+class m_energy_matrix;
+
+class m_internal_loop {
+ public:
+  int* sequence;  // nucleotide codes of the joined sequence; not owned
+  int seqlen;
+  m_energy_matrix* V = nullptr;  // not owned
+  int* b;                        // junction list, not owned
+  int num_b;
+
+  // Refuses a junction list that does not fit length bases (check_junction_list).
+  m_internal_loop(int* seq, int num_b, int* b, int length);
+  ~m_internal_loop() {}
+
+  void set_energy_matrix(m_energy_matrix* V);
+  // Least loop energy plus V(ip, jp) over the inner pairs of the two-strand search
+  // (p_internal_loop::for_each_inner_pair); INF if none.
+  int compute_energy(int i, int j);
+  // Loop energy plus V(ip, jp) for one inner pair; INF when it cannot pair, when it
+  // is a plain stack, or when the sum exceeds 799999.
+  int get_valid_energy(int i, int j, int ip, int jp);
+
+  // Free energy of the loop alone; an INF table entry counts 0.
+  static int get_energy(int i, int j, int ip, int jp, int* sequence, int num_b, int* b);
+  // Enthalpy of the loop alone.
+  static int get_enthalpy(int i, int j, int ip, int jp, int* sequence, int num_b, int* b);
+};

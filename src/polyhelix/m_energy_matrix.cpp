@@ -1,0 +1,104 @@
+// The pair matrix V of several strands joined end to end and its fill.
+#include "m_energy_matrix.h"
+
+#include <cstdio>
+
+#include "../duohelix/p_alloc.h"
+#include "common.h"
+#include "globals.h"
+#include "loop_terms.h"
+#include "m_hairpin_loop.h"
+#include "m_internal_loop.h"
+#include "m_junction_list.h"
+#include "m_multi_loop.h"
+#include "m_stacked_pair.h"
+
+using loop_terms::kAcceptLimit;
+using loop_terms::letter;
+using loop_terms::loop_kind;
+
+namespace {
+
+constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
+                                 loop_kind::multi, loop_kind::junction};
+
+}  // namespace
+
+m_energy_matrix::m_energy_matrix(int* seq, int count, int* ends, int length)
+    : sequence(seq), seqlen(length), b(ends), num_b(count) {
+  check_junction_list(num_b, b, length);
+  index = p_triangular_index(length, "m_energy_matrix");
+  nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "m_energy_matrix");
+}
+
+void m_energy_matrix::set_loops(m_hairpin_loop* hairpin, m_stacked_pair* stacked,
+                                m_internal_loop* internal, m_multi_loop* multi) {
+  H = hairpin;
+  S = stacked;
+  VBI = internal;
+  VM = multi;
+}
+
+void m_energy_matrix::candidates(int i, int j, int (&candidate)[5]) const {
+  for (int& e : candidate) e = INF;
+  if (!can_pair(sequence[i], sequence[j])) return;
+  candidate[0] = H->compute_energy(i, j);
+  candidate[1] = S->compute_energy(i, j);
+  candidate[2] = VBI->compute_energy(i, j);
+  if (i <= j - 4) {
+    candidate[3] = VM->compute_energy_regular(i, j);
+    if (num_b > 0) candidate[4] = VM->compute_energy_link(i, j);
+  }
+}
+
+void m_energy_matrix::compute_energy(int i, int j) {
+  int candidate[5];
+  candidates(i, j, candidate);
+  // The least candidate not above 799999 (a sum with an INF term); ties to the lower rank.
+  int best = INF;
+  int rank = -1;
+  for (int k = 0; k < 5; ++k) {
+    if (candidate[k] < best && candidate[k] <= kAcceptLimit) {
+      best = candidate[k];
+      rank = k;
+    }
+  }
+  if (rank < 0) return;
+  const char type = letter(kKinds[rank]);
+  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
+  store(i, j, best, type);
+}
+
+void m_energy_matrix::compute_energy_sub(int i, int j) {
+  int candidate[5];
+  candidates(i, j, candidate);
+  int best = INF;
+  loop_kind kind = loop_kind::none;
+  for (int k = 0; k < 5; ++k) {
+    if (candidate[k] < best) {
+      best = candidate[k];
+      kind = kKinds[k];
+    }
+  }
+  store(i, j, best, letter(kind));
+}
+
+void m_energy_matrix::compute_energy_simplified(int i, int j) {
+  if (!can_pair(sequence[i], sequence[j])) return;
+  const int hairpin = H->compute_energy(i, j);
+  const int stacked = S->compute_energy(i, j);
+  int best = INF;
+  loop_kind kind = loop_kind::none;
+  if (hairpin < best) {
+    best = hairpin;
+    kind = loop_kind::hairpin;
+  }
+  if (stacked < best) {
+    best = stacked;
+    kind = loop_kind::stack;
+  }
+  if (kind == loop_kind::none) return;  // nothing below INF
+  const char type = letter(kind);
+  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
+  store(i, j, best, type);
+}

@@ -1,0 +1,116 @@
+// The library's folding and energy functions called from several threads at once, after one
+// init_data: every thread gets, call for call, what one thread gets. Built with
+// ThreadSanitizer (the tsan preset), the same run reports any shared write during a call.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "p_min_folding.h"
+#include "p_specific_functions.h"
+#include "param_tables.h"
+
+namespace {
+
+std::string random_strand(std::mt19937& rng, int length) {
+  std::string s(length, 'A');
+  for (char& c : s) c = "ACGT"[rng() % 4];
+  return s;
+}
+
+std::string reverse_complement(const std::string& s) {
+  std::string r(s.rbegin(), s.rend());
+  for (char& c : r) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
+  return r;
+}
+
+// Everything one pair gives: folds of both kinds and the evaluations of the folded structure.
+struct Results {
+  std::string duplex, single;
+  std::vector<double> values;
+  bool operator==(const Results& o) const {
+    return duplex == o.duplex && single == o.single && values == o.values;
+  }
+};
+
+Results compute(std::string s1, std::string s2) {
+  Results r;
+  std::vector<char> buffer(s1.size() + s2.size() + 2);
+  r.values.push_back(duohelix_mfe(&s1[0], &s2[0], buffer.data()));
+  r.duplex = buffer.data();
+  r.values.push_back(monohelix_slow(&s1[0], buffer.data()));
+  r.single = buffer.data();
+
+  std::string structure = r.duplex;
+  r.values.push_back(free_energy_duohelix(&s1[0], &s2[0], &structure[0]));  // removes the blank
+  r.values.push_back(enthalpy_duohelix(&s1[0], &s2[0], &structure[0]));
+  structure = r.duplex;
+  r.values.push_back(free_energy_duohelix_always_dangle(&s1[0], &s2[0], &structure[0]));
+  structure = r.duplex;
+  r.values.push_back(
+      calc_Tm_from_structure(&s1[0], &s2[0], &structure[0], r.values[0], 37.0, 1e-6, 1e-6, 0, 1.0));
+
+  std::string complement = reverse_complement(s1);
+  r.values.push_back(calc_FE_complementary(&s1[0]));
+  r.values.push_back(calc_Tm_complementary(&s1[0], 1e-6, 1e-6, 1.0));
+  r.values.push_back(calc_FE_almost_complementary(&s1[0], &complement[0], 1, 1));
+  r.values.push_back(
+      calc_Tm_complementary_with_entropy_santalucia_2004(s1.c_str(), 1e-7, 1e-7, 1.0));
+
+  // Suboptimal structures: the ordered list of 4 (9 entries of room) and those within 1 kcal/mol.
+  std::unique_ptr<char[][MAXSLEN]> structures(new char[201][MAXSLEN]());
+  std::vector<double> energies(201);
+  r.values.push_back(static_cast<double>(
+      duohelix_ordered_suboptimals(&s1[0], &s2[0], 4, structures.get(), energies.data())));
+  for (int k = 0; k < 9; ++k) {
+    r.single += structures[k];
+    r.values.push_back(energies[k]);
+  }
+  const int count =
+      duohelix_ordered_suboptimals_range(&s1[0], &s2[0], 1.0, structures.get(), energies.data());
+  r.values.push_back(count);
+  for (int k = 0; k < count; ++k) {
+    r.single += structures[k];
+    r.values.push_back(energies[k]);
+  }
+  return r;
+}
+
+TEST(Concurrency, ThreadsGetWhatOneThreadGets) {
+  for (int what : {1, 0}) {
+    SCOPED_TRACE(what == 1 ? "DNA" : "RNA");
+    load_shipped_set(what, 45.0);
+    // Pairs of several shapes, among them junction-screen ones (12 + 24) and longer loops.
+    std::mt19937 rng(what + 7);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int n = 0; n < 24; ++n) {
+      const int length1 = 8 + n % 3 * 6, length2 = n % 4 == 0 ? 40 : 12 + n % 5 * 3;
+      pairs.emplace_back(random_strand(rng, length1), random_strand(rng, length2));
+    }
+    std::vector<Results> expected;
+    for (const auto& p : pairs) expected.push_back(compute(p.first, p.second));
+
+    constexpr int kThreads = 6;
+    std::vector<std::vector<Results>> got(kThreads, std::vector<Results>(pairs.size()));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < kThreads; ++t) {
+      pool.emplace_back([&, t] {
+        // Each thread starts elsewhere in the list, so that different calls overlap.
+        for (size_t n = 0; n < pairs.size(); ++n) {
+          const size_t at = (n + t * 5) % pairs.size();
+          got[t][at] = compute(pairs[at].first, pairs[at].second);
+        }
+      });
+    }
+    for (std::thread& t : pool) t.join();
+    for (int t = 0; t < kThreads; ++t)
+      for (size_t n = 0; n < pairs.size(); ++n)
+        EXPECT_TRUE(got[t][n] == expected[n])
+            << "thread " << t << ", " << pairs[n].first << " + " << pairs[n].second;
+  }
+}
+
+}  // namespace

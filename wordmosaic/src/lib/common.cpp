@@ -1,0 +1,168 @@
+// The words file and the position maps.
+#include "common.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+// The library's nucleotide codes and fatal-error routine.
+#include "../../../include/common.h"
+#include "../../../include/globals.h"
+
+namespace mosaic {
+
+int nb_groups = 0;
+int nb_nucleotides = 0;
+std::vector<int> w;
+std::vector<int> r;
+std::vector<int> g;
+
+void word_pool::index_codes() {
+  stride_ = 1;
+  for (const auto& group : groups)
+    if (static_cast<std::size_t>(group.num_words) > stride_) stride_ = group.num_words;
+  codes_.assign(static_cast<std::size_t>(nb_nucleotides) * stride_, 3);
+  for (int p = 0; p < nb_nucleotides; p++) {
+    const word_index& group = groups[w[p]];
+    for (int b = 0; b < group.num_words; b++)
+      codes_[static_cast<std::size_t>(p) * stride_ + b] =
+          static_cast<unsigned char>(group.iword[b][r[p]]);
+  }
+}
+
+int AU(const word_pool& pool, int x, int bx, int y, int by) {
+  const int cx = pool.c(x, bx), cy = pool.c(y, by);
+  if ((cx == 1 && cy == 2) || (cx == 2 && cy == 1)) return 0;
+  return misc.terminal_AU_penalty;
+}
+
+namespace {
+
+struct file_closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+[[noreturn]] void bad_words(const char* filename, int line, const std::string& problem) {
+  if (line > 0)
+    std::fprintf(stderr, "%s, line %d: %s\n", filename, line, problem.c_str());
+  else
+    std::fprintf(stderr, "%s: %s\n", filename, problem.c_str());
+  std::exit(1);
+}
+
+bool only_blanks(const std::string& line) {
+  for (char ch : line)
+    if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\v' && ch != '\f') return false;
+  return true;
+}
+
+}  // namespace
+
+void read_words_file(const char* filename, word_pool& pool) {
+  std::unique_ptr<std::FILE, file_closer> file(std::fopen(filename, "r"));
+  if (!file) giveup("Cannot open file", filename);
+
+  std::vector<word_index>& groups = pool.groups;
+  groups.clear();
+  nb_nucleotides = 0;
+  int group = -1;
+  int group_line = 0;  // line of the current group's separator
+  int line_number = 0;
+  std::string line;
+  auto close_group = [&]() {
+    if (group >= 0 && groups[group].num_words == 0)
+      bad_words(filename, group_line, "group " + std::to_string(group + 1) + " has no words");
+  };
+
+  for (;;) {
+    line.clear();
+    int ch;
+    bool any = false;
+    while ((ch = std::getc(file.get())) != EOF) {
+      any = true;
+      if (ch == '\n') break;
+      line.push_back(static_cast<char>(ch));
+    }
+    if (std::ferror(file.get())) giveup("Cannot read file", filename);
+    if (!any) break;
+    line_number++;
+    if (line.size() > static_cast<std::size_t>(MAX_LINE))
+      bad_words(filename, line_number,
+                "line longer than " + std::to_string(MAX_LINE) + " characters");
+    if (line.empty() || line[0] == ';' || only_blanks(line)) continue;
+
+    bool separator = false;
+    for (std::size_t k = 0; k < 3 && k < line.size(); k++) separator |= line[k] == '*';
+    if (separator) {
+      close_group();
+      if (group + 1 >= MAX_GROUPS)
+        bad_words(filename, line_number,
+                  "more than " + std::to_string(MAX_GROUPS) + " groups of words");
+      group++;
+      group_line = line_number;
+      groups.emplace_back();
+      continue;
+    }
+
+    if (group < 0)
+      bad_words(filename, line_number, "word line before the first separator line (*)");
+    std::string letters;
+    for (char c : line)
+      if (is_nucleotide(c)) letters.push_back(c);
+    word_index& current = groups[group];
+    if (letters.empty())
+      bad_words(filename, line_number, "word line without any of the letters A, C, G, T, U");
+    if (letters.size() > static_cast<std::size_t>(MAX_WORD_LENGTH))
+      bad_words(filename, line_number,
+                "word of " + std::to_string(letters.size()) + " letters, more than " +
+                    std::to_string(MAX_WORD_LENGTH));
+    if (current.num_words >= MAX_WORDS)
+      bad_words(filename, line_number,
+                "more than " + std::to_string(MAX_WORDS) + " words in group " +
+                    std::to_string(group + 1));
+    if (current.num_words == 0) {
+      current.length = static_cast<short>(letters.size());
+      nb_nucleotides += current.length;
+      if (nb_nucleotides > MAX_NUCLEOTIDES)
+        bad_words(filename, line_number,
+                  "the strand of a combination would be longer than " +
+                      std::to_string(MAX_NUCLEOTIDES) + " letters");
+    } else if (letters.size() < static_cast<std::size_t>(current.length)) {
+      bad_words(filename, line_number,
+                "word of " + std::to_string(letters.size()) +
+                    " letters, shorter than the first word of its group (" +
+                    std::to_string(current.length) + " letters)");
+    }
+    letters.resize(current.length);
+    std::vector<int> codes(letters.size());
+    for (std::size_t k = 0; k < letters.size(); k++) codes[k] = nuc_to_int(letters[k]);
+    current.word.push_back(letters);
+    current.iword.push_back(codes);
+    current.marked.push_back(false);
+    current.num_words++;
+  }
+  close_group();
+  if (groups.empty()) bad_words(filename, 0, "no groups of words (a group starts with a line *)");
+
+  nb_groups = static_cast<int>(groups.size());
+  nucleotides_to_words(pool);
+  pool.index_codes();
+}
+
+void nucleotides_to_words(const word_pool& pool) {
+  w.assign(nb_nucleotides, 0);
+  r.assign(nb_nucleotides, 0);
+  g.assign(nb_groups, 0);
+  int sum = 0;
+  for (int k = 0; k < nb_groups; k++) {
+    g[k] = sum;
+    for (int o = 0; o < pool.groups[k].length; o++) {
+      w[sum + o] = k;
+      r[sum + o] = o;
+    }
+    sum += pool.groups[k].length;
+  }
+}
+
+}  // namespace mosaic

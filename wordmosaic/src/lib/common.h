@@ -1,0 +1,17 @@
+// The words file, the position maps and the terms every word-level loop shares.
+#pragma once
+
+#include "../h/globals.h"
+#include "../h/structs.h"
+
+namespace mosaic {
+
+// Reads the groups of the words file into pool and builds the position maps; a file
+// that breaks a rule or a limit ends the run with the file, the line and the problem.
+void read_words_file(const char* filename, word_pool& pool);
+void nucleotides_to_words(const word_pool& pool);
+
+// AU(x, bx, y, by): the terminal AU penalty unless the pair is C-G or G-C.
+int AU(const word_pool& pool, int x, int bx, int y, int by);
+
+}  // namespace mosaic

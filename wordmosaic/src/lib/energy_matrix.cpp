@@ -1,0 +1,92 @@
+// The word-level pair matrix: construction with shared rows, and one cell as the best of
+// the hairpin, the stack, the internal loop and the multi-loop it closes.
+#include "energy_matrix.h"
+
+#include <new>
+
+#include "hairpin_loop.h"
+#include "internal_loop.h"
+#include "multi_loop.h"
+#include "stacked_pair.h"
+#include "../../../include/common.h"
+
+namespace mosaic {
+
+energy_matrix::energy_matrix(const word_pool* p, energy_matrix* parent, int set2change)
+    : pool(p) {
+  nw_.resize(nb_nucleotides);
+  cum_.resize(nb_nucleotides + 1, 0);
+  for (int q = 0; q < nb_nucleotides; q++) {
+    nw_[q] = p->num_words_at(q);
+    cum_[q + 1] = cum_[q] + nw_[q];
+  }
+  rows_.resize(nb_nucleotides, nullptr);
+  own_.resize(nb_nucleotides);
+  for (int i = 0; i < nb_nucleotides; i++) {
+    if (parent != nullptr && w[i] > set2change) {
+      rows_[i] = parent->rows_[i];
+      continue;
+    }
+    const std::size_t size =
+        static_cast<std::size_t>(nw_[i]) * (cum_[nb_nucleotides] - cum_[i + 1]);
+    if (size == 0) continue;
+    own_[i].reset(new (std::nothrow) free_energy_node[size]);
+    if (!own_[i]) giveup("Cannot allocate memory for V matrix", " - energy");
+    rows_[i] = own_[i].get();
+  }
+  structure.assign(nb_nucleotides, '.');
+  W.resize(nb_nucleotides);
+  for (int q = 0; q < nb_nucleotides; q++) {
+    W[q].resize(nw_[q]);
+    for (auto& cell : W[q]) cell.energy = WORD_INF;
+  }
+  f.assign(nb_nucleotides, ::minimum_fold{});
+  codon.assign(nb_nucleotides, -1);
+}
+
+double energy_matrix::estimate_bytes(const word_pool& p, int set2change) {
+  // Words of the positions from each position to the end.
+  std::vector<double> tail(nb_nucleotides + 1, 0);
+  for (int q = nb_nucleotides - 1; q >= 0; q--) tail[q] = tail[q + 1] + p.num_words_at(q);
+  double cells = 0, multi_cells = 0;
+  for (int i = 0; i < nb_nucleotides; i++) {
+    if (w[i] > set2change) continue;
+    cells += p.num_words_at(i) * tail[i + 1];
+    multi_cells += p.num_words_at(i) * tail[i];
+  }
+  const double per_position = sizeof(W_node) * tail[0] + 64.0 * nb_nucleotides;
+  return cells * sizeof(free_energy_node) +
+         (simplify ? 0.0 : multi_cells * sizeof(multi_loop::cell)) + per_position;
+}
+
+void energy_matrix::set_loops(hairpin_loop* h, stacked_pair* s, internal_loop* vbi,
+                              multi_loop* vm) {
+  H = h;
+  S = s;
+  VBI = vbi;
+  VM = vm;
+}
+
+void energy_matrix::compute_energy(int i, int j, int bi, int bj) {
+  if (!can_pair(pool->c(i, bi), pool->c(j, bj))) return;
+  int n = 0, nexti = 0, nextj = 0, nextbi = 0, nextbj = 0;
+  internal_details details;
+  int best = WORD_INF;
+  char type = 'N';
+  auto consider = [&](int e, char kind) {
+    if (e < best) {
+      best = e;
+      type = kind;
+    }
+  };
+  consider(H->compute_energy(i, j, bi, bj, nullptr, n), 'H');
+  consider(S->compute_energy(i, j, bi, bj, nullptr, n), 'S');
+  consider(VBI->compute_energy(i, j, bi, bj, details, nullptr, n), 'I');
+  consider(VM->compute_energy(i, j, bi, bj, nextbi, nextbj, nexti, nextj, nullptr, n), 'M');
+  if (best >= WORD_INF) return;
+  free_energy_node* cell = get_node(i, j, bi, bj);
+  cell->energy = best;
+  cell->type = type;
+}
+
+}  // namespace mosaic

@@ -1,0 +1,58 @@
+// The word-level pair matrix V(i, j, bi, bj), the exterior matrix W and the traceback
+// state of one fold.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../h/globals.h"
+#include "../h/structs.h"
+#include "../../../include/structs.h"
+
+namespace mosaic {
+
+class energy_matrix {
+ public:
+  // With a parent, the rows of positions in groups after set2change are the parent's.
+  energy_matrix(const word_pool* pool, energy_matrix* parent, int set2change);
+
+  void set_loops(hairpin_loop* h, stacked_pair* s, internal_loop* vbi, multi_loop* vm);
+  // Fills the cell when (i, j) can pair under the two words.
+  void compute_energy(int i, int j, int bi, int bj);
+
+  free_energy_node* get_node(int i, int j, int bi, int bj) {
+    return rows_[i] + offset(i, j, bi, bj);
+  }
+  int get_energy(int i, int j, int bi, int bj) const {
+    return rows_[i][offset(i, j, bi, bj)].energy;
+  }
+  const word_pool& get_pool() const { return *pool; }
+  multi_loop* get_VM() { return VM; }
+
+  // Memory of the cells that a matrix for this pool owns.
+  static double estimate_bytes(const word_pool& pool, int set2change);
+
+  std::string structure;
+  std::vector<std::vector<W_node>> W;
+  std::vector<::minimum_fold> f;
+  std::vector<short> codon;
+  hairpin_loop* H = nullptr;
+  stacked_pair* S = nullptr;
+  internal_loop* VBI = nullptr;
+  multi_loop* VM = nullptr;
+
+ private:
+  std::size_t offset(int i, int j, int bi, int bj) const {
+    return static_cast<std::size_t>(nw_[i]) * (cum_[j] - cum_[i + 1]) +
+           static_cast<std::size_t>(bi) * nw_[j] + bj;
+  }
+
+  const word_pool* pool;
+  std::vector<int> nw_;            // words of each position's group
+  std::vector<std::size_t> cum_;   // words of the positions before each position
+  std::vector<free_energy_node*> rows_;
+  std::vector<std::unique_ptr<free_energy_node[]>> own_;
+};
+
+}  // namespace mosaic

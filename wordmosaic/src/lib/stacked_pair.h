@@ -1,0 +1,21 @@
+// Word-level stacked pair.
+#pragma once
+
+#include "../h/structs.h"
+
+namespace mosaic {
+
+class stacked_pair {
+ public:
+  explicit stacked_pair(const word_pool* p) : pool(p) {}
+  void set_energy_matrix(energy_matrix* matrix) { V = matrix; }
+  // (i, j) stacked on (i+1, j-1); deps gets the words of the inner pair.
+  int compute_energy(int i, int j, int bi, int bj, deps_pair* deps, int& num_deps);
+
+  int* sequence = nullptr;
+  int seqlen = 0;
+  energy_matrix* V = nullptr;
+  const word_pool* pool;
+};
+
+}  // namespace mosaic

@@ -1,0 +1,356 @@
+// wordmosaic: the combinations of one word per group whose strands fold with the lowest
+// minimum free energy, best first, found by folding on words and splitting the space of
+// combinations into child pools.
+#include <getopt.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "src/h/globals.h"
+#include "src/h/structs.h"
+#include "src/lib/common.h"
+#include "src/lib/energy.h"
+#include "src/lib/energy_matrix.h"
+#include "src/lib/init.h"
+#include "src/lib/list.h"
+#include "src/lib/timer.h"
+#include "../include/globals.h"
+
+namespace mosaic {
+
+int num_outputs = 1;
+int dna_or_rna = 1;
+int temperature = 37;
+int simplify = 0;
+char file_name[MAX_FILE_NAME + 1] = "";
+
+doubly_linked_list list;
+
+namespace {
+
+// Every search node, kept until the end: children share their parents' rows.
+std::vector<std::unique_ptr<min_comb>> nodes;
+
+// Memory of the matrices allocated so far, and what the machine allows.
+double matrix_bytes = 0;
+double memory_limit = 0;
+
+[[noreturn]] void usage(const char* prog, std::FILE* out, int status) {
+  std::fprintf(out, "Usage: %s -f <input_file> [options]\n", prog);
+  std::fprintf(out, "  -f <input_file> \tThe file that contains the words.\n");
+  std::fprintf(out, "\t\t\tGroups are separated by <star><new_line>.\n");
+  std::fprintf(out, "\t\t\tWords in the same group are separated by <new_line>.\n");
+  std::fprintf(out, "  -c <num_comb> \tNumber of suboptimal combinations, default: %d\n",
+               num_outputs);
+  std::fprintf(out, "  -w <type> \t\ttype={DNA,RNA}, default: %s\n", dna_or_rna == 1 ? "DNA" : "RNA");
+  std::fprintf(out, "  -t <temperature> \tTemperature, between 0 and 100 Celsius, default: %d\n",
+               temperature);
+  std::fprintf(out, "  -d \t\t\tTurn debug on\n");
+  std::fprintf(out, "  -s \t\t\tSymplify, i.e. do not calculate internal loops and multi loops\n");
+  std::exit(status);
+}
+
+// A whole decimal number with nothing after it.
+bool parse_int(const char* text, int& value) {
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+void get_arguments(int argc, char** argv) {
+  const char* prog = argc > 0 ? argv[0] : "wordmosaic";
+  bool error = false;
+  opterr = 0;
+  for (;;) {
+    optopt = 0;
+    const int option = getopt(argc, argv, ":c:f:w:t:dsh?");
+    if (option == -1) break;
+    switch (option) {
+      case 'c':
+        if (!parse_int(optarg, num_outputs) || num_outputs < 1) {
+          std::fprintf(stderr, "wordmosaic: -c needs a whole number of at least 1, not \"%s\"\n",
+                       optarg);
+          error = true;
+        }
+        break;
+      case 'f':
+        if (std::strlen(optarg) > static_cast<std::size_t>(MAX_FILE_NAME)) {
+          std::fprintf(stderr, "wordmosaic: the file name of -f is longer than %d characters\n",
+                       MAX_FILE_NAME);
+          std::exit(1);
+        }
+        std::strcpy(file_name, optarg);
+        break;
+      case 'w':
+        if (std::strcmp(optarg, "DNA") == 0) {
+          dna_or_rna = 1;
+        } else if (std::strcmp(optarg, "RNA") == 0) {
+          dna_or_rna = 0;
+        } else {
+          std::fprintf(stderr, "wordmosaic: -w takes DNA or RNA, not \"%s\"\n", optarg);
+          error = true;
+        }
+        break;
+      case 't':
+        if (!parse_int(optarg, temperature)) {
+          std::fprintf(stderr, "wordmosaic: -t needs a whole number of degrees Celsius, not \"%s\"\n",
+                       optarg);
+          error = true;
+        }
+        break;
+      case 'd':
+        debug = 1;
+        break;
+      case 's':
+        simplify = 1;
+        break;
+      case 'h':
+        usage(prog, stdout, 0);
+      case ':':
+        std::fprintf(stderr, "wordmosaic: option -%c needs a value\n", optopt);
+        error = true;
+        break;
+      default:  // '?': -? itself, or a letter that is no option
+        if (optopt == 0) usage(prog, stdout, 0);
+        if (optopt > ' ' && optopt < 127)
+          std::fprintf(stderr, "wordmosaic: unknown option -%c\n", optopt);
+        else
+          std::fprintf(stderr, "wordmosaic: unknown option (character %d)\n", optopt);
+        error = true;
+        break;
+    }
+  }
+  if (!error && file_name[0] == '\0') {
+    std::fprintf(stderr, "wordmosaic: no words file given (-f)\n");
+    error = true;
+  }
+  if (!error && optind < argc) {
+    std::fprintf(stderr, "wordmosaic: unexpected argument \"%s\"\n", argv[optind]);
+    error = true;
+  }
+  if (error) usage(prog, stderr, 2);
+}
+
+// The directory of the running program, with a final '/'.
+std::string program_directory(const char* argv0) {
+  std::vector<char> buffer(4096);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  std::string path = length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length))
+                                : std::string(argv0 != nullptr ? argv0 : "");
+  const std::size_t last = path.find_last_of('/');
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+// params/wordmosaic.conf of the working directory, with STD_DIR as it stands; without
+// it, the one shipped beside the program.
+void load_parameters(const char* argv0) {
+  static char local_config[] = "params/wordmosaic.conf";
+  if (access(local_config, F_OK) == 0) {
+    init_data(local_config, dna_or_rna, static_cast<double>(temperature));
+    return;
+  }
+  const std::string shipped = program_directory(argv0) + "params/wordmosaic.conf";
+  init_data_shipped(shipped.c_str(), dna_or_rna, static_cast<double>(temperature));
+}
+
+double physical_memory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+  double limit = pages > 0 && page > 0 ? static_cast<double>(pages) * page : 0;
+  rlimit as{};
+  if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
+    const double address_space = static_cast<double>(as.rlim_cur);
+    if (limit <= 0 || address_space < limit) limit = address_space;
+  }
+  return limit;
+}
+
+// Adds the matrices of a fold of pool to the memory in use; false when they would not fit.
+bool reserve_matrices(const word_pool& pool, int set2change, double& need) {
+  need = energy_matrix::estimate_bytes(pool, set2change);
+  if (memory_limit > 0 && matrix_bytes + need > memory_limit) return false;
+  matrix_bytes += need;
+  return true;
+}
+
+[[noreturn]] void out_of_memory(double need, int found) {
+  const double mb = 1024.0 * 1024.0;
+  if (found == 0)
+    std::fprintf(stderr,
+                 "wordmosaic: the matrices of the fold need about %.0f MB, more than the %.0f MB "
+                 "of memory available\n",
+                 need / mb, memory_limit / mb);
+  else
+    std::fprintf(stderr,
+                 "wordmosaic: the search stopped after %d combinations: the next fold needs about "
+                 "%.0f MB more, and %.0f MB of the %.0f MB of memory available are in use\n",
+                 found, need / mb, matrix_bytes / mb, memory_limit / mb);
+  std::exit(1);
+}
+
+// The child pool for group s: the parent's words in groups before s, the others in
+// group s, all words after s. False when group s had only the parent's word.
+bool create_child_pool(const word_pool& parent_pool, int set2change,
+                       const std::vector<int>& parent_min_combination,
+                       std::unique_ptr<word_pool>& child_pool) {
+  if (parent_pool.groups[set2change].num_words <= 1) return false;
+  auto child = std::make_unique<word_pool>();
+  child->groups.resize(nb_groups);
+  for (int k = 0; k < nb_groups; k++) {
+    const word_index& from = parent_pool.groups[k];
+    word_index& to = child->groups[k];
+    to.length = from.length;
+    const int m = parent_min_combination[k];
+    auto take = [&](int t) {
+      to.word.push_back(from.word[t]);
+      to.iword.push_back(from.iword[t]);
+      to.marked.push_back(false);
+    };
+    if (k < set2change) {
+      take(m);
+    } else {
+      for (int t = 0; t < from.num_words; t++)
+        if (k > set2change || t != m) take(t);
+    }
+    to.num_words = static_cast<short>(to.word.size());
+  }
+  child->index_codes();
+  child_pool = std::move(child);
+  return true;
+}
+
+int get_original_index(const min_comb* comb, int group, int word) {
+  for (; comb->parent != nullptr; comb = comb->parent) {
+    const int chosen = comb->parent->min_combination[group];
+    if (group < comb->set2change)
+      word = chosen;
+    else if (group == comb->set2change && word >= chosen)
+      word++;
+  }
+  return word;
+}
+
+void save_combination(const min_comb* comb, output_wordmosaic& output) {
+  for (int k = 0; k < nb_groups; k++) {
+    const int word = std::max<int>(comb->V->codon[g[k]], 0);
+    output.combination[k] = get_original_index(comb, k, word);
+  }
+  output.energy = comb->energy / 100.0;
+  output.time = stpw.elapsed();
+  std::memcpy(output.structure, comb->V->structure.c_str(), comb->V->structure.size() + 1);
+}
+
+// Fills records from this_output on: each round splits the last node reported into its
+// child spaces and reports the head of the list.
+int recursive_partitioning(int count, int this_output, min_comb* parent_comb,
+                           output_wordmosaic* output) {
+  while (this_output < count) {
+    for (int s = 0; s < nb_groups; s++) {
+      auto node = std::make_unique<min_comb>();
+      if (!create_child_pool(*parent_comb->pool, s, parent_comb->min_combination, node->pool))
+        continue;
+      double need = 0;
+      if (!reserve_matrices(*node->pool, s, need)) return -this_output - 1;
+      node->parent = parent_comb;
+      node->set2change = s;
+      find_min_combination(node.get(), parent_comb->V, s);
+      list.insert(node.get());
+      nodes.push_back(std::move(node));
+    }
+    min_comb* head = list.pop();
+    if (head == nullptr) break;
+    save_combination(head, output[this_output]);
+    this_output++;
+    // Every combination not reported yet has energy 0 too.
+    if (head->energy == 0) break;
+    parent_comb = head;
+  }
+  return this_output;
+}
+
+// The number of combinations of the pool, or limit when there are more.
+long combinations_up_to(const word_pool& pool, long limit) {
+  long total = 1;
+  for (const auto& group : pool.groups) {
+    if (total > limit / group.num_words) return limit;
+    total *= group.num_words;
+  }
+  return total < limit ? total : limit;
+}
+
+}  // namespace
+
+// Fills output from record 0 and returns the number of records filled (negative, minus
+// one, when memory ran short after that many).
+int wordmosaic(const word_pool& pool, int count, output_wordmosaic* output) {
+  auto root = std::make_unique<min_comb>();
+  root->pool = std::make_unique<word_pool>(pool);
+  root->parent = nullptr;
+  root->set2change = nb_groups;
+  stpw.reset();
+  stpw.start();
+  double need = 0;
+  if (!reserve_matrices(*root->pool, nb_groups, need)) out_of_memory(need, 0);
+  find_min_combination(root.get(), nullptr, nb_groups);
+  save_combination(root.get(), output[0]);
+  min_comb* first = root.get();
+  nodes.push_back(std::move(root));
+  return recursive_partitioning(count, 1, first, output);
+}
+
+}  // namespace mosaic
+
+int main(int argc, char** argv) {
+  using namespace mosaic;
+  debug = 1;
+  timer watch;
+  get_arguments(argc, argv);
+  load_parameters(argc > 0 ? argv[0] : nullptr);
+  word_pool pool;
+  read_words_file(file_name, pool);
+  memory_limit = physical_memory();
+
+  const long count = combinations_up_to(pool, num_outputs);
+  std::unique_ptr<output_wordmosaic[]> records(new (std::nothrow) output_wordmosaic[count]);
+  if (!records) {
+    std::printf("Cannot allocate memory for output\n");
+    return 1;
+  }
+  watch.reset();
+  watch.start();
+  int filled = wordmosaic(pool, static_cast<int>(count), records.get());
+  watch.stop();
+  const bool short_of_memory = filled < 0;
+  if (short_of_memory) filled = -filled - 1;
+
+  for (int n = 0; n < filled; n++) {
+    std::printf("Comb %d: (", n);
+    for (int k = 0; k < nb_groups; k++) std::printf("%d ", records[n].combination[k]);
+    std::printf(") %s %.2f\n", records[n].structure, records[n].energy);
+  }
+  records.reset();
+  std::printf("CPU time: %.2lf\n", static_cast<double>(watch.elapsed()));
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::perror("wordmosaic: cannot write the output");
+    return 1;
+  }
+  if (short_of_memory) {
+    std::fprintf(stderr,
+                 "wordmosaic: the search stopped after %d combinations: the matrices of the next "
+                 "fold would exceed the %.0f MB of memory available\n",
+                 filled, memory_limit / (1024.0 * 1024.0));
+    return 1;
+  }
+  return 0;
+}
