@@ -142,15 +142,15 @@ TEST(Partition, ProbabilitiesAndTheLeastStructure) {
 TEST(Partition, LongStableStrandsNeitherOverflowNorUnderflow) {
   load_shipped_set(1, 37.0);
   std::string s1, s2;
-  for (int k = 0; k < 200; ++k) s1 += "GCCG"[k % 4];
-  for (int k = 199; k >= 0; --k) s2 += "CGGC"[k % 4];
-  std::string strand = std::string(300, 'A') + s1;
+  for (int k = 0; k < 250; ++k) s1 += "GCCG"[k % 4];
+  for (int k = 249; k >= 0; --k) s2 += "CGGC"[k % 4];
+  std::string strand = std::string(200, 'A') + s1;
   p_partition pf(&strand[0], &s2[0]);
   p_sub_folding least(&strand[0], &s2[0], 0);
   least.set_limit(1);
   double enthalpy = 0;
   const double e = least.duohelix(enthalpy) / 100.0;
-  EXPECT_LT(e, -300);
+  EXPECT_LT(e, -440);  // exp(440 / RT) is beyond the largest double
   EXPECT_LE(pf.ensemble_energy(), e);
   EXPECT_GT(pf.ensemble_energy(), e - 5);
 }
