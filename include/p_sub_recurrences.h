@@ -1,6 +1,8 @@
 // The recurrences of the suboptimal model of two joined strands, written once for every
 // use: the fill of least energies and its best-first backtrack, the partition function
-// over Boltzmann weights, its outside pass and its stochastic traceback.
+// over Boltzmann weights, its outside pass and its stochastic traceback. (The fill of
+// least energies and its backtrack reach the candidates of V through the loop classes,
+// whose internal-loop search skips what a bound shows cannot win; see candidates_pair.)
 //
 // Each recurrence lists the candidates of one cell as
 //   visit(part, a, b, where...)

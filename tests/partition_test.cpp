@@ -87,11 +87,10 @@ TEST(Partition, EqualsTheSumOverEveryListedStructure) {
     load_shipped_set(c.what, c.temperature);
     EXPECT_DOUBLE_EQ(ensemble_rt(), 0.00198717 * (c.temperature + 273.15));
     const char* alphabet = c.what == 1 ? "ACGT" : "ACGU";
-    if (c.temperature == 37.0) {
-      const bool dna = c.what == 1;
-      expect_matches_listing("GC", dna ? "GCGGGAAACCC" : "GCGGGAAACCC");
-      expect_matches_listing("AG", dna ? "GCGAAACGCCGCAAAGCGC" : "GCGAAACGCCGCAAAGCGC");
-      expect_matches_listing(dna ? "GCGCAAAGCGGCGAAACGC" : "GCGCAAAGCGGCGAAACGC", "CA");
+    if (c.temperature == 37.0) {  // strands of both nucleic acids
+      expect_matches_listing("GC", "GCGGGAAACCC");
+      expect_matches_listing("AG", "GCGAAACGCCGCAAAGCGC");
+      expect_matches_listing("GCGCAAAGCGGCGAAACGC", "CA");
       expect_matches_listing("G", "CGCAAAGCGA");
     }
     std::srand(5);
