@@ -47,7 +47,7 @@ def crosstalk_heatmap(words: Sequence[str], matrix=None, *, mode: str = "word-co
     # Reversed, so that the most negative energies (strong binding) are the brightest.
     image = ax.imshow(matrix, cmap=f"{cmap}_r", interpolation="nearest", aspect="equal")
     ax.scatter(np.arange(n), np.arange(n), marker="s", s=max(4.0, 2400.0 / max(n, 1)),
-               facecolors="none", edgecolors="#1f77b4", linewidths=0.6,
+               facecolors="none", edgecolors="#00b4ff", linewidths=0.7,
                label="diagonal: $w_i$ with wcc($w_i$)" if mode == "word-complement"
                else "diagonal")
     ax.set_xlim(-0.5, n - 0.5)
@@ -61,10 +61,11 @@ def crosstalk_heatmap(words: Sequence[str], matrix=None, *, mode: str = "word-co
     row_label, column_label = _AXES[mode]
     ax.set_ylabel(row_label)
     ax.set_xlabel(column_label)
-    ax.legend(loc="upper left", bbox_to_anchor=(0.0, 1.0 + 0.2 / side * 4), fontsize=8,
-              frameon=False, borderaxespad=0.2)
-    ax.set_title(title if title is not None
-                 else f"Cross-talk of {n} words ({material.upper()}, {temperature:g} °C)")
+    if title is None:
+        title = f"Cross-talk of {n} words ({material.upper()}, {temperature:g} °C)"
+        if mode == "word-complement":
+            title += "\noutlined: the diagonal, each word with its own complement"
+    ax.set_title(title)
     bar = fig.colorbar(image, ax=ax, shrink=0.8)
     bar.set_label("minimum free energy ΔG (kcal/mol)")
     return fig
