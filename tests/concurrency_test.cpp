@@ -11,6 +11,7 @@
 
 #include "crosstalk.h"
 #include "p_min_folding.h"
+#include "p_partition.h"
 #include "p_specific_functions.h"
 #include "param_tables.h"
 
@@ -77,6 +78,14 @@ Results compute(std::string s1, std::string s2) {
     r.single += structures[k];
     r.values.push_back(energies[k]);
   }
+
+  // The ensemble: its free energy, a pair probability (the outside pass), samples and the
+  // dimer concentrations (five fills).
+  p_partition ensemble(&s1[0], &s2[0]);
+  r.values.push_back(ensemble.ensemble_energy());
+  r.values.push_back(ensemble.pair_probability(0, static_cast<int>(s1.size() + s2.size()) - 1));
+  for (const std::string& drawn : ensemble.sample(3, 11)) r.single += drawn;
+  r.values.push_back(duohelix_dimer_concentrations(&s1[0], &s2[0], 1e-6, 1e-6).AB);
   return r;
 }
 
