@@ -546,42 +546,6 @@ entries make_entries(size_t count, std::vector<double>& energies) {
   return e;
 }
 
-// The entries [0, count) that the library wrote, the first being entry 0.
-size_t written_entries(const entries& e, size_t room) {
-  size_t count = 0;
-  while (count < room && e[count][0] != '\0') ++count;
-  return count;
-}
-
-// The number of entries of duohelix_ordered_suboptimals_range's result. It returns how many
-// entries it took from its sorted list, without the minimum-free-energy entry that it puts in
-// front when that list does not already start with it; and the entries after its result may
-// still hold those of its first search. The entry in front is the minimum (structure and
-// energy); when the list starts with the minimum itself, the entry after the taken ones is not
-// one of the list's: it is none, or one of the first search, which carries the search's own
-// energy, not the re-evaluated one, or repeats a listed structure.
-size_t range_entries(char* s1, char* s2, int taken, const entries& e, std::vector<double>& energies,
-                     double range) {
-  const size_t room = energies.size();
-  std::vector<char> buffer(std::strlen(s1) + std::strlen(s2) + 2);
-  const double mfe = duohelix_mfe(s1, s2, buffer.data());
-  const std::string mfe_structure = buffer.data();
-  const size_t t = static_cast<size_t>(taken);
-  if (t == 0) return 1;
-  if (!(energies[0] == mfe && mfe_structure == e[0])) return t;
-  for (size_t k = 1; k < t; ++k)
-    if (mfe_structure == e[k]) return t + 1;  // listed again in its sorted place
-  if (t >= room || e[t][0] == '\0') return t;
-  const double energy = energies[t];
-  if (!(energy >= energies[t - 1]) || energy - mfe > range + 1e-9) return t;
-  for (size_t k = 0; k < t; ++k)
-    if (std::strcmp(e[k], e[t]) == 0) return t;
-  std::string structure = e[t];
-  if (!check_structure_input(s1, s2, structure.c_str(), true)) return t;
-  if (free_energy_duohelix(s1, s2, &structure[0]) != energy) return t;
-  return t + 1;
-}
-
 outcome do_subopt(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
@@ -621,13 +585,15 @@ outcome do_subopt(const record& r, const settings& s) {
     if (by_number) {
       const size_t room = 2 * static_cast<size_t>(s.number) + 1;
       e = make_entries(room, energies);
-      duohelix_ordered_suboptimals(&s1[0], &s2[0], s.number, e.get(), energies.data());
-      count = written_entries(e, room);
+      int written = 0;
+      duohelix_ordered_suboptimals(&s1[0], &s2[0], s.number, e.get(), energies.data(), written);
+      count = static_cast<size_t>(written);
     } else {
       e = make_entries(201, energies);
-      const int taken =
-          duohelix_ordered_suboptimals_range(&s1[0], &s2[0], s.range, e.get(), energies.data());
-      count = taken < 0 ? 0 : range_entries(&s1[0], &s2[0], taken, e, energies, s.range);
+      int written = 0;
+      duohelix_ordered_suboptimals_range(&s1[0], &s2[0], s.range, e.get(), energies.data(),
+                                         written);
+      count = static_cast<size_t>(written);
     }
   }
   if (by_number) count = std::min(count, static_cast<size_t>(s.number));
