@@ -1032,8 +1032,8 @@ bool parse_totals(const std::string& text, std::vector<double>& values) {
 int main(int argc, char** argv) {
   settings s;
   CLI::App app{
-      "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, one record "
-      "out per sequence in."};
+      "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, "
+      "one record out per sequence in."};
   app.name("helixfold");
   app.set_version_flag("--version", std::string("helixfold ") + HELIXKIT_VERSION);
   app.require_subcommand(1, 1);
@@ -1123,9 +1123,10 @@ int main(int argc, char** argv) {
       "  pair once), strongest first.\n" +
       std::string(kExitStatus));
 
-  CLI::App* pf = app.add_subcommand(
-      "pf", "the Boltzmann ensemble of one strand or of two: its free energy, pair "
-            "probabilities, samples and dimer concentrations");
+  CLI::App* pf =
+      app.add_subcommand("pf",
+                         "the Boltzmann ensemble of one strand or of two: its free energy, pair "
+                         "probabilities, samples and dimer concentrations");
   add_common_options(pf, s, true);
   pf->add_flag("--probabilities", s.probabilities,
                "list every base pair of probability at least 0.001");

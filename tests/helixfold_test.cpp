@@ -346,10 +346,9 @@ TEST(Helixfold, PfGivesTheLibrarysEnsemble) {
   const double total_a = 1e-6, total_b = 2e-6;
   for (const auto& [what, temperature] : {std::pair<int, double>{1, 37.0}, {0, 50.0}}) {
     SCOPED_TRACE(what == 1 ? "DNA, 37 C" : "RNA, 50 C");
-    std::vector<std::string> args = {"pf",       "-T",       fixed(temperature, 1),
-                                     "--sample", "4",        "--seed",
-                                     "7",        "--conc",   "1e-6,2e-6",
-                                     "--probabilities",      file};
+    std::vector<std::string> args = {
+        "pf", "-T",     fixed(temperature, 1), "--sample",        "4", "--seed",
+        "7",  "--conc", "1e-6,2e-6",           "--probabilities", file};
     if (what == 0) args.push_back("--rna");
     const program_result tsv = helixfold(args);
     ASSERT_EQ(tsv.status, 0) << tsv.err;
@@ -373,9 +372,9 @@ TEST(Helixfold, PfGivesTheLibrarysEnsemble) {
       p_partition pf(&s1[0], &s2[0]);
       EXPECT_EQ(r.at("dG"), fixed(pf.ensemble_energy(), 2));
 
-      std::unique_ptr<p_sub_folding> least = s2.empty()
-                                                 ? std::make_unique<p_sub_folding>(&s1[0], 0)
-                                                 : std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0);
+      std::unique_ptr<p_sub_folding> least =
+          s2.empty() ? std::make_unique<p_sub_folding>(&s1[0], 0)
+                     : std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0);
       least->set_limit(1);
       double enthalpy = 0;
       least->fold_sequence(enthalpy);
@@ -470,13 +469,13 @@ TEST(Helixfold, ThreadsOneAndFourGiveTheSameBytes) {
   for (int k = 0; k < 24; ++k) words += random_strand(rng, 12) + "\n";
   const std::string pairs_file = write_temp_file("threads_pairs.txt", pairs);
   const std::string words_file = write_temp_file("threads_words.txt", words);
-  const std::vector<std::vector<std::string>> commands = {{"mfe", pairs_file},
-                                                          {"mfe", "--format", "json", pairs_file},
-                                                          {"subopt", "-n", "3", pairs_file},
-                                                          {"pf", "--probabilities", "--sample", "2",
-                                                           "--conc", "1e-6,1e-6", pairs_file},
-                                                          {"crosstalk", words_file},
-                                                          {"crosstalk", "--top", "10", words_file}};
+  const std::vector<std::vector<std::string>> commands = {
+      {"mfe", pairs_file},
+      {"mfe", "--format", "json", pairs_file},
+      {"subopt", "-n", "3", pairs_file},
+      {"pf", "--probabilities", "--sample", "2", "--conc", "1e-6,1e-6", pairs_file},
+      {"crosstalk", words_file},
+      {"crosstalk", "--top", "10", words_file}};
   for (const auto& command : commands) {
     SCOPED_TRACE(command[0] + " " + command[1]);
     std::vector<std::string> one = command, four = command;

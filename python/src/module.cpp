@@ -275,8 +275,8 @@ py::array_t<double> crosstalk(const std::vector<std::string>& words, int mode, i
 // totals, B, AB and BB None for one strand. The arguments besides the strands are checked
 // by helixkit/__init__.py.
 py::tuple ensemble(const std::string& strand1, const std::optional<std::string>& strand2,
-                   const std::string& material, double temperature, bool probabilities,
-                   int sample, std::uint64_t seed, const std::optional<std::vector<double>>& totals) {
+                   const std::string& material, double temperature, bool probabilities, int sample,
+                   std::uint64_t seed, const std::optional<std::vector<double>>& totals) {
   const int what = checked_material(material, temperature);
   std::string s1 = checked_strand(strand1);
   std::string s2 = strand2 ? checked_strand(*strand2) : std::string();
@@ -284,7 +284,8 @@ py::tuple ensemble(const std::string& strand1, const std::optional<std::string>&
   use_parameters(what, temperature);
   p_partition pf(&s1[0], &s2[0]);
 
-  py::object least_energy = py::none(), least_structure = py::none(), least_probability = py::none();
+  py::object least_energy = py::none(), least_structure = py::none(),
+             least_probability = py::none();
   if (s1.size() + s2.size() + (two ? 2 : 1) <= static_cast<std::size_t>(MAXSLEN)) {
     std::unique_ptr<p_sub_folding> least = two ? std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0)
                                                : std::make_unique<p_sub_folding>(&s1[0], 0);
