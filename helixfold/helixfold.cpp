@@ -1,7 +1,9 @@
 // helixfold: one command line over the library. Sequences come in from files or a pipe, one
 // record out per sequence: the minimum free energy fold of one strand or two (mfe), the
 // suboptimal structures (subopt), the energies of a given structure (eval), the duplex
-// melting temperature (tm), and the cross-talk matrix of a word set (crosstalk).
+// melting temperature (tm), the cross-talk matrix of a word set (crosstalk), and the
+// Boltzmann ensemble: its free energy, pair probabilities, samples and the dimer
+// concentrations of two strands (pf).
 //
 // Every record is checked with the library's non-exiting checks before anything is folded:
 // a bad record is reported on standard error with its number, its name and what is wrong,
@@ -23,6 +25,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -39,6 +42,7 @@
 #include "crosstalk.h"
 #include "init.h"
 #include "p_min_folding.h"
+#include "p_partition.h"
 #include "p_specific_functions.h"
 #include "p_sub_folding.h"
 
@@ -50,7 +54,7 @@ constexpr int kMaxThreads = 1024;
 
 using json = nlohmann::ordered_json;
 
-enum class command { mfe, subopt, eval, tm, crosstalk };
+enum class command { mfe, subopt, eval, tm, crosstalk, pf };
 
 struct settings {
   command cmd = command::mfe;
@@ -65,6 +69,10 @@ struct settings {
   double range = -1;   // subopt -e; below 0 when not given
   std::string mode = "word-complement";
   int top = 0;
+  bool probabilities = false;  // pf --probabilities
+  int samples = 0;             // pf --sample
+  std::uint64_t seed = 1;      // pf --seed
+  std::vector<double> totals;  // pf --conc: mol/L of strand 1 and strand 2; empty when not given
   std::vector<std::string> files;
 
   bool json_output() const { return format == "json"; }
@@ -100,21 +108,45 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-// A table cell or JSON value: a number written with its decimals, or missing (NA, null).
+// A table cell or JSON value: a number written with its decimals, or missing (NA, null), or a
+// list: its TSV text as it stands (empty for an empty list), an array in JSON.
 struct cell {
   std::string text;  // empty when missing
   bool number = false;
   bool whole = false;  // a whole number in JSON
+  bool is_list = false;
+  json list_value;
+
+  cell() = default;
+  cell(std::string text_, bool number_, bool whole_ = false)
+      : text(std::move(text_)), number(number_), whole(whole_) {}
 
   static cell na() { return {}; }
   static cell str(std::string s) { return {std::move(s), false}; }
   static cell num(double value, int decimals) {
     if (!std::isfinite(value)) return na();
-    return {fixed(value, decimals), true};
+    std::string text = fixed(value, decimals);
+    // A value that rounds to zero is written 0, without the sign of a tiny negative.
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return {text, true};
   }
   static cell energy(double kcal) { return num(kcal, 2); }
   static cell temperature(double celsius) { return num(celsius, 4); }
   static cell integer(long value) { return {std::to_string(value), true, true}; }
+  // Six significant digits: probabilities and concentrations, which span many decades.
+  static cell significant(double value) {
+    if (!std::isfinite(value)) return na();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return {text, true};
+  }
+  static cell list(std::string tsv_text, json array) {
+    cell c;
+    c.text = std::move(tsv_text);
+    c.is_list = true;
+    c.list_value = std::move(array);
+    return c;
+  }
 };
 
 // One output line of named cells, as TSV or as a JSON object whose numbers are those of the
@@ -125,14 +157,16 @@ std::string format_line(const settings& s, const std::vector<const char*>& names
     std::string line;
     for (size_t k = 0; k < cells.size(); ++k) {
       if (k > 0) line += '\t';
-      line += cells[k].number || !cells[k].text.empty() ? cells[k].text : "NA";
+      line += cells[k].number || cells[k].is_list || !cells[k].text.empty() ? cells[k].text : "NA";
     }
     return line + '\n';
   }
   json object;
   for (size_t k = 0; k < cells.size(); ++k) {
     const cell& c = cells[k];
-    if (c.whole)
+    if (c.is_list)
+      object[names[k]] = c.list_value;
+    else if (c.whole)
       object[names[k]] = std::strtol(c.text.c_str(), nullptr, 10);
     else if (c.number)
       object[names[k]] = std::strtod(c.text.c_str(), nullptr);
@@ -661,6 +695,92 @@ outcome do_tm(const record& r, const settings& s) {
   return o;
 }
 
+// The columns of pf: those of every record, then the concentrations, the pairs and the
+// samples when asked for.
+std::vector<const char*> pf_columns(const settings& s) {
+  std::vector<const char*> columns = {"name",   "strand1",       "strand2", "dG",
+                                      "mfe_dG", "mfe_structure", "p_mfe"};
+  if (!s.totals.empty())
+    columns.insert(columns.end(), {"conc_A", "conc_B", "conc_AB", "conc_AA", "conc_BB"});
+  if (s.probabilities) columns.push_back("pairs");
+  if (s.samples > 0) columns.push_back("samples");
+  return columns;
+}
+
+// The least pair probability that pf --probabilities lists.
+constexpr double kListedProbability = 1e-3;
+
+outcome do_pf(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  std::string what;
+  if (!split_strands(r.text, s.rna, strands, what)) {
+    o.err = problem_of(r, what);
+    return o;
+  }
+  const bool two = strands.size() == 2;
+  std::string s1 = strands[0], s2 = two ? strands[1] : std::string();
+  p_partition pf(&s1[0], &s2[0]);
+  std::vector<cell> cells = {cell::str(r.name), cell::str(s1), two ? cell::str(s2) : cell::na(),
+                             cell::energy(pf.ensemble_energy())};
+
+  // The least structure of the ensemble's own model (the suboptimal search's first, which
+  // may differ from mfe's), while it fits in a structure entry.
+  const size_t characters = s1.size() + s2.size() + (two ? 1 : 0);
+  if (characters + 1 <= static_cast<size_t>(MAXSLEN)) {
+    std::unique_ptr<p_sub_folding> least = two ? std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0)
+                                               : std::make_unique<p_sub_folding>(&s1[0], 0);
+    least->set_limit(1);
+    double enthalpy = 0;
+    least->fold_sequence(enthalpy);
+    std::vector<double> energies;
+    const entries e = make_entries(1, energies);
+    if (least->return_structures(e.get(), energies.data()) == 1) {
+      cells.push_back(cell::energy(energies[0]));
+      cells.push_back(cell::str(with_break(e[0])));
+      cells.push_back(cell::significant(pf.structure_probability(e[0])));
+    }
+  }
+  cells.resize(7, cell::na());
+
+  if (!s.totals.empty()) {
+    if (two) {
+      const dimer_concentrations c =
+          duohelix_dimer_concentrations(&s1[0], &s2[0], s.totals[0], s.totals[1]);
+      for (double value : {c.A, c.B, c.AB, c.AA, c.BB}) cells.push_back(cell::significant(value));
+    } else {
+      // A strand alone: its monomer and homodimer at the first total.
+      const dimer_constants k = duohelix_dimer_constants(&s1[0], &s1[0]);
+      const dimer_concentrations c = dimer_equilibrium({0, k.AA, 0}, s.totals[0], 0);
+      cells.insert(cells.end(), {cell::significant(c.A), cell::na(), cell::na(),
+                                 cell::significant(c.AA), cell::na()});
+    }
+  }
+  if (s.probabilities) {
+    std::string text;
+    json array = json::array();
+    for (const base_pair_probability& p : pf.pair_probabilities(kListedProbability)) {
+      const cell probability = cell::significant(p.probability);
+      if (!text.empty()) text += ';';
+      text += std::to_string(p.i + 1) + ' ' + std::to_string(p.j + 1) + ' ' + probability.text;
+      array.push_back({p.i + 1, p.j + 1, std::strtod(probability.text.c_str(), nullptr)});
+    }
+    cells.push_back(cell::list(text, array));
+  }
+  if (s.samples > 0) {
+    std::string text;
+    json array = json::array();
+    for (const std::string& structure : pf.sample(s.samples, s.seed)) {
+      if (!text.empty()) text += ';';
+      text += with_break(structure);
+      array.push_back(with_break(structure));
+    }
+    cells.push_back(cell::list(text, array));
+  }
+  o.out = format_line(s, pf_columns(s), cells);
+  return o;
+}
+
 // ---- threads ----
 
 int usable_cores() {
@@ -890,13 +1010,30 @@ void add_concentrations(CLI::App* sub, settings& s) {
   sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
 }
 
+// pf --conc A,B: two finite numbers, neither negative, and nothing else.
+bool parse_totals(const std::string& text, std::vector<double>& values) {
+  values.clear();
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  for (const std::string& part : {text.substr(0, comma), text.substr(comma + 1)}) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(part.c_str(), &end);
+    if (part.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0 ||
+        std::isspace(static_cast<unsigned char>(part[0])))
+      return false;
+    values.push_back(value);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   settings s;
   CLI::App app{
-      "helixfold: folding, energies and melting temperatures of DNA and RNA strands, one record "
-      "out per sequence in."};
+      "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, "
+      "one record out per sequence in."};
   app.name("helixfold");
   app.set_version_flag("--version", std::string("helixfold ") + HELIXKIT_VERSION);
   app.require_subcommand(1, 1);
@@ -986,6 +1123,51 @@ int main(int argc, char** argv) {
       "  pair once), strongest first.\n" +
       std::string(kExitStatus));
 
+  CLI::App* pf =
+      app.add_subcommand("pf",
+                         "the Boltzmann ensemble of one strand or of two: its free energy, pair "
+                         "probabilities, samples and dimer concentrations");
+  add_common_options(pf, s, true);
+  pf->add_flag("--probabilities", s.probabilities,
+               "list every base pair of probability at least 0.001");
+  auto sample = pf->add_option("--sample", s.samples,
+                               "K structures drawn from the Boltzmann distribution, 1 to 1000000")
+                    ->check(CLI::Range(1, 1000000));
+  pf->add_option("--seed", s.seed, "seed of the samples' generator (default 1)")->needs(sample);
+  std::string totals;
+  pf->add_option("--conc", totals,
+                 "A,B: total mol/L of strand 1 (A) and strand 2 (B), neither negative; the "
+                 "equilibrium concentrations of A, B, AB, AA and BB")
+      ->check([](const std::string& text) {
+        std::vector<double> values;
+        return parse_totals(text, values) ? std::string()
+                                          : "give two concentrations A,B in mol/L, neither "
+                                            "negative, not " +
+                                                text;
+      });
+  pf->footer(
+      std::string(kInput) +
+      "\nOUTPUT\n"
+      "  One line per record: name, strand1, strand2, dG, mfe_dG, mfe_structure, p_mfe.\n"
+      "  dG is the ensemble free energy -RT ln Z (kcal/mol, two decimals), Z summed over every\n"
+      "  structure of the suboptimal model (subopt's structure space, each structure once),\n"
+      "  RT from the temperature (-T). mfe_dG and mfe_structure are the least structure of\n"
+      "  that model, which may differ from mfe's, and p_mfe its probability in the ensemble.\n"
+      "  Two strands of more than 2998 bases together (one of more than 2999) have no\n"
+      "  mfe_dG, mfe_structure or p_mfe (NA, null in JSON). Probabilities and concentrations\n"
+      "  carry six significant digits.\n"
+      "  --conc A,B adds conc_A, conc_B, conc_AB, conc_AA, conc_BB: the equilibrium\n"
+      "  concentrations (mol/L) of the free strands and of the three dimers, from the totals\n"
+      "  A of strand 1 and B of strand 2 (A = [A] + [AB] + 2 [AA], B = [B] + [AB] + 2 [BB]).\n"
+      "  A strand alone gives conc_A and conc_AA with itself at total A; the others NA.\n"
+      "  --probabilities adds pairs: every pair i j of probability p >= 0.001, positions of\n"
+      "  the joined strands from 1 (strand 2 starts after strand 1's last base), by i then j,\n"
+      "  as \"i j p\" joined by ';' (empty for none); in JSON an array of [i, j, p].\n"
+      "  --sample K adds samples: K structures drawn from the distribution, with & at the\n"
+      "  strand break, joined by ';' (in JSON an array). Each record's samples come from the\n"
+      "  generator seeded with --seed, so a record draws the same wherever it stands.\n" +
+      kExitStatus);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -1007,9 +1189,12 @@ int main(int argc, char** argv) {
     s.cmd = command::eval;
   else if (tm->parsed())
     s.cmd = command::tm;
+  else if (pf->parsed())
+    s.cmd = command::pf;
   else
     s.cmd = command::crosstalk;
   if (s.cmd == command::subopt && s.range < 0 && s.number == 0) s.number = 10;
+  if (!totals.empty()) parse_totals(totals, s.totals);
 
   const int thread_count = s.threads == 0 ? usable_cores() : s.threads;
 
@@ -1040,6 +1225,7 @@ int main(int argc, char** argv) {
   if (s.cmd == command::crosstalk) {
     clean = run_crosstalk(s, thread_count);
   } else {
+    const std::vector<const char*> pf_columns_of_run = pf_columns(s);
     const std::vector<const char*>* columns = nullptr;
     outcome (*work)(const record&, const settings&) = nullptr;
     switch (s.cmd) {
@@ -1051,6 +1237,9 @@ int main(int argc, char** argv) {
         break;
       case command::eval:
         columns = &kEvalColumns, work = do_eval;
+        break;
+      case command::pf:
+        columns = &pf_columns_of_run, work = do_pf;
         break;
       default:
         columns = &kTmColumns, work = do_tm;

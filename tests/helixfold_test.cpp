@@ -16,7 +16,9 @@
 
 #include "common.h"
 #include "p_min_folding.h"
+#include "p_partition.h"
 #include "p_specific_functions.h"
+#include "p_sub_folding.h"
 #include "param_tables.h"
 #include "program_runner.h"
 
@@ -61,7 +63,32 @@ std::vector<json> parse_json_lines(const std::string& text) {
   return objects;
 }
 
-// The JSON objects hold the TSV rows: the same keys, numbers equal to the TSV text, null for NA.
+// A JSON list as its TSV cell: the items joined by ';', an item that is itself a list as its
+// numbers joined by blanks.
+std::string tsv_of_list(const json& list) {
+  std::string text;
+  for (const json& item : list) {
+    if (!text.empty()) text += ';';
+    if (item.is_string()) {
+      text += item.get<std::string>();
+      continue;
+    }
+    std::string numbers;
+    for (const json& number : item) {
+      char buffer[64];
+      if (number.is_number_integer())
+        std::snprintf(buffer, sizeof buffer, "%lld", number.get<long long>());
+      else
+        std::snprintf(buffer, sizeof buffer, "%.6g", number.get<double>());
+      numbers += (numbers.empty() ? "" : " ") + std::string(buffer);
+    }
+    text += numbers;
+  }
+  return text;
+}
+
+// The JSON objects hold the TSV rows: the same keys, numbers equal to the TSV text, null for NA,
+// lists as their TSV text.
 void expect_same_records(const std::vector<row>& tsv, const std::vector<json>& objects) {
   ASSERT_EQ(tsv.size(), objects.size());
   for (size_t k = 0; k < tsv.size(); ++k) {
@@ -70,6 +97,8 @@ void expect_same_records(const std::vector<row>& tsv, const std::vector<json>& o
       const json& value = objects[k].at(name);
       if (text == "NA")
         EXPECT_TRUE(value.is_null()) << name;
+      else if (value.is_array())
+        EXPECT_EQ(tsv_of_list(value), text) << name;
       else if (value.is_number())
         EXPECT_EQ(value.get<double>(), std::strtod(text.c_str(), nullptr)) << name;
       else
@@ -81,6 +110,12 @@ void expect_same_records(const std::vector<row>& tsv, const std::vector<json>& o
 std::string fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string significant(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
   return text;
 }
 
@@ -299,6 +334,93 @@ TEST(Helixfold, SuboptEvalAndTmGiveTheLibrarysResults) {
   }
 }
 
+// pf against p_partition and the suboptimal search's least structure: the ensemble energy,
+// the least structure and its probability, the pair list, the samples of the seed and the
+// dimer concentrations; DNA at 37 and RNA away from it, pairs and a strand alone.
+TEST(Helixfold, PfGivesTheLibrarysEnsemble) {
+  const std::vector<std::pair<std::string, std::string>> records = {
+      {"GGTCAGAACTGA", "TCAGTTCTGACC"}, {"GCATGCAAGT", "GCATGCAAGT"}, {"ACGTACGTAGCATCGATCGA", ""}};
+  std::string input;
+  for (const auto& [s1, s2] : records) input += s1 + (s2.empty() ? "" : "&" + s2) + "\n";
+  const std::string file = write_temp_file("pf.txt", input);
+  const double total_a = 1e-6, total_b = 2e-6;
+  for (const auto& [what, temperature] : {std::pair<int, double>{1, 37.0}, {0, 50.0}}) {
+    SCOPED_TRACE(what == 1 ? "DNA, 37 C" : "RNA, 50 C");
+    std::vector<std::string> args = {
+        "pf", "-T",     fixed(temperature, 1), "--sample",        "4", "--seed",
+        "7",  "--conc", "1e-6,2e-6",           "--probabilities", file};
+    if (what == 0) args.push_back("--rna");
+    const program_result tsv = helixfold(args);
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    args.push_back("--format=json");
+    const program_result jsonl = helixfold(args);
+    ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+    EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')),
+              "name\tstrand1\tstrand2\tdG\tmfe_dG\tmfe_structure\tp_mfe\tconc_A\tconc_B\tconc_AB\t"
+              "conc_AA\tconc_BB\tpairs\tsamples");
+    const std::vector<row> rows = parse_tsv(tsv.out);
+    expect_same_records(rows, parse_json_lines(jsonl.out));
+    ASSERT_EQ(rows.size(), records.size());
+
+    load_shipped_set(what, temperature);
+    for (size_t k = 0; k < records.size(); ++k) {
+      std::string s1 = records[k].first, s2 = records[k].second;
+      if (what == 0) std::replace(s1.begin(), s1.end(), 'T', 'U');
+      if (what == 0) std::replace(s2.begin(), s2.end(), 'T', 'U');
+      SCOPED_TRACE(s1 + "&" + s2);
+      const row& r = rows[k];
+      p_partition pf(&s1[0], &s2[0]);
+      EXPECT_EQ(r.at("dG"), fixed(pf.ensemble_energy(), 2));
+
+      std::unique_ptr<p_sub_folding> least =
+          s2.empty() ? std::make_unique<p_sub_folding>(&s1[0], 0)
+                     : std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0);
+      least->set_limit(1);
+      double enthalpy = 0;
+      least->fold_sequence(enthalpy);
+      char structures[1][MAXSLEN];
+      double energies[1];
+      ASSERT_EQ(least->return_structures(structures, energies), 1);
+      EXPECT_EQ(r.at("mfe_dG"), fixed(energies[0], 2));
+      EXPECT_EQ(r.at("mfe_structure"), with_break(structures[0]));
+      EXPECT_EQ(r.at("p_mfe"), significant(pf.structure_probability(structures[0])));
+
+      std::string pairs;
+      for (const base_pair_probability& p : pf.pair_probabilities(1e-3))
+        pairs += (pairs.empty() ? "" : ";") + std::to_string(p.i + 1) + " " +
+                 std::to_string(p.j + 1) + " " + significant(p.probability);
+      EXPECT_EQ(r.at("pairs"), pairs);
+      EXPECT_NE(pairs, "");
+      std::string samples;
+      for (const std::string& structure : pf.sample(4, 7))
+        samples += (samples.empty() ? "" : ";") + with_break(structure);
+      EXPECT_EQ(r.at("samples"), samples);
+
+      if (!s2.empty()) {
+        const dimer_concentrations c =
+            duohelix_dimer_concentrations(&s1[0], &s2[0], total_a, total_b);
+        EXPECT_EQ(r.at("conc_A"), significant(c.A));
+        EXPECT_EQ(r.at("conc_B"), significant(c.B));
+        EXPECT_EQ(r.at("conc_AB"), significant(c.AB));
+        EXPECT_EQ(r.at("conc_AA"), significant(c.AA));
+        EXPECT_EQ(r.at("conc_BB"), significant(c.BB));
+      } else {
+        // A strand alone: itself and its homodimer at the first total, which they conserve.
+        const double a = std::strtod(r.at("conc_A").c_str(), nullptr);
+        const double aa = std::strtod(r.at("conc_AA").c_str(), nullptr);
+        EXPECT_NEAR((a + 2 * aa) / total_a, 1, 1e-5);
+        for (const char* column : {"strand2", "conc_B", "conc_AB", "conc_BB"})
+          EXPECT_EQ(r.at(column), "NA") << column;
+      }
+    }
+  }
+  // Without the options, only the columns of every record.
+  const program_result plain = helixfold({"pf", file});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
+            "name\tstrand1\tstrand2\tdG\tmfe_dG\tmfe_structure\tp_mfe");
+}
+
 TEST(Helixfold, PlainLinesFastaAndStandardInputGiveTheSameRecords) {
   const std::vector<std::string> records = {"GGTCAGAACTGA&TCAGTTCTGACC", "GCATGCAAGT&ACTTGCATGC",
                                             "ACGTACGTAGCATCGATCGA"};
@@ -347,11 +469,13 @@ TEST(Helixfold, ThreadsOneAndFourGiveTheSameBytes) {
   for (int k = 0; k < 24; ++k) words += random_strand(rng, 12) + "\n";
   const std::string pairs_file = write_temp_file("threads_pairs.txt", pairs);
   const std::string words_file = write_temp_file("threads_words.txt", words);
-  const std::vector<std::vector<std::string>> commands = {{"mfe", pairs_file},
-                                                          {"mfe", "--format", "json", pairs_file},
-                                                          {"subopt", "-n", "3", pairs_file},
-                                                          {"crosstalk", words_file},
-                                                          {"crosstalk", "--top", "10", words_file}};
+  const std::vector<std::vector<std::string>> commands = {
+      {"mfe", pairs_file},
+      {"mfe", "--format", "json", pairs_file},
+      {"subopt", "-n", "3", pairs_file},
+      {"pf", "--probabilities", "--sample", "2", "--conc", "1e-6,1e-6", pairs_file},
+      {"crosstalk", words_file},
+      {"crosstalk", "--top", "10", words_file}};
   for (const auto& command : commands) {
     SCOPED_TRACE(command[0] + " " + command[1]);
     std::vector<std::string> one = command, four = command;
@@ -378,6 +502,7 @@ TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
       {"mfe", "ACGT&ACGT&ACGT", "more than one &"},
       {"mfe", too_long, "Sequence too long"},
       {"subopt", "ACGT&ACGT&ACGT", "more than one &"},
+      {"pf", "ACGT&ACGTX", "strand 2: Sequence not valid: X found"},
       {"tm", "ACGT&ACGT", "tm takes one strand"},
       {"tm", "ACGZ", "Sequence not valid: Z found"},
       {"eval", "GGTCAG&CTGACC\n((((((&)))))))", "13 positions for 12 bases"},
@@ -426,6 +551,10 @@ TEST(Helixfold, UsageErrorsExitWithStatusTwo) {
       {"subopt", "-n", "3", "-e", "1"},
       {"crosstalk", "--mode", "word-self"},
       {"crosstalk", "--top", "0"},
+      {"pf", "--conc", "1e-6"},
+      {"pf", "--conc", "1e-6,-1"},
+      {"pf", "--sample", "0"},
+      {"pf", "--seed", "3"},
   };
   for (const auto& args : cases) {
     std::string text;
@@ -436,7 +565,7 @@ TEST(Helixfold, UsageErrorsExitWithStatusTwo) {
     EXPECT_TRUE(got.out.empty());
     EXPECT_NE(got.err.find("Usage: helixfold"), std::string::npos) << got.err;
   }
-  for (const char* command : {"mfe", "subopt", "eval", "tm", "crosstalk"}) {
+  for (const char* command : {"mfe", "subopt", "eval", "tm", "crosstalk", "pf"}) {
     const program_result help = helixfold({command, "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find(std::string("Usage: helixfold ") + command), std::string::npos);

@@ -1,6 +1,8 @@
 """Helixkit for Python: the minimum free energy and structure of one or two DNA or RNA
 strands, the energies of given structures, suboptimal structures, melting temperatures,
-the cross-talk matrix of a word set and the best combinations of word groups.
+the cross-talk matrix of a word set, the best combinations of word groups, and the
+Boltzmann ensemble (its free energy, pair probabilities, samples and dimer
+concentrations).
 
 Every function takes ``material="dna"`` or ``"rna"`` and ``temperature`` in degrees
 Celsius (0 to 100, default 37) as keyword arguments. Energies are in kcal/mol. A structure
@@ -28,6 +30,8 @@ from . import _core, _locations
 __all__ = [
     "Fold",
     "Combination",
+    "Ensemble",
+    "Concentrations",
     "CROSSTALK_MODES",
     "mfe",
     "subopt",
@@ -37,6 +41,7 @@ __all__ = [
     "melting_temperature_of_structure",
     "crosstalk",
     "wordmosaic",
+    "ensemble",
 ]
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -222,3 +227,69 @@ def wordmosaic(groups: Sequence[Sequence[str]], k: int = 1, *, material: str = "
             words = tuple(int(x) for x in found.group(1).split())
             result.append(Combination(words, found.group(2), float(found.group(3))))
     return result
+
+
+@dataclass(frozen=True)
+class Concentrations:
+    """Equilibrium concentrations in mol/L of the free strands A (s1) and B (s2) and of the
+    dimers AB, AA and BB. For one strand, B, AB and BB are None."""
+
+    A: float
+    B: Optional[float]
+    AB: Optional[float]
+    AA: float
+    BB: Optional[float]
+
+
+@dataclass(frozen=True)
+class Ensemble:
+    """The Boltzmann ensemble of one strand or two, as ``helixfold pf`` reports it.
+
+    energy: -RT ln Z in kcal/mol over the structures of the suboptimal model. mfe_energy,
+    mfe_structure: the least structure of that model (which may differ from mfe's), and
+    mfe_probability its probability; all three None for two strands of more than 2998
+    bases together (one of more than 2999). pairs: (i, j, p) for every pair of
+    probability at least 0.001, i < j positions from 0 over s1 then s2, by i then j (None
+    unless asked for). samples: structures drawn from the distribution (None unless asked
+    for). concentrations: at the totals of conc (None unless asked for)."""
+
+    energy: float
+    mfe_energy: Optional[float]
+    mfe_structure: Optional[str]
+    mfe_probability: Optional[float]
+    pairs: Optional[List[Tuple[int, int, float]]]
+    samples: Optional[List[str]]
+    concentrations: Optional[Concentrations]
+
+
+def _whole(value) -> bool:
+    return isinstance(value, int) and not isinstance(value, bool)
+
+
+def ensemble(s1: str, s2: Optional[str] = None, *, material: str = "dna",
+             temperature: float = 37.0, probabilities: bool = False, sample: int = 0,
+             seed: int = 1, conc: Optional[Sequence[float]] = None) -> Ensemble:
+    """The ensemble of s1 alone or of s1 with s2 (see Ensemble).
+
+    probabilities: list the pairs of probability at least 0.001. sample: that many
+    structures (0 to 1000000) drawn with the generator seeded with seed (0 to 2**64 - 1);
+    the same seed draws the same. conc: (A, B), the total concentrations in mol/L of s1
+    and s2, neither negative, for the equilibrium concentrations of the monomers and
+    dimers; with one strand, its monomer and homodimer at A."""
+    if not _whole(sample) or not 0 <= sample <= 1000000:
+        raise ValueError(f"ensemble: sample must be a whole number from 0 to 1000000, "
+                         f"not {sample!r}")
+    if not _whole(seed) or not 0 <= seed < 2**64:
+        raise ValueError(f"ensemble: seed must be a whole number from 0 to 2**64 - 1, not {seed!r}")
+    totals = None
+    if conc is not None:
+        totals = list(conc) if not isinstance(conc, str) else None
+        if totals is None or len(totals) != 2 or not all(
+                isinstance(v, (int, float)) and not isinstance(v, bool) and math.isfinite(v)
+                and v >= 0 for v in totals):
+            raise ValueError(f"ensemble: conc must be two concentrations (A, B) in mol/L, "
+                             f"neither negative, not {conc!r}")
+        totals = [float(v) for v in totals]
+    g, e, structure, p, pairs, samples, c = _core.ensemble(
+        s1, s2, material, temperature, bool(probabilities), sample, seed, totals)
+    return Ensemble(g, e, structure, p, pairs, samples, None if c is None else Concentrations(*c))

@@ -1,5 +1,5 @@
-// helixkit._core: the library's folding, evaluation, melting temperatures and cross-talk
-// matrix for Python. helixkit/__init__.py gives them their keyword arguments.
+// helixkit._core: the library's folding, evaluation, melting temperatures, cross-talk
+// matrix and ensemble for Python. helixkit/__init__.py gives them their keyword arguments.
 //
 // The library ends the process on input it refuses. Every input is therefore put through
 // the library's own non-exiting checks first (try_check_sequence, check_structure_input,
@@ -16,6 +16,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -28,7 +29,9 @@
 #include "crosstalk.h"
 #include "init.h"
 #include "p_min_folding.h"
+#include "p_partition.h"
 #include "p_specific_functions.h"
+#include "p_sub_folding.h"
 #include "status.h"
 
 namespace py = pybind11;
@@ -264,6 +267,71 @@ py::array_t<double> crosstalk(const std::vector<std::string>& words, int mode, i
   return result;
 }
 
+// The ensemble of s1, or of s1 with s2: (G, least energy, least structure, its probability,
+// pairs, samples, concentrations). The least structure is that of the ensemble's model, the
+// suboptimal search's first; None, with its energy and probability, when it does not fit in
+// a structure entry. pairs: (i, j, p) from 0 over the joined strands for p >= 0.001, when
+// asked for; samples when sample > 0; concentrations (A, B, AB, AA, BB) in mol/L from the
+// totals, B, AB and BB None for one strand. The arguments besides the strands are checked
+// by helixkit/__init__.py.
+py::tuple ensemble(const std::string& strand1, const std::optional<std::string>& strand2,
+                   const std::string& material, double temperature, bool probabilities, int sample,
+                   std::uint64_t seed, const std::optional<std::vector<double>>& totals) {
+  const int what = checked_material(material, temperature);
+  std::string s1 = checked_strand(strand1);
+  std::string s2 = strand2 ? checked_strand(*strand2) : std::string();
+  const bool two = strand2.has_value();
+  use_parameters(what, temperature);
+  p_partition pf(&s1[0], &s2[0]);
+
+  py::object least_energy = py::none(), least_structure = py::none(),
+             least_probability = py::none();
+  if (s1.size() + s2.size() + (two ? 2 : 1) <= static_cast<std::size_t>(MAXSLEN)) {
+    std::unique_ptr<p_sub_folding> least = two ? std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0)
+                                               : std::make_unique<p_sub_folding>(&s1[0], 0);
+    least->set_limit(1);
+    double unused_enthalpy = 0;
+    least->fold_sequence(unused_enthalpy);
+    std::unique_ptr<char[][MAXSLEN]> structures(new char[1][MAXSLEN]);
+    double energies[1];
+    if (least->return_structures(structures.get(), energies) == 1) {
+      least_energy = py::float_(energies[0]);
+      least_structure = py::str(python_structure(structures[0]));
+      least_probability = py::float_(pf.structure_probability(structures[0]));
+    }
+  }
+
+  py::object pairs = py::none();
+  if (probabilities) {
+    py::list list;
+    for (const base_pair_probability& p : pf.pair_probabilities(1e-3))
+      list.append(py::make_tuple(p.i, p.j, p.probability));
+    pairs = list;
+  }
+  py::object samples = py::none();
+  if (sample > 0) {
+    py::list list;
+    for (const std::string& structure : pf.sample(sample, seed))
+      list.append(python_structure(structure.c_str()));
+    samples = list;
+  }
+  py::object concentrations = py::none();
+  if (totals) {
+    if (two) {
+      const dimer_concentrations c =
+          duohelix_dimer_concentrations(&s1[0], &s2[0], (*totals)[0], (*totals)[1]);
+      concentrations = py::make_tuple(c.A, c.B, c.AB, c.AA, c.BB);
+    } else {
+      // A strand alone: its monomer and homodimer at the first total.
+      const dimer_constants k = duohelix_dimer_constants(&s1[0], &s1[0]);
+      const dimer_concentrations c = dimer_equilibrium({0, k.AA, 0}, (*totals)[0], 0);
+      concentrations = py::make_tuple(c.A, py::none(), py::none(), c.AA, py::none());
+    }
+  }
+  return py::make_tuple(pf.ensemble_energy(), least_energy, least_structure, least_probability,
+                        pairs, samples, concentrations);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -285,4 +353,5 @@ PYBIND11_MODULE(_core, m) {
   m.def("melting_temperature", &melting_temperature);
   m.def("melting_temperature_of_structure", &melting_temperature_of_structure);
   m.def("crosstalk", &crosstalk);
+  m.def("ensemble", &ensemble);
 }

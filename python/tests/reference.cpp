@@ -12,6 +12,11 @@
 //   subopt_delta S1 S2 D          energy structure ... of every entry
 //   tm_structure S1 S2 STRUCTURE SELF C1 C2 SALT     melting temperature
 //   crosstalk W1 W2 ...           the n x n energies of w_i with wcc(w_j), row by row
+//   ensemble S1 [S2]              -RT ln Z, the least structure's energy, the structure and
+//                                 its probability
+//   pairs S1 [S2]                 i j p ... of the pairs of probability at least 0.001
+//   sample K SEED S1 [S2]         K structures drawn with the seed
+//   dimers A B S1 [S2]            [A] [B] [AB] [AA] [BB] at totals A and B; [A] [AA] of S1 alone
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +30,9 @@
 #include "constants.h"
 #include "init.h"
 #include "p_min_folding.h"
+#include "p_partition.h"
 #include "p_specific_functions.h"
+#include "p_sub_folding.h"
 
 namespace {
 
@@ -57,6 +64,24 @@ void suboptimals(std::string s1, std::string s2, bool by_number, double argument
     number(energies[k]);
     std::printf(" %s", with_break(structures[k]).c_str());
   }
+}
+
+// The suboptimal search's least structure and its energy.
+void least_structure(std::string s1, std::string s2) {
+  std::unique_ptr<p_sub_folding> least = s2.empty()
+                                             ? std::make_unique<p_sub_folding>(&s1[0], 0)
+                                             : std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0);
+  least->set_limit(1);
+  double enthalpy = 0;
+  least->fold_sequence(enthalpy);
+  std::unique_ptr<char[][MAXSLEN]> structures(new char[1][MAXSLEN]);
+  double energies[1];
+  least->return_structures(structures.get(), energies);
+  p_partition pf(&s1[0], &s2[0]);
+  number(pf.ensemble_energy());
+  number(energies[0]);
+  std::printf(" %s", with_break(structures[0]).c_str());
+  number(pf.structure_probability(structures[0]));
 }
 
 }  // namespace
@@ -120,6 +145,35 @@ int main(int argc, char** argv) {
           std::vector<char> fold(x.size() + y.size() + 2);
           number(duohelix_mfe(&x[0], &y[0], fold.data()));
         }
+      }
+    } else if (command == "ensemble") {
+      in >> s1 >> s2;
+      least_structure(s1, s2);
+    } else if (command == "pairs") {
+      in >> s1 >> s2;
+      p_partition pf(&s1[0], &s2[0]);
+      for (const base_pair_probability& p : pf.pair_probabilities(1e-3)) {
+        std::printf(" %d %d", p.i, p.j);
+        number(p.probability);
+      }
+    } else if (command == "sample") {
+      int count = 0;
+      unsigned long long seed = 0;
+      in >> count >> seed >> s1 >> s2;
+      p_partition pf(&s1[0], &s2[0]);
+      for (const std::string& drawn : pf.sample(count, seed))
+        std::printf(" %s", with_break(drawn).c_str());
+    } else if (command == "dimers") {
+      double a = 0, b = 0;
+      in >> a >> b >> s1 >> s2;
+      if (s2.empty()) {
+        const dimer_constants k = duohelix_dimer_constants(&s1[0], &s1[0]);
+        const dimer_concentrations c = dimer_equilibrium({0, k.AA, 0}, a, 0);
+        number(c.A);
+        number(c.AA);
+      } else {
+        const dimer_concentrations c = duohelix_dimer_concentrations(&s1[0], &s2[0], a, b);
+        for (double value : {c.A, c.B, c.AB, c.AA, c.BB}) number(value);
       }
     } else {
       std::fprintf(stderr, "unknown command: %s\n", line.c_str());

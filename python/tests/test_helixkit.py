@@ -1,6 +1,7 @@
 """The package against the library's C++ results, its refusals and its heatmap."""
 
 import io
+import json
 import os
 import subprocess
 
@@ -61,6 +62,57 @@ def test_functions_give_the_library_results_across_parameter_switches(reference)
         m = helixkit.crosstalk(WORDS, **kw)
         assert m.shape == (len(WORDS), len(WORDS))
         assert m.ravel().tolist() == next(expected)
+
+
+def test_ensemble_gives_the_library_results(reference):
+    records = [DNA_PAIRS[0], ("GCATGCAAGT", "GCATGCAAGT"), ("GGGGAAAACCCCAAAAGGGG", None)]
+    for material, temperature in [("dna", 37.0), ("rna", 55.0)]:
+        kw = dict(material=material, temperature=temperature)
+        rows = [(a, b) if material == "dna" else (a.replace("T", "U"), b and b.replace("T", "U"))
+                for a, b in records]
+        commands = []
+        for a, b in rows:
+            both = a + ("" if b is None else " " + b)
+            commands += [f"ensemble {both}", f"pairs {both}", f"sample 5 11 {both}",
+                         f"dimers 1e-06 3e-06 {both}"]
+        expected = iter(reference(material, temperature, commands))
+        for a, b in rows:
+            got = helixkit.ensemble(a, b, probabilities=True, sample=5, seed=11, conc=(1e-6, 3e-6),
+                                    **kw)
+            g, e, structure, p = next(expected)
+            assert (got.energy, got.mfe_energy, got.mfe_structure, got.mfe_probability) == \
+                (g, e, structure, p)
+            pairs = next(expected)
+            assert got.pairs == [(int(pairs[k]), int(pairs[k + 1]), pairs[k + 2])
+                                 for k in range(0, len(pairs), 3)]
+            assert got.samples == next(expected)
+            c = next(expected)
+            if b is None:
+                assert got.concentrations == helixkit.Concentrations(c[0], None, None, c[1], None)
+            else:
+                assert got.concentrations == helixkit.Concentrations(*c)
+        # Without the options, only the energies and the least structure.
+        plain = helixkit.ensemble(*rows[0], **kw)
+        assert (plain.pairs, plain.samples, plain.concentrations) == (None, None, None)
+
+
+def test_ensemble_holds_what_helixfold_pf_prints():
+    a, b = DNA_PAIRS[1]
+    done = subprocess.run([program("helixfold"), "pf", "--format", "json", "--probabilities",
+                           "--sample", "4", "--seed", "9", "--conc", "1e-6,2e-6", "-T", "45"],
+                          input=f"{a}&{b}\n", capture_output=True, text=True, check=True)
+    printed = json.loads(done.stdout)
+    got = helixkit.ensemble(a, b, temperature=45, probabilities=True, sample=4, seed=9,
+                            conc=(1e-6, 2e-6))
+    six = lambda x: float(f"{x:.6g}")
+    assert printed["dG"] == round(got.energy, 2)
+    assert (printed["mfe_dG"], printed["mfe_structure"]) == (got.mfe_energy, got.mfe_structure)
+    assert printed["p_mfe"] == six(got.mfe_probability)
+    assert printed["pairs"] == [[i + 1, j + 1, six(p)] for i, j, p in got.pairs]
+    assert printed["samples"] == got.samples
+    c = got.concentrations
+    assert [printed[f"conc_{n}"] for n in ("A", "B", "AB", "AA", "BB")] == \
+        [six(x) for x in (c.A, c.B, c.AB, c.AA, c.BB)]
 
 
 def test_crosstalk_modes_and_threads():
@@ -141,6 +193,13 @@ def test_invalid_input_raises_value_error_and_the_interpreter_goes_on(reference)
         (lambda: helixkit.wordmosaic([["ACGT", "ACG"]]), "the group's first word has 4"),
         (lambda: helixkit.wordmosaic([["ACGT"]], temperature=37.5), "-t needs a whole number"),
         (lambda: helixkit.wordmosaic([["ACGT"]], k=0), "-c needs a whole number of at least 1"),
+        (lambda: helixkit.ensemble(s1, "ACGXT"), bad_letter),
+        (lambda: helixkit.ensemble(s1, ""), "Empty sequence"),
+        (lambda: helixkit.ensemble(s1, material="xna"), bad_material),
+        (lambda: helixkit.ensemble(s1, sample=-1), "sample must be a whole number"),
+        (lambda: helixkit.ensemble(s1, sample=2, seed=-1), "seed must be a whole number"),
+        (lambda: helixkit.ensemble(s1, s2, conc=(1e-6,)), "conc must be two concentrations"),
+        (lambda: helixkit.ensemble(s1, s2, conc=(1e-6, -1)), "conc must be two concentrations"),
     ]
     helixkit.mfe(s1, s2, material="rna", temperature=50)
     for call, message in cases:
