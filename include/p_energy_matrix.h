@@ -26,7 +26,6 @@ class p_energy_matrix {
   int seqlen;
   std::unique_ptr<int[]> index;  // row starts of the triangular layout
   int link;
-  std::unique_ptr<free_energy_node[]> nodes;  // cell (i, j) at index[i] + j - i
   // Row i of the triangular layout lists, in increasing order of j, the cells
   // (i, j) that have been given an energy below INF, with that energy;
   // possible_count[i] is its length. Kept by store(); the internal-loop search of
@@ -38,9 +37,11 @@ class p_energy_matrix {
   std::unique_ptr<possible_pair[]> possible;
   std::unique_ptr<int[]> possible_count;
   std::unique_ptr<int[]> possible_least;  // no energy of row i's list is below this
-  // The energies also by column: (i, j) at j(j+1)/2 + i, so that the exterior and
-  // multi-loop candidates read V(., j) in order.
+  // The cells by column: (i, j) at j(j+1)/2 + i, so that the exterior and multi-loop
+  // candidates read V(., j) in order and the internal-loop search finds the inner
+  // pairs of an outer pair in a few short runs. The energies and the loop letters.
   std::unique_ptr<int[]> energy_by_column;
+  std::unique_ptr<char[]> type_by_column;
 
   p_energy_matrix(int* seq, int link, int length);
   ~p_energy_matrix() = default;
@@ -51,17 +52,20 @@ class p_energy_matrix {
                  p_multi_loop_sub* VM_sub);
 
   // Stored energy of (i, j); INF when i >= j.
-  int get_energy(int i, int j) const { return i < j ? nodes[index[i] + j - i].energy : INF; }
+  int get_energy(int i, int j) const { return i < j ? energy_by_column[cell_of(i, j)] : INF; }
   // Stored loop letter of (i, j); 'N' when i >= j.
-  char get_type(int i, int j) const { return i < j ? nodes[index[i] + j - i].type : 'N'; }
+  char get_type(int i, int j) const { return i < j ? type_by_column[cell_of(i, j)] : 'N'; }
+  static std::size_t cell_of(int i, int j) {
+    return static_cast<std::size_t>(j) * (j + 1) / 2 + static_cast<std::size_t>(i);
+  }
 
   // Writes the cell (i, j). Every write goes through here, column by column
   // (j increasing), so that the lists of possible pairs stay sorted.
   void store(int i, int j, int energy, char type) {
-    free_energy_node& node = nodes[index[i] + j - i];
+    const std::size_t cell = cell_of(i, j);
     if (energy < INF) {
       possible_pair* last = &possible[index[i] + possible_count[i]];
-      if (node.energy < INF && possible_count[i] > 0 && last[-1].j == j) {
+      if (energy_by_column[cell] < INF && possible_count[i] > 0 && last[-1].j == j) {
         last[-1].energy = energy;  // the same cell written again
       } else {
         *last = {j, energy};
@@ -69,9 +73,8 @@ class p_energy_matrix {
       }
       if (energy < possible_least[i]) possible_least[i] = energy;
     }
-    node.energy = energy;
-    node.type = type;
-    energy_by_column[static_cast<std::size_t>(j) * (j + 1) / 2 + i] = energy;
+    energy_by_column[cell] = energy;
+    type_by_column[cell] = type;
   }
   // column(j)[i] is V(i, j) for i <= j (INF on the diagonal).
   const int* column(int j) const {
