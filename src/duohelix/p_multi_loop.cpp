@@ -13,12 +13,13 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   const std::size_t cells = p_triangular_size(length);
   WM = p_allocate_array<int>(cells, "p_multi_loop");
   WM_link = p_allocate_array<int>(cells, "p_multi_loop");
-  WM_by_column = p_allocate_array<int>(cells, "p_multi_loop");
-  WM_link_by_column = p_allocate_array<int>(cells, "p_multi_loop");
-  for (std::size_t k = 0; k < cells; ++k) {
-    WM[k] = WM_link[k] = INF;
-    WM_by_column[k] = WM_link_by_column[k] = INF;
-  }
+  for (std::size_t k = 0; k < cells; ++k) WM[k] = WM_link[k] = INF;
+  const std::size_t n = static_cast<std::size_t>(length);
+  ring = p_allocate_array<int>(6 * n, "p_multi_loop");
+  link_column = p_allocate_array<int>(n, "p_multi_loop");
+  inf_column = p_allocate_array<int>(n, "p_multi_loop");
+  for (std::size_t k = 0; k < 6 * n; ++k) ring[k] = INF;
+  for (std::size_t k = 0; k < n; ++k) link_column[k] = inf_column[k] = INF;
   WM_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_column_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
@@ -34,7 +35,12 @@ void p_multi_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 template <bool junction>
 void p_multi_loop::fill_stretches_of(int j) {
   int* cells = junction ? WM_link.get() : WM.get();
-  int* by_column = junction ? WM_link_by_column.get() : WM_by_column.get();
+  const int slot = j % 3;
+  int* by_column = &ring[static_cast<std::size_t>(3 * junction + slot) * seqlen];
+  for (int i = j < 3 ? 0 : j - 3; i <= j; ++i) by_column[i] = INF;
+  ring_column[junction][slot] = j;
+  const fill_cells fill(*this);
+  const loop_terms::strand_break b{link};
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
   int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
   for (int i = j - 4; i >= 0; --i) {
@@ -45,11 +51,15 @@ void p_multi_loop::fill_stretches_of(int j) {
     // Row i and column j are filled for the columns before j and the rows after i,
     // which are all the cells the splits read.
     auto cannot_win = [&best](int least) { return least >= best; };
-    visit_stretch_of<junction>(i, j, keep_least, false, cannot_win);
+    multi_loop_candidates::stretch<junction>(b, fill, i, j, keep_least, false, cannot_win);
     // Nothing possible: the exact least, over every split.
-    if (best > loop_terms::kAcceptLimit) visit_stretch_of<junction>(i, j, keep_least, true);
+    if (best > loop_terms::kAcceptLimit) {
+      multi_loop_candidates::stretch<junction>(b, fill, i, j, keep_least, true,
+                                               [](int) { return false; });
+    }
     cells[index[i] + j - i] = best;
-    by_column[column_start(j) + i] = best;
+    by_column[i] = best;
+    if (junction && j == link) link_column[i] = best;
     if (best < row_least[i]) row_least[i] = best;
     if (best < column_least[j]) column_least[j] = best;
   }
@@ -84,9 +94,10 @@ int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
     if (first + second + extra + closing >= bound) return bound;
   }
   int best = INF;
-  visit_regular(i, j, [&best](int e, int, int) {
-    if (e < best) best = e;
-  });
+  multi_loop_candidates::regular(strand_break{link}, fill_cells(*this), i, j,
+                                 [&best](int e, int, int) {
+                                   if (e < best) best = e;
+                                 });
   return best + closing;
 }
 
@@ -110,8 +121,9 @@ int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
     if (first + second + extra + closing >= bound) return bound;
   }
   int best = INF;
-  visit_link(i, j, [&best](int e, int, int) {
-    if (e < best) best = e;
-  });
+  multi_loop_candidates::junction_loop(strand_break{link}, fill_cells(*this), link, i, j,
+                                       [&best](int e, int, int) {
+                                         if (e < best) best = e;
+                                       });
   return best + closing;
 }
