@@ -44,19 +44,17 @@ void p_multi_loop::fill_stretches_of(int j) {
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
   int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
   for (int i = j - 4; i >= 0; --i) {
-    int best = INF;
-    auto keep_least = [&best](int e, int, int) {
-      if (e < best) best = e;
-    };
+    multi_loop_candidates::least_energy least;
     // Row i and column j are filled for the columns before j and the rows after i,
     // which are all the cells the splits read.
-    auto cannot_win = [&best](int least) { return least >= best; };
-    multi_loop_candidates::stretch<junction>(b, fill, i, j, keep_least, false, cannot_win);
+    auto cannot_win = [&least](int bound) { return bound >= least.energy; };
+    multi_loop_candidates::stretch<junction>(b, fill, i, j, least, false, cannot_win);
     // Nothing possible: the exact least, over every split.
-    if (best > loop_terms::kAcceptLimit) {
-      multi_loop_candidates::stretch<junction>(b, fill, i, j, keep_least, true,
+    if (least.energy > loop_terms::kAcceptLimit) {
+      multi_loop_candidates::stretch<junction>(b, fill, i, j, least, true,
                                                [](int) { return false; });
     }
+    const int best = least.energy;
     cells[index[i] + j - i] = best;
     by_column[i] = best;
     if (junction && j == link) link_column[i] = best;
@@ -93,12 +91,9 @@ int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
     const int second = std::min(WM_column_least[j - 1], WM_column_least[j - 2]);
     if (first + second + extra + closing >= bound) return bound;
   }
-  int best = INF;
-  multi_loop_candidates::regular(strand_break{link}, fill_cells(*this), i, j,
-                                 [&best](int e, int, int) {
-                                   if (e < best) best = e;
-                                 });
-  return best + closing;
+  multi_loop_candidates::least_energy least;
+  multi_loop_candidates::regular(strand_break{link}, fill_cells(*this), i, j, least);
+  return least.energy + closing;
 }
 
 int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
@@ -120,10 +115,7 @@ int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
         {WM_link_column_least[j - 1], WM_link_column_least[j - 2], WM_link_column_least[link]});
     if (first + second + extra + closing >= bound) return bound;
   }
-  int best = INF;
-  multi_loop_candidates::junction_loop(strand_break{link}, fill_cells(*this), link, i, j,
-                                       [&best](int e, int, int) {
-                                         if (e < best) best = e;
-                                       });
-  return best + closing;
+  multi_loop_candidates::least_energy least;
+  multi_loop_candidates::junction_loop(strand_break{link}, fill_cells(*this), link, i, j, least);
+  return least.energy + closing;
 }
