@@ -28,7 +28,11 @@ class p_multi_loop {
   p_energy_matrix* V = nullptr;  // not owned
   std::unique_ptr<int[]> index;
   std::unique_ptr<int[]> WM;
+  // WM_link holds only the stretches on one strand: those of strand 1, then those of
+  // strand 2, each strand a triangle of its own; the cell (i, k) lies at
+  // link_row_start[i] + k. A stretch over the junction is INF.
   std::unique_ptr<int[]> WM_link;
+  std::unique_ptr<int[]> link_row_start;
   // Columns j, j-1 and j-2 of WM and of WM_link while the fill is at column j, in
   // slot x % 3 of column x (ring_column names the column a slot holds), and column
   // link of WM_link, which the loop that holds the junction reads to the end: the
@@ -75,17 +79,21 @@ class p_multi_loop {
   int compute_energy_link_below(int i, int j, int bound);
 
   int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }
-  int get_energy_WM_link(int i, int j) const { return WM_link[index[i] + j - i]; }
+  int get_energy_WM_link(int i, int j) const {
+    return loop_terms::strand_break{link}.encloses(i, j) ? INF : WM_link[link_row_start[i] + j];
+  }
 
   // row(i)[k] is the cell (i, k), column(j)[k] the cell (k, j).
   const int* WM_row(int i) const { return &WM[index[i] - i]; }
-  const int* WM_link_row(int i) const { return &WM_link[index[i] - i]; }
-  // A column read from the rows.
+  const int* WM_link_row(int i) const { return &WM_link[link_row_start[i]]; }
+  // A column read from the rows: the cell (k, j) of WM, or of WM_link (on j's strand).
   struct column_view {
-    const int* cells;
-    const int* index;
+    const p_multi_loop& m;
+    bool junction;
     int j;
-    int operator[](int k) const { return cells[index[k] + j - k]; }
+    int operator[](int k) const {
+      return junction ? m.WM_link[m.link_row_start[k] + j] : m.WM[m.index[k] + j - k];
+    }
   };
   // The same column from the fill's copies; valid for the columns it keeps.
   template <bool junction>
@@ -146,7 +154,7 @@ class p_multi_loop {
   }
   template <bool junction>
   column_view column(int j) const {
-    return {junction ? WM_link.get() : WM.get(), index.get(), j};
+    return {*this, junction, j};
   }
   template <bool junction>
   int cell(int i, int j) const {

@@ -12,8 +12,20 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   index = p_triangular_index(length, "p_multi_loop");
   const std::size_t cells = p_triangular_size(length);
   WM = p_allocate_array<int>(cells, "p_multi_loop");
-  WM_link = p_allocate_array<int>(cells, "p_multi_loop");
-  for (std::size_t k = 0; k < cells; ++k) WM[k] = WM_link[k] = INF;
+  for (std::size_t k = 0; k < cells; ++k) WM[k] = INF;
+  // The strands' triangles: 0..link and link+1..length-1 (one of them empty without a
+  // junction).
+  const int first = (link >= 0 && link < length) ? link + 1 : length;
+  const std::size_t link_cells = p_triangular_size(first) + p_triangular_size(length - first);
+  WM_link = p_allocate_array<int>(link_cells, "p_multi_loop");
+  for (std::size_t k = 0; k < link_cells; ++k) WM_link[k] = INF;
+  link_row_start = p_allocate_array<int>(length, "p_multi_loop");
+  int start = 0;  // the cell (i, i)
+  for (int i = 0; i < length; ++i) {
+    if (i == first) start = static_cast<int>(p_triangular_size(first));
+    link_row_start[i] = start - i;
+    start += (i < first ? first : length) - i;
+  }
   const std::size_t n = static_cast<std::size_t>(length);
   ring = p_allocate_array<int>(6 * n, "p_multi_loop");
   link_column = p_allocate_array<int>(n, "p_multi_loop");
@@ -43,7 +55,10 @@ void p_multi_loop::fill_stretches_of(int j) {
   const loop_terms::strand_break b{link};
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
   int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
-  for (int i = j - 4; i >= 0; --i) {
+  // A stretch of WM_link lies on one strand.
+  const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
+  for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = INF;
+  for (int i = j - 4; i >= i_last; --i) {
     multi_loop_candidates::least_energy least;
     // Row i and column j are filled for the columns before j and the rows after i,
     // which are all the cells the splits read.
@@ -55,7 +70,11 @@ void p_multi_loop::fill_stretches_of(int j) {
                                                [](int) { return false; });
     }
     const int best = least.energy;
-    cells[index[i] + j - i] = best;
+    if (junction) {
+      cells[link_row_start[i] + j] = best;
+    } else {
+      cells[index[i] + j - i] = best;
+    }
     by_column[i] = best;
     if (junction && j == link) link_column[i] = best;
     if (best < row_least[i]) row_least[i] = best;
