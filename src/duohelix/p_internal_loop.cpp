@@ -78,16 +78,19 @@ int p_internal_loop::compute_energy(int i, int j) { return compute_energy_below(
 namespace {
 
 // The search of the fill over the inner pairs of one outer pair (i, j) for the least
-// loop energy plus V(ip, jp). It reads the candidates whose inner pair is possible
-// from the matrix's lists of possible pairs (which hold only pairs that can pair),
-// over the ranges of for_each_inner_pair. The fill needs only the least value, so
-// the rows are read from the inner pair nearest to j, where the good candidates
-// usually are, and a candidate that a lower bound shows cannot be smaller is skipped.
+// loop energy plus V(ip, jp), over the ranges of for_each_inner_pair, of the inner
+// pairs given an energy below INF (which only pairs that can pair are). Rows reads the
+// inner pairs' energies: from the matrix's band of the last columns in the fill, from
+// the cells themselves otherwise. The fill needs only the least value, so the rows are
+// read from the inner pair nearest to j, where the good candidates usually are, and a
+// candidate that a lower bound shows cannot be smaller is skipped.
+template <class Rows>
 class inner_pair_search {
  public:
-  inner_pair_search(const p_internal_loop& loop, int i, int j, int bound)
+  inner_pair_search(const p_internal_loop& loop, Rows rows, int i, int j, int bound)
       : loop_(loop),
         v_(*loop.V),
+        rows_(rows),
         c_(loop.sequence),
         link_(loop.link),
         i_(i),
@@ -101,15 +104,10 @@ class inner_pair_search {
   void scan_rows_before_break(int ip_first, int ip_last);
   // Rows past the break: every loop holds it between i and ip.
   void scan_rows_after_break(int ip_first, int ip_last);
-  // No possible candidate: the least sum over every pairable inner pair, INF terms
-  // included (an impossible inner pair with a favourable loop lies just below INF).
-  void scan_every_pair();
 
   int best() const { return best_; }
 
  private:
-  using pair_entry = p_energy_matrix::possible_pair;
-
   // Bounds of the junction loops of this outer pair: the outer pair's own AU penalty
   // and dangles as they are, the inner pair's terms at their least.
   void junction_bounds() {
@@ -133,18 +131,6 @@ class inner_pair_search {
                        (b.dangles_3(i_ + 1) ? clip(top) : 0) + loop_.least_bottom;
   }
 
-  // The possible inner pairs of row ip within the search range, [*first, *last).
-  void row_range(int ip, const pair_entry*& first, const pair_entry*& last) const {
-    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
-    first = v_.possible_begin(ip);
-    last = v_.possible_end(ip);
-    if (jp_first > ip + 1) {
-      first = std::lower_bound(first, last, jp_first,
-                               [](const pair_entry& e, int jp) { return e.j < jp; });
-    }
-    while (last != first && last[-1].j >= j_) --last;  // later rows lack column j in the fill
-  }
-
   void consider(int ip, int jp, int inner) {
     const int e = loop_energy_of<false>(folding_tables, i_, j_, ip, jp, c_, link_) + inner;
     if (e < best_) best_ = e;
@@ -152,6 +138,7 @@ class inner_pair_search {
 
   const p_internal_loop& loop_;
   const p_energy_matrix& v_;
+  const Rows rows_;
   const int* c_;
   const int link_;
   const int i_;
@@ -161,7 +148,21 @@ class inner_pair_search {
   int least_junction3_ = INF;  // junction between jp and j
 };
 
-void inner_pair_search::scan_rows_before_break(int ip_first, int ip_last) {
+// The inner pairs' energies from the band of the last columns.
+struct band_rows {
+  const p_energy_matrix& v;
+  int operator()(int ip, int jp) const {
+    return v.band_row(ip)[jp & (p_energy_matrix::kBand - 1)];
+  }
+};
+// The same from the cells.
+struct cell_rows {
+  const p_energy_matrix& v;
+  int operator()(int ip, int jp) const { return v.get_energy(ip, jp); }
+};
+
+template <class Rows>
+void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) {
   const int cut = (link_ < j_) ? link_ : -1;  // inner pairs with jp <= cut hold the break
   for (int ip = ip_first; ip <= ip_last; ++ip) {
     const int branch1 = ip - i_ - 1;
@@ -174,65 +175,80 @@ void inner_pair_search::scan_rows_before_break(int ip_first, int ip_last) {
                                     : loop_.least_from_size[branch1];
       if (v_.possible_least[ip] + least >= best_) continue;
     }
-    const pair_entry* first;
-    const pair_entry* p;
-    row_range(ip, first, p);
+    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+    int jp = j_ - 1;
     // From the pair nearest to j down: first the loops without the break...
-    while (p != first && p[-1].j > cut) {
-      --p;
-      const int branch2 = j_ - p->j - 1;
-      if (p->energy + loop_.least_by_size[branch1 + branch2] >= best_ &&
+    const int plain_first = cut + 1 > jp_first ? cut + 1 : jp_first;
+    for (; jp >= plain_first; --jp) {
+      // The bound first: it turns away most impossible inner pairs (INF) as well.
+      const int inner = rows_(ip, jp);
+      const int branch2 = j_ - jp - 1;
+      if (inner + loop_.least_by_size[branch1 + branch2] >= best_ &&
           !(small1 && (branch2 == 1 || branch2 == 2)))
         continue;
+      if (inner >= INF) continue;
       if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
-      consider(ip, p->j, p->energy);
+      consider(ip, jp, inner);
     }
     // ... then those with the break between jp and j.
-    while (p != first) {
-      --p;
-      if (p->energy + least_junction3_ >= best_) continue;
-      if (ip == i_ + 1 && p->j == j_ - 1) continue;  // the stacked pair
-      consider(ip, p->j, p->energy);
+    for (; jp >= jp_first; --jp) {
+      const int inner = rows_(ip, jp);
+      if (inner + least_junction3_ >= best_ || inner >= INF) continue;
+      if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
+      consider(ip, jp, inner);
     }
   }
 }
 
-void inner_pair_search::scan_rows_after_break(int ip_first, int ip_last) {
+template <class Rows>
+void inner_pair_search<Rows>::scan_rows_after_break(int ip_first, int ip_last) {
   for (int ip = ip_first; ip <= ip_last; ++ip) {
     if (v_.possible_least[ip] + least_junction5_ >= best_) continue;
-    const pair_entry* first;
-    const pair_entry* p;
-    row_range(ip, first, p);
-    while (p != first) {
-      --p;
-      if (p->energy + least_junction5_ >= best_) continue;
-      if (ip == i_ + 1 && p->j == j_ - 1) continue;  // the stacked pair
-      consider(ip, p->j, p->energy);
+    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+    for (int jp = j_ - 1; jp >= jp_first; --jp) {
+      const int inner = rows_(ip, jp);
+      if (inner + least_junction5_ >= best_ || inner >= INF) continue;
+      if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
+      consider(ip, jp, inner);
     }
   }
 }
 
-void inner_pair_search::scan_every_pair() {
-  p_internal_loop::for_each_inner_pair(i_, j_, [&](int ip, int jp) {
-    if (!pairs(c_[ip], c_[jp]) || (ip == i_ + 1 && jp == j_ - 1)) return;
-    const int e = loop_energy(folding_tables, i_, j_, ip, jp, c_, link_) + v_.get_energy(ip, jp);
-    if (e < best_) best_ = e;
+// No possible candidate: the least sum over every pairable inner pair, INF terms
+// included (an impossible inner pair with a favourable loop lies just below INF).
+int scan_every_pair(const p_internal_loop& loop, int i, int j, int best) {
+  const int* c = loop.sequence;
+  p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
+    if (!pairs(c[ip], c[jp]) || (ip == i + 1 && jp == j - 1)) return;
+    const int e = loop_energy(folding_tables, i, j, ip, jp, c, loop.link) + loop.V->get_energy(ip, jp);
+    if (e < best) best = e;
   });
+  return best;
+}
+
+template <class Rows>
+int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i, int j, int bound) {
+  inner_pair_search<Rows> search(loop, rows, i, j, bound);
+  const int ip_last = p_internal_loop::last_ip(i, j);
+  const strand_break b{loop.link};
+  const int plain_last = b.encloses(i, ip_last) ? loop.link : ip_last;
+  search.scan_rows_before_break(i + 1, plain_last);
+  search.scan_rows_after_break(plain_last + 1, ip_last);
+  return search.best();
 }
 
 }  // namespace
 
 int p_internal_loop::compute_energy_below(int i, int j, int bound) {
-  inner_pair_search search(*this, i, j, bound);
-  const int ip_last = last_ip(i, j);
-  const strand_break b{link};
-  const int plain_last = b.encloses(i, ip_last) ? link : ip_last;
-  search.scan_rows_before_break(i + 1, plain_last);
-  search.scan_rows_after_break(plain_last + 1, ip_last);
-  const int best = search.best();
+  // The inner pairs lie in the columns j - MAXLOOP - 1 to j - 1.
+  const int first = j - MAXLOOP - 1;
+  V->reach_column(j - 1);
+  const int best = V->band_holds(first < 0 ? 0 : first, j - 1)
+                       ? search_inner_pairs(*this, band_rows{*V}, i, j, bound)
+                       : search_inner_pairs(*this, cell_rows{*V}, i, j, bound);
   if (bound < INF && best >= bound) return best;  // nothing below the bound
-  if (best > kAcceptLimit) search.scan_every_pair();
-  return search.best();
+  if (best > kAcceptLimit) return scan_every_pair(*this, i, j, best);
+  return best;
 }
 
 int p_internal_loop::get_energy_str(int i, int j, int ip, int jp) {
