@@ -176,13 +176,21 @@ void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) 
       if (v_.possible_least[ip] + least >= best_) continue;
     }
     const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+    const int row_least = v_.possible_least[ip];
     int jp = j_ - 1;
     // From the pair nearest to j down: first the loops without the break...
     const int plain_first = cut + 1 > jp_first ? cut + 1 : jp_first;
     for (; jp >= plain_first; --jp) {
+      const int branch2 = j_ - jp - 1;
+      // Past the small shapes the loops only grow: none of the rest of the stretch
+      // can win once the least of the row and of the sizes from here on cannot.
+      if ((!small1 || branch2 > 2) &&
+          row_least + loop_.least_from_size[branch1 + branch2] >= best_) {
+        jp = plain_first - 1;
+        break;
+      }
       // The bound first: it turns away most impossible inner pairs (INF) as well.
       const int inner = rows_(ip, jp);
-      const int branch2 = j_ - jp - 1;
       if (inner + loop_.least_by_size[branch1 + branch2] >= best_ &&
           !(small1 && (branch2 == 1 || branch2 == 2)))
         continue;
@@ -191,6 +199,7 @@ void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) 
       consider(ip, jp, inner);
     }
     // ... then those with the break between jp and j.
+    if (row_least + least_junction3_ >= best_) continue;
     for (; jp >= jp_first; --jp) {
       const int inner = rows_(ip, jp);
       if (inner + least_junction3_ >= best_ || inner >= INF) continue;
