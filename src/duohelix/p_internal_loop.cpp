@@ -26,7 +26,7 @@ int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int*
 }  // namespace
 
 // Lower bounds of the loop energies that the fill's search meets, except the 1x1,
-// 1x2, 2x1 and 2x2 loops outside the junction (which the search always computes):
+// 1x2, 2x1 and 2x2 loops outside the junction (which the search computes first):
 // least_junction for the loops that contain the junction, least_by_size[s] for the
 // bulges and other internal loops of s unpaired bases. The search skips an inner
 // pair whose V plus its bound cannot beat the best candidate so far.
@@ -105,6 +105,20 @@ class inner_pair_search {
   // Rows past the break: every loop holds it between i and ip.
   void scan_rows_after_break(int ip_first, int ip_last);
 
+  // The 1x1, 1x2, 2x1 and 2x2 loops, whose energies come from tables of their own that
+  // the bounds of the scans do not cover: computed first, so that the scans may pass
+  // over them.
+  void small_shapes() {
+    const int ip_last = p_internal_loop::last_ip(i_, j_);
+    for (int ip = i_ + 2; ip <= i_ + 3 && ip <= ip_last; ++ip) {
+      const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+      for (int jp = j_ - 2; jp >= j_ - 3 && jp >= jp_first; --jp) {
+        const int inner = rows_(ip, jp);
+        if (inner < INF) consider(ip, jp, inner);
+      }
+    }
+  }
+
   int best() const { return best_; }
 
  private:
@@ -166,15 +180,12 @@ void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) 
   const int cut = (link_ < j_) ? link_ : -1;  // inner pairs with jp <= cut hold the break
   for (int ip = ip_first; ip <= ip_last; ++ip) {
     const int branch1 = ip - i_ - 1;
-    const bool small1 = branch1 == 1 || branch1 == 2;
     // The whole row is skipped when none of its candidates can beat the best: bulges
     // and internal loops of at least branch1 bases, and junction loops when the
-    // break lies after ip; the small shapes are never skipped.
-    if (!small1) {
-      const int least = (cut >= ip) ? std::min(least_junction3_, loop_.least_from_size[branch1])
-                                    : loop_.least_from_size[branch1];
-      if (v_.possible_least[ip] + least >= best_) continue;
-    }
+    // break lies after ip.
+    const int least = (cut >= ip) ? std::min(least_junction3_, loop_.least_from_size[branch1])
+                                  : loop_.least_from_size[branch1];
+    if (v_.possible_least[ip] + least >= best_) continue;
     const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
     const int row_least = v_.possible_least[ip];
     int jp = j_ - 1;
@@ -184,16 +195,13 @@ void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) 
       const int branch2 = j_ - jp - 1;
       // Past the small shapes the loops only grow: none of the rest of the stretch
       // can win once the least of the row and of the sizes from here on cannot.
-      if ((!small1 || branch2 > 2) &&
-          row_least + loop_.least_from_size[branch1 + branch2] >= best_) {
+      if (row_least + loop_.least_from_size[branch1 + branch2] >= best_) {
         jp = plain_first - 1;
         break;
       }
       // The bound first: it turns away most impossible inner pairs (INF) as well.
       const int inner = rows_(ip, jp);
-      if (inner + loop_.least_by_size[branch1 + branch2] >= best_ &&
-          !(small1 && (branch2 == 1 || branch2 == 2)))
-        continue;
+      if (inner + loop_.least_by_size[branch1 + branch2] >= best_) continue;
       if (inner >= INF) continue;
       if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
       consider(ip, jp, inner);
@@ -238,6 +246,7 @@ int scan_every_pair(const p_internal_loop& loop, int i, int j, int best) {
 template <class Rows>
 int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i, int j, int bound) {
   inner_pair_search<Rows> search(loop, rows, i, j, bound);
+  search.small_shapes();
   const int ip_last = p_internal_loop::last_ip(i, j);
   const strand_break b{loop.link};
   const int plain_last = b.encloses(i, ip_last) ? loop.link : ip_last;
