@@ -5,6 +5,7 @@
 
 #include "energy_tables.h"
 #include "loop_energies.h"
+#include "p_alloc.h"
 #include "p_energy_matrix.h"
 
 using namespace loop_terms;
@@ -69,6 +70,13 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
 p_internal_loop::p_internal_loop(int* seq, int link_position, int length)
     : sequence(seq), seqlen(length), link(link_position) {
   compute_bounds(folding_tables);
+  const std::size_t stride = static_cast<std::size_t>(length) + 1;
+  partners = p_allocate_array<int>(4 * stride, "p_internal_loop");
+  for (int x = 0; x < 4; ++x) {
+    int* of_x = &partners[x * stride];
+    of_x[0] = -1;
+    for (int p = 0; p < length; ++p) of_x[p + 1] = pairs(x, seq[p]) ? p : of_x[p];
+  }
 }
 
 void p_internal_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
@@ -79,7 +87,7 @@ namespace {
 
 // The search of the fill over the inner pairs of one outer pair (i, j) for the least
 // loop energy plus V(ip, jp), over the ranges of for_each_inner_pair, of the inner
-// pairs given an energy below INF (which only pairs that can pair are). Rows reads the
+// pairs that can pair and were given an energy below INF. Rows reads the
 // inner pairs' energies: from the matrix's band of the last columns in the fill, from
 // the cells themselves otherwise. The fill needs only the least value, so the rows are
 // read from the inner pair nearest to j, where the good candidates usually are, and a
@@ -162,16 +170,25 @@ class inner_pair_search {
   int least_junction3_ = INF;  // junction between jp and j
 };
 
-// The inner pairs' energies from the band of the last columns.
+// The inner pairs' energies from the band of the last columns: row(ip)[jp].
 struct band_rows {
   const p_energy_matrix& v;
-  int operator()(int ip, int jp) const {
-    return v.band_row(ip)[jp & (p_energy_matrix::kBand - 1)];
-  }
+  struct row_of {
+    const int* cells;
+    int operator[](int jp) const { return cells[jp & (p_energy_matrix::kBand - 1)]; }
+  };
+  row_of row(int ip) const { return {v.band_row(ip)}; }
+  int operator()(int ip, int jp) const { return row(ip)[jp]; }
 };
 // The same from the cells.
 struct cell_rows {
   const p_energy_matrix& v;
+  struct row_of {
+    const p_energy_matrix& v;
+    int ip;
+    int operator[](int jp) const { return v.get_energy(ip, jp); }
+  };
+  row_of row(int ip) const { return {v, ip}; }
   int operator()(int ip, int jp) const { return v.get_energy(ip, jp); }
 };
 
@@ -188,19 +205,21 @@ void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) 
     if (v_.possible_least[ip] + least >= best_) continue;
     const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
     const int row_least = v_.possible_least[ip];
-    int jp = j_ - 1;
+    const int* partner = loop_.partners_of(c_[ip]);
+    const auto row = rows_.row(ip);
+    int jp = partner[j_ - 1];
     // From the pair nearest to j down: first the loops without the break...
     const int plain_first = cut + 1 > jp_first ? cut + 1 : jp_first;
-    for (; jp >= plain_first; --jp) {
+    for (; jp >= plain_first; jp = partner[jp - 1]) {
       const int branch2 = j_ - jp - 1;
       // Past the small shapes the loops only grow: none of the rest of the stretch
       // can win once the least of the row and of the sizes from here on cannot.
       if (row_least + loop_.least_from_size[branch1 + branch2] >= best_) {
-        jp = plain_first - 1;
+        jp = partner[plain_first - 1];
         break;
       }
       // The bound first: it turns away most impossible inner pairs (INF) as well.
-      const int inner = rows_(ip, jp);
+      const int inner = row[jp];
       if (inner + loop_.least_by_size[branch1 + branch2] >= best_) continue;
       if (inner >= INF) continue;
       if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
@@ -208,8 +227,8 @@ void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) 
     }
     // ... then those with the break between jp and j.
     if (row_least + least_junction3_ >= best_) continue;
-    for (; jp >= jp_first; --jp) {
-      const int inner = rows_(ip, jp);
+    for (; jp >= jp_first; jp = partner[jp - 1]) {
+      const int inner = row[jp];
       if (inner + least_junction3_ >= best_ || inner >= INF) continue;
       if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
       consider(ip, jp, inner);
@@ -222,8 +241,10 @@ void inner_pair_search<Rows>::scan_rows_after_break(int ip_first, int ip_last) {
   for (int ip = ip_first; ip <= ip_last; ++ip) {
     if (v_.possible_least[ip] + least_junction5_ >= best_) continue;
     const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
-    for (int jp = j_ - 1; jp >= jp_first; --jp) {
-      const int inner = rows_(ip, jp);
+    const int* partner = loop_.partners_of(c_[ip]);
+    const auto row = rows_.row(ip);
+    for (int jp = partner[j_ - 1]; jp >= jp_first; jp = partner[jp - 1]) {
+      const int inner = row[jp];
       if (inner + least_junction5_ >= best_ || inner >= INF) continue;
       if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
       consider(ip, jp, inner);
