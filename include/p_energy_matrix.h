@@ -34,9 +34,8 @@ class p_energy_matrix {
   std::unique_ptr<int[]> band;
   int band_column = -1;
   std::unique_ptr<int[]> possible_least;  // no energy stored in row i is below this
-  // The cells by column: (i, j) at j(j+1)/2 + i, so that the exterior and multi-loop
-  // candidates read V(., j) in order and the internal-loop search finds the inner
-  // pairs of an outer pair in a few short runs. The energies and the loop letters.
+  // The cells by column, the energies and the loop letters: (i, j) at j(j+1)/2 + i, so
+  // that the exterior and multi-loop candidates read V(., j) in order.
   std::unique_ptr<int[]> energy_by_column;
   std::unique_ptr<char[]> type_by_column;
 
@@ -60,7 +59,9 @@ class p_energy_matrix {
   void store(int i, int j, int energy, char type) {
     const std::size_t cell = cell_of(i, j);
     if (j > band_column) advance_band(j);
-    if (j > band_column - kBand) band[static_cast<std::size_t>(i) * kBand + (j & (kBand - 1))] = energy;
+    if (j > band_column - kBand) {
+      band[static_cast<std::size_t>(i) * kBand + (j & (kBand - 1))] = energy;
+    }
     if (energy < possible_least[i]) possible_least[i] = energy;
     energy_by_column[cell] = energy;
     type_by_column[cell] = type;

@@ -258,7 +258,8 @@ int scan_every_pair(const p_internal_loop& loop, int i, int j, int best) {
   const int* c = loop.sequence;
   p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
     if (!pairs(c[ip], c[jp]) || (ip == i + 1 && jp == j - 1)) return;
-    const int e = loop_energy(folding_tables, i, j, ip, jp, c, loop.link) + loop.V->get_energy(ip, jp);
+    const int e =
+        loop_energy(folding_tables, i, j, ip, jp, c, loop.link) + loop.V->get_energy(ip, jp);
     if (e < best) best = e;
   });
   return best;
