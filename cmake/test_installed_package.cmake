@@ -2,7 +2,9 @@
 # the installed package and runs it with the parameter set of the installed tree, and
 # runs the installed wordenergy, by its path, from another working directory.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCALLER_DIR=... -DCXX_COMPILER=... -DSANITIZE=ON|OFF
+#         [-DPYTHON=interpreter -DPYTHON_DIR=site-dir -DPYTHON_ENV=VAR=value;...]
 #         -P test_installed_package.cmake
+# With PYTHON, the installed Python package is imported from <prefix>/<PYTHON_DIR> as well.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
                   ERROR_VARIABLE out)
@@ -49,6 +51,7 @@ if(NOT status EQUAL 0 OR NOT out MATCHES "^-[0-9]+\\.[0-9]+\n$")
   message(FATAL_ERROR "installed wordenergy (${status}): ${out}${err}")
 endif()
 message(STATUS "installed wordenergy: ${out}")
+set(wordenergy_out "${out}")
 
 # The installed wordmosaic reads the configuration shipped beside it, whose STD_DIR names
 # the installed library parameter files.
@@ -63,3 +66,32 @@ if(NOT status EQUAL 0 OR NOT out MATCHES "^Comb 0: \\(0 [01] \\) [(.)]+ -[0-9]+\
   message(FATAL_ERROR "installed wordmosaic (${status}): ${out}${err}")
 endif()
 message(STATUS "installed wordmosaic: ${out}")
+set(wordmosaic_out "${out}")
+
+# The installed Python package: from the prefix's site directory, in another working
+# directory, it finds the installed parameter set and wordmosaic in <prefix>/bin, and
+# gives what the installed programs give.
+if(PYTHON)
+  set(site ${prefix}/${PYTHON_DIR})
+  if(NOT EXISTS ${site}/helixkit/__init__.py)
+    message(FATAL_ERROR "the Python package is not installed in ${site}/helixkit")
+  endif()
+  string(REGEX MATCH "^-[0-9.]+" wordenergy_dg "${wordenergy_out}")
+  string(REGEX MATCH "^Comb 0: [^\n]*" wordmosaic_first "${wordmosaic_out}")
+  set(script [=[
+import sys, helixkit
+assert helixkit.__file__.startswith(sys.argv[1]), helixkit.__file__
+print("%f" % helixkit.mfe("GGTCAGAACTGA", "TCAGTTCTGACC").energy)
+c = helixkit.wordmosaic([["GGGGAAAACCCC"], ["AAA", "TTT"]], k=2)[0]
+print("Comb 0: (%s) %s %.2f" % ("".join("%d " % w for w in c.words), c.structure, c.energy))
+]=])
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${site} ${PYTHON_ENV}
+                  ${PYTHON} -c "${script}" ${site}
+                  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "${wordenergy_dg}\n${wordmosaic_first}\n")
+    message(FATAL_ERROR "installed Python package (${status}): ${out}${err}\n"
+                        "expected: ${wordenergy_dg}\n${wordmosaic_first}")
+  endif()
+  message(STATUS "installed Python package: ${out}")
+endif()

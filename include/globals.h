@@ -8,6 +8,10 @@
 // Trace flag: when non-zero the library prints trace lines on standard output.
 extern int debug;
 
+// The temperature in Celsius that the free-energy tables hold: 37 after reading, the
+// working temperature after scaling.
+extern double parameter_temperature;
+
 // The loop tables, each with an enthalpy twin enthalpy_<name>: the one list that the
 // table sets, the scaling to a temperature and the test resets all walk.
 #define HELIXKIT_LOOP_TABLES(X)                                                \

@@ -45,6 +45,9 @@ class p_internal_loop {
   // is a plain stack, or when the sum exceeds 799999.
   int get_energy_str(int i, int j, int ip, int jp);
 
+  // The loop alone, entries as the fill reads them; INF when (ip, jp) cannot pair
+  // or the loop is a plain stack. get_energy_str adds V(ip, jp) to it.
+  int get_loop_energy(int i, int j, int ip, int jp) const;
   // Free energy of the loop alone; an INF table entry counts 0.
   static int get_energy(int i, int j, int ip, int jp, int* sequence, int link);
   // Enthalpy of the loop alone.

@@ -118,6 +118,19 @@ long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
 // sorted list, not counting a minimum-free-energy entry placed in front.
 int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
                                        char (*structures)[MAXSLEN], double* energies);
+// The two with the number of entries written in entries: the sorted structures and a
+// minimum-free-energy entry placed in front (0 when they refuse their arguments).
+long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                  char (*structures)[MAXSLEN], double* energies, int& entries);
+int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
+                                       char (*structures)[MAXSLEN], double* energies,
+                                       int& entries);
+// Their argument checks as cores: the problem they would print on standard error (the
+// number or the range, the joined length), or ok. The strands themselves are checked by
+// the folding (try_check_sequence is its core).
+status check_ordered_suboptimals_input(const char* sequence1, const char* sequence2, int number);
+status check_ordered_suboptimals_range_input(const char* sequence1, const char* sequence2,
+                                             double energy_range);
 // number structures (1 or more) in the search's order, with its energies; room for
 // number entries.
 void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number,

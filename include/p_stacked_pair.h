@@ -17,6 +17,9 @@ class p_stacked_pair {
   // Stacking energy of (i, j) on (i+1, j-1) plus V(i+1, j-1).
   int compute_energy(int i, int j);
 
+  // The stack of (i, j) on (i+1, j-1) alone, entries as the fill reads them; INF when
+  // i + 1 >= j - 1.
+  int get_loop_energy(int i, int j) const;
   // Free energy of the stack alone (without the inner pair); an INF entry counts 0.
   static int get_energy(int i, int j, int* sequence, int link);
   // Enthalpy of the stack alone.

@@ -125,10 +125,13 @@ TEST_F(Suboptimals, OrderedListsPlaceTheMinimumFreeEnergyStructure) {
     const entry mfe = mfe_of(s1, s2);
     const engine_run search(s1, s2, 50000, 2 * c.number);
     outputs o;
-    EXPECT_EQ(duohelix_ordered_suboptimals(&s1[0], &s2[0], c.number, o.structures.get(), o.energies),
+    int entries = -1;
+    EXPECT_EQ(duohelix_ordered_suboptimals(&s1[0], &s2[0], c.number, o.structures.get(), o.energies,
+                                           entries),
               search.thrown_away);
     std::vector<entry> got = o.written();
     ASSERT_EQ(got.size(), search.results.size() + (c.mfe_rank < 0 ? 1 : 0));
+    EXPECT_EQ(static_cast<std::size_t>(entries), got.size());
     EXPECT_EQ(got[0].energy, mfe.energy);
     if (c.mfe_rank < 0) {
       EXPECT_EQ(got[0].structure, mfe.structure);
@@ -208,12 +211,15 @@ TEST_F(Suboptimals, RangeKeepsTheEntriesWithinItOfTheMinimum) {
     std::string s1 = c.s1, s2 = c.s2;
     const entry mfe = mfe_of(s1, s2);
     outputs o;
+    int entries = -1;
     const int count = duohelix_ordered_suboptimals_range(&s1[0], &s2[0], c.range,
-                                                         o.structures.get(), o.energies);
+                                                         o.structures.get(), o.energies, entries);
     const std::vector<entry> got = o.written();
     EXPECT_EQ(got[0].energy, mfe.energy);
     const int window = static_cast<int>(std::lround(c.range * 100));
     const std::size_t within_window = engine_run(s1, s2, window, 100).results.size();
+    // The entries written: the count and a minimum-free-energy entry placed in front.
+    EXPECT_EQ(entries, within_window == 1 ? 1 : count + (c.in_front ? 1 : 0));
     if (within_window == 1) {
       EXPECT_EQ(count, 1);
       EXPECT_EQ(got[0].structure, mfe.structure);
@@ -285,18 +291,29 @@ TEST_F(Suboptimals, RefusesArgumentsItCannotServe) {
   struct refusal {
     const char* name;
     std::function<long(outputs&)> call;
+    status core;  // the check's core, for the ordered functions: the message printed
   };
   const refusal cases[] = {
-      {"number 0", [&](outputs& o) { return duohelix_ordered_suboptimals(&s1[0], &s2[0], 0, o.structures.get(), o.energies); }},
-      {"number 101", [&](outputs& o) { return duohelix_ordered_suboptimals(&s1[0], &s2[0], 101, o.structures.get(), o.energies); }},
-      {"number -4", [&](outputs& o) { return duohelix_ordered_suboptimals(&s1[0], &s2[0], -4, o.structures.get(), o.energies); }},
-      {"long strands", [&](outputs& o) { return duohelix_ordered_suboptimals(&long1[0], &long2[0], 5, o.structures.get(), o.energies); }},
-      {"range -0.01", [&](outputs& o) { return static_cast<long>(duohelix_ordered_suboptimals_range(&s1[0], &s2[0], -0.01, o.structures.get(), o.energies)); }},
-      {"range NaN", [&](outputs& o) { return static_cast<long>(duohelix_ordered_suboptimals_range(&s1[0], &s2[0], std::nan(""), o.structures.get(), o.energies)); }},
-      {"range 1000.5", [&](outputs& o) { return static_cast<long>(duohelix_ordered_suboptimals_range(&s1[0], &s2[0], 1000.5, o.structures.get(), o.energies)); }},
-      {"range, long strands", [&](outputs& o) { return static_cast<long>(duohelix_ordered_suboptimals_range(&long1[0], &long2[0], 1, o.structures.get(), o.energies)); }},
-      {"unordered 0", [&](outputs& o) { duohelix_unordered_suboptimals(&s1[0], &s2[0], 0, o.structures.get(), o.energies); return -1L; }},
-      {"unordered, long strands", [&](outputs& o) { duohelix_unordered_suboptimals(&long1[0], &long2[0], 3, o.structures.get(), o.energies); return -1L; }},
+      {"number 0", [&](outputs& o) { return duohelix_ordered_suboptimals(&s1[0], &s2[0], 0, o.structures.get(), o.energies); },
+       check_ordered_suboptimals_input(s1.c_str(), s2.c_str(), 0)},
+      {"number 101", [&](outputs& o) { return duohelix_ordered_suboptimals(&s1[0], &s2[0], 101, o.structures.get(), o.energies); },
+       check_ordered_suboptimals_input(s1.c_str(), s2.c_str(), 101)},
+      {"number -4", [&](outputs& o) { return duohelix_ordered_suboptimals(&s1[0], &s2[0], -4, o.structures.get(), o.energies); },
+       check_ordered_suboptimals_input(s1.c_str(), s2.c_str(), -4)},
+      {"long strands", [&](outputs& o) { return duohelix_ordered_suboptimals(&long1[0], &long2[0], 5, o.structures.get(), o.energies); },
+       check_ordered_suboptimals_input(long1.c_str(), long2.c_str(), 5)},
+      {"range -0.01", [&](outputs& o) { return static_cast<long>(duohelix_ordered_suboptimals_range(&s1[0], &s2[0], -0.01, o.structures.get(), o.energies)); },
+       check_ordered_suboptimals_range_input(s1.c_str(), s2.c_str(), -0.01)},
+      {"range NaN", [&](outputs& o) { return static_cast<long>(duohelix_ordered_suboptimals_range(&s1[0], &s2[0], std::nan(""), o.structures.get(), o.energies)); },
+       check_ordered_suboptimals_range_input(s1.c_str(), s2.c_str(), std::nan(""))},
+      {"range 1000.5", [&](outputs& o) { return static_cast<long>(duohelix_ordered_suboptimals_range(&s1[0], &s2[0], 1000.5, o.structures.get(), o.energies)); },
+       check_ordered_suboptimals_range_input(s1.c_str(), s2.c_str(), 1000.5)},
+      {"range, long strands", [&](outputs& o) { return static_cast<long>(duohelix_ordered_suboptimals_range(&long1[0], &long2[0], 1, o.structures.get(), o.energies)); },
+       check_ordered_suboptimals_range_input(long1.c_str(), long2.c_str(), 1)},
+      {"unordered 0", [&](outputs& o) { duohelix_unordered_suboptimals(&s1[0], &s2[0], 0, o.structures.get(), o.energies); return -1L; },
+       status()},
+      {"unordered, long strands", [&](outputs& o) { duohelix_unordered_suboptimals(&long1[0], &long2[0], 3, o.structures.get(), o.energies); return -1L; },
+       status()},
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,7 +324,12 @@ TEST_F(Suboptimals, RefusesArgumentsItCannotServe) {
     EXPECT_EQ(result, -1);
     EXPECT_NE(message.find("suboptimals"), std::string::npos) << message;
     EXPECT_TRUE(o.written().empty());
+    if (!c.core.ok()) {
+      EXPECT_EQ(c.core.message(), message);
+    }
   }
+  EXPECT_TRUE(check_ordered_suboptimals_input(s1.c_str(), s2.c_str(), 100).ok());
+  EXPECT_TRUE(check_ordered_suboptimals_range_input(s1.c_str(), s2.c_str(), 1000).ok());
   outputs o;  // the largest number and range are accepted
   EXPECT_GE(duohelix_ordered_suboptimals(&s1[0], &s2[0], 100, o.structures.get(), o.energies), 0);
   EXPECT_GE(duohelix_ordered_suboptimals_range(&s1[0], &s2[0], 1000, o.structures.get(), o.energies), 1);

@@ -20,6 +20,7 @@
 #include "globals.h"
 
 int debug = 0;
+double parameter_temperature = 37.0;
 
 int stack[4][4][4][4];
 int tstackh[4][4][4][4];
@@ -887,6 +888,7 @@ status try_init_data(char* arg, char* config_file, int what, double temperature)
   copy_set(kEnthalpies, enthalpies);
 
   fill_loop_size_logarithms();
+  parameter_temperature = 37.0;
   if (temperature != 37.0) calculate_energies(temperature);
   return status();
 }
@@ -896,6 +898,7 @@ void init_data(char* arg, char* config_file, int what, double temperature) {
 }
 
 void calculate_energies(double temp, int inf) {
+  parameter_temperature = temp;
 #define HELIXKIT_SCALE_TABLE(name) scale_table(temp, name, enthalpy_##name, inf);
   HELIXKIT_LOOP_TABLES(HELIXKIT_SCALE_TABLE)
 #undef HELIXKIT_SCALE_TABLE

@@ -291,10 +291,16 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
   return best;
 }
 
-int p_internal_loop::get_energy_str(int i, int j, int ip, int jp) {
+int p_internal_loop::get_loop_energy(int i, int j, int ip, int jp) const {
   if (!pairs(sequence[ip], sequence[jp])) return INF;
   if (loop_energies::plain_stack(i, j, ip, jp, strand_break{link})) return INF;
-  const int e = loop_energy(folding_tables, i, j, ip, jp, sequence, link) + V->get_energy(ip, jp);
+  return loop_energy(folding_tables, i, j, ip, jp, sequence, link);
+}
+
+int p_internal_loop::get_energy_str(int i, int j, int ip, int jp) {
+  const int loop = get_loop_energy(i, j, ip, jp);
+  if (loop >= INF) return INF;
+  const int e = loop + V->get_energy(ip, jp);
   return e > kAcceptLimit ? INF : e;
 }
 

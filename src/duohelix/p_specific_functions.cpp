@@ -537,12 +537,25 @@ namespace {
 
 // Joined strands whose structure, with the blank and the terminator, would not fit
 // an entry are refused.
-bool strands_fit(const char* function, const char* sequence1, const char* sequence2) {
+status strands_fit(const char* function, const char* sequence1, const char* sequence2) {
   const std::size_t bases = std::strlen(sequence1) + std::strlen(sequence2);
-  if (bases + 2 <= static_cast<std::size_t>(MAXSLEN)) return true;
-  std::fprintf(stderr, "%s: strands too long: %zu bases joined; maximum allowed: %d\n", function,
-               bases, MAXSLEN - 2);
+  if (bases + 2 <= static_cast<std::size_t>(MAXSLEN)) return status();
+  return status::failure(std::string(function) + ": strands too long: " + std::to_string(bases) +
+                         " bases joined; maximum allowed: " + std::to_string(MAXSLEN - 2) + "\n");
+}
+
+// Prints a refused argument's message where the function reports it.
+bool accepted(const status& s) {
+  if (s) return true;
+  std::fputs(s.message().c_str(), stderr);
   return false;
+}
+
+// A range as the messages quote it (printf's %g).
+std::string shortest(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
 struct mfe_structure {
@@ -618,39 +631,54 @@ int hundredths(double kcal) { return static_cast<int>(kcal * 100.0 + 1e-6); }
 
 }  // namespace
 
+status check_ordered_suboptimals_input(const char* sequence1, const char* sequence2, int number) {
+  if (number < 1 || number > 100)
+    return status::failure(
+        "duohelix_ordered_suboptimals: the number of structures must be from 1 to 100; " +
+        std::to_string(number) + " given\n");
+  return strands_fit("duohelix_ordered_suboptimals", sequence1, sequence2);
+}
+
+status check_ordered_suboptimals_range_input(const char* sequence1, const char* sequence2,
+                                             double energy_range) {
+  // Five times the window stays far below INF.
+  if (!(energy_range >= 0 && energy_range <= 1000))
+    return status::failure(
+        "duohelix_ordered_suboptimals_range: the energy range must be from 0 to 1000 kcal/mol; " +
+        shortest(energy_range) + " given\n");
+  return strands_fit("duohelix_ordered_suboptimals_range", sequence1, sequence2);
+}
+
 long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
-                                  char (*structures)[MAXSLEN], double* energies) {
-  if (number < 1 || number > 100) {
-    std::fprintf(stderr,
-                 "duohelix_ordered_suboptimals: the number of structures must be from 1 to 100; "
-                 "%d given\n",
-                 number);
-    return -1;
-  }
-  if (!strands_fit("duohelix_ordered_suboptimals", sequence1, sequence2)) return -1;
+                                  char (*structures)[MAXSLEN], double* energies, int& entries) {
+  entries = 0;
+  if (!accepted(check_ordered_suboptimals_input(sequence1, sequence2, number))) return -1;
   const mfe_structure mfe = fold_mfe(sequence1, sequence2);
   if (number == 1) {
     write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    entries = 1;
     return 0;
   }
   const sorted_suboptimals found(sequence1, sequence2, 50000, 2 * number);
   int out = found.place_mfe(mfe, structures, energies);
   for (int rank = 0; rank < found.count(); ++rank, ++out)
     write_entry(structures, energies, out, found.structure(rank), found.energy(rank));
+  entries = out;
   return found.thrown_away();
 }
 
+long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                  char (*structures)[MAXSLEN], double* energies) {
+  int entries = 0;
+  return duohelix_ordered_suboptimals(sequence1, sequence2, number, structures, energies, entries);
+}
+
 int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
-                                       char (*structures)[MAXSLEN], double* energies) {
-  // Five times the window stays far below INF.
-  if (!(energy_range >= 0 && energy_range <= 1000)) {
-    std::fprintf(stderr,
-                 "duohelix_ordered_suboptimals_range: the energy range must be from 0 to 1000 "
-                 "kcal/mol; %g given\n",
-                 energy_range);
+                                       char (*structures)[MAXSLEN], double* energies,
+                                       int& entries) {
+  entries = 0;
+  if (!accepted(check_ordered_suboptimals_range_input(sequence1, sequence2, energy_range)))
     return -1;
-  }
-  if (!strands_fit("duohelix_ordered_suboptimals_range", sequence1, sequence2)) return -1;
   const int window = hundredths(energy_range);
   int within = 0;  // how many structures lie within the window under the search's model
   {
@@ -662,6 +690,7 @@ int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double 
   const mfe_structure mfe = fold_mfe(sequence1, sequence2);
   if (within == 1) {
     write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
+    entries = 1;
     return 1;
   }
   // A wider search, since the full model orders the structures differently.
@@ -674,7 +703,15 @@ int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double 
     if (std::llround(found.energy(rank) * 100) - lowest > energy_range * 100 + 1e-6) break;
     write_entry(structures, energies, out, found.structure(rank), found.energy(rank));
   }
+  entries = out;
   return taken;
+}
+
+int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
+                                       char (*structures)[MAXSLEN], double* energies) {
+  int entries = 0;
+  return duohelix_ordered_suboptimals_range(sequence1, sequence2, energy_range, structures,
+                                            energies, entries);
 }
 
 void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number,
@@ -686,7 +723,7 @@ void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number
                  number);
     return;
   }
-  if (!strands_fit("duohelix_unordered_suboptimals", sequence1, sequence2)) return;
+  if (!accepted(strands_fit("duohelix_unordered_suboptimals", sequence1, sequence2))) return;
   const mfe_structure mfe = fold_mfe(sequence1, sequence2);
   if (number == 1) {
     write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);

@@ -14,8 +14,11 @@ void p_stacked_pair::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
 int p_stacked_pair::compute_energy(int i, int j) {
   if (i + 1 >= j - 1) return INF;
-  return loop_energies::stack(folding_tables, i, j, sequence, strand_break{link}) +
-         V->get_energy(i + 1, j - 1);
+  return get_loop_energy(i, j) + V->get_energy(i + 1, j - 1);
+}
+
+int p_stacked_pair::get_loop_energy(int i, int j) const {
+  return loop_energies::stack(folding_tables, i, j, sequence, strand_break{link});
 }
 
 int p_stacked_pair::get_energy(int i, int j, int* sequence, int link) {

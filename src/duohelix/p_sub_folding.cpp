@@ -90,6 +90,7 @@ void p_sub_folding::allocate_space(const char* owner_of_arrays, const char* owne
   VBI->set_energy_matrix(V.get());
   VM_sub->set_energy_matrix(V.get());
   V->set_loops(H.get(), S.get(), VBI.get(), nullptr, VM_sub.get());
+  VM_sub->set_loops(H.get(), S.get(), VBI.get());
 }
 
 p_sub_folding::~p_sub_folding() {
@@ -120,18 +121,12 @@ double p_sub_folding::duohelix(double& enthalpy) { return fold_sequence(enthalpy
 
 template <class Visit>
 void p_sub_folding::visit_exterior(int j, Visit&& visit) const {
-  using namespace loop_terms;
-  const int* c = int_sequence.get();
   const int* vj = V->column(j);  // vj[k] = V(k, j)
-  const bool last = j == nb_nucleotides - 1;
-  // Every exterior helix takes both dangles where there are bases, except across the
-  // junction.
-  for (int k = j - 1; k >= 0; --k) {
-    if (vj[k] >= INF) continue;
-    const int e = (k > 0 ? W[k - 1] : 0) + vj[k] +
-                  stem(folding_tables, c, strand_break{link}, k, j, k > 0, !last, as_stored{});
-    visit(e, k);
-  }
+  VM_sub->candidates_exterior(
+      j, [vj](int k, int) { return vj[k] < INF; },
+      [&](loop_part part, cell_ref before, cell_ref, int k) {
+        visit((before.kind == sub_cell::none ? 0 : W[before.j]) + vj[k] + part.energy, k);
+      });
 }
 
 int p_sub_folding::compute_W_br2(int j) {

@@ -1,0 +1,196 @@
+// The ensemble of one strand, or of two strands joined end to end, under the suboptimal
+// model: the partition function Z = sum over structures s of exp(-E(s) / RT), over
+// exactly the structures that the suboptimal search lists, each once, with their
+// energies. The recurrences are those of p_sub_recurrences, read over Boltzmann
+// weights: a candidate's weight is the product of its own part's weight and the
+// weights of the cells it is built on, and a cell's weight is the sum over its
+// candidates. An outside pass over the same candidates gives the pair probabilities, a
+// stochastic traceback over them samples structures.
+//
+// Weights are scaled per base by powers of two, so that the scaling is exact: a cell
+// over the bases i..j holds its weight times 2^-(e_i + ... + e_j). The fill chooses e_j
+// when it has finished column j, so that the weight of the exterior region 0..j lies in
+// [1/2, 1): however long and stable the strands, the weights stay near the prefixes'
+// and ln Z = ln W(0, n-1) + (e_0 + ... + e_{n-1}) ln 2.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "p_sub_recurrences.h"
+
+// The gas constant in kcal/(mol K).
+constexpr double kGasConstant = 0.00198717;
+
+// RT in kcal/mol at the temperature of the parameter set.
+double ensemble_rt();
+
+struct base_pair_probability {
+  int i;  // positions in the joined sequence, i < j
+  int j;
+  double probability;
+};
+
+class p_partition {
+ public:
+  // Two strands, seq1 first; an empty (or null) seq2 means seq1 alone. Both are
+  // checked. The constructor fills the weights.
+  p_partition(char* seq1, char* seq2);
+  ~p_partition();
+  p_partition(const p_partition&) = delete;
+  p_partition& operator=(const p_partition&) = delete;
+
+  int length() const { return n_; }
+  int last_of_strand1() const { return link_; }  // -1 for one strand
+  double rt() const { return rt_; }
+  // ln Z.
+  double log_partition() const { return log_z_; }
+  // -RT ln Z in kcal/mol.
+  double ensemble_energy() const { return -rt_ * log_z_; }
+  // ln of the weight of the structures with at least one pair across the junction
+  // (the connected dimer); -infinity when there is none, and for one strand.
+  double log_connected_partition() const { return log_connected_; }
+
+  // The probability that i and j (positions of the joined sequence) pair. The first
+  // call of either runs the outside pass.
+  double pair_probability(int i, int j);
+  // Every pair of probability at least threshold, by i then j.
+  std::vector<base_pair_probability> pair_probabilities(double threshold);
+
+  // The energy of a structure under the model, in hundredths of kcal/mol: dot-bracket
+  // of the joined sequence, with or without one blank after strand 1. INF when it is
+  // not a structure of the ensemble (unbalanced, a pair that cannot form, a loop the
+  // model does not allow).
+  int structure_energy(const std::string& structure) const;
+  // exp(-(E(s) - G) / RT); 0 for a structure outside the ensemble.
+  double structure_probability(const std::string& structure) const;
+
+  // count structures drawn from the Boltzmann distribution, each as dot-bracket (with
+  // the blank after strand 1 for two strands); the same seed gives the same list.
+  std::vector<std::string> sample(int count, std::uint64_t seed) const;
+
+ private:
+  std::string sequence_;  // both strands joined
+  std::vector<int> codes_;
+  int n_;
+  int link_;
+  double rt_;
+  double log_z_ = 0;
+  double log_connected_ = 0;
+  // Sums of 800000 or more contain an impossible term.
+  static constexpr int kImpossibleEnergy = loop_terms::kAcceptLimit + 1;
+  // exp(-e / RT) for the energies loops mostly have, by hundredths of kcal/mol.
+  static constexpr int kTableLow = -20000;
+  static constexpr int kTableHigh = 20000;
+  const double* boltzmann_ = nullptr;  // boltzmann_[e] for kTableLow <= e <= kTableHigh
+  // negative_powers_[e] = 2^-e, 0 from kLeastPower on (below the least double).
+  static constexpr int kLeastPower = 1075;
+  const double* negative_powers_ = nullptr;
+  std::unique_ptr<p_hairpin_loop> H_;
+  std::unique_ptr<p_stacked_pair> S_;
+  std::unique_ptr<p_internal_loop> VBI_;
+  p_sub_recurrences rec_;
+  std::vector<std::size_t> row_;  // row starts of the triangular layout by rows
+  // exponent_[k]: e_0 + ... + e_{k-1}, the scale of the bases before k.
+  std::vector<int> exponent_;
+  // Inside weights (scaled): V, FM, FM1, FM_link, FM1_link; FM1 and FM1_link by
+  // columns, which their candidates read, the others by rows.
+  std::vector<double> in_[5];
+  std::vector<double> in_w_;          // W(0, j)
+  std::vector<double> in_connected_;  // W(0, j) of the structures with a pair across
+  // Outside weights, once asked for.
+  std::vector<double> out_[5];
+  std::vector<double> out_w_;
+  bool outside_done_ = false;
+
+  std::size_t at(int slot, int i, int j) const {
+    return (slot == 2 || slot == 4) ? static_cast<std::size_t>(j) * (j + 1) / 2 + i
+                                    : row_[i] + (j - i);
+  }
+  static int slot(sub_cell kind) {
+    switch (kind) {
+      case sub_cell::pair: return 0;
+      case sub_cell::stretch: return 1;
+      case sub_cell::branch: return 2;
+      case sub_cell::junction_stretch: return 3;
+      case sub_cell::junction_branch: return 4;
+      default: return -1;
+    }
+  }
+  double inside(cell_ref c) const {
+    if (c.kind == sub_cell::none) return 1;
+    if (c.kind == sub_cell::exterior) return in_w_[c.j];
+    if (c.i >= c.j) return 0;
+    const int k = slot(c.kind);
+    return in_[k][at(k, c.i, c.j)];
+  }
+  // Whether c names a cell with a place in the arrays: not none, and not a stretch that
+  // ends before it starts (the candidates name those; their weight is 0).
+  static bool is_cell(cell_ref c) {
+    return c.kind == sub_cell::exterior || (c.kind != sub_cell::none && c.i < c.j);
+  }
+  double& outside(cell_ref c) {
+    if (c.kind == sub_cell::exterior) return out_w_[c.j];
+    const int k = slot(c.kind);
+    return out_[k][at(k, c.i, c.j)];
+  }
+  // exp(-e / RT) of an energy in hundredths; 0 for a sum with an impossible term.
+  double weight_of(int e) const {
+    if (e >= kImpossibleEnergy) return 0;
+    if (e >= kTableLow && e <= kTableHigh) return boltzmann_[e];
+    return std::exp(-e / (100.0 * rt_));
+  }
+  int scale_exponent(cell_ref c) const {
+    return c.kind == sub_cell::none ? 0 : exponent_[c.j + 1] - exponent_[c.i];
+  }
+  // The weight of a candidate's own part, with the scale of the bases of c that its
+  // cells a and b leave to it.
+  double weight(cell_ref c, loop_part part, cell_ref a, cell_ref b) const {
+    const int e = scale_exponent(c) - scale_exponent(a) - scale_exponent(b);
+    return weight_of(part.energy) * negative_powers_[e < kLeastPower ? e : kLeastPower];
+  }
+  // Whether V(ip, jp) is possible: the internal loops on impossible pairs are not scored.
+  auto possible() const {
+    return [this](int ip, int jp) { return in_[0][at(0, ip, jp)] != 0; };
+  }
+  template <class Visit>
+  void candidates(cell_ref c, Visit&& visit) const {
+    rec_.candidates(c, possible(), visit);
+  }
+  double sum_of(cell_ref c) const;
+
+  void fill();
+  void run_outside();
+};
+
+// -RT ln Z in kcal/mol of two strands (or of sequence1 alone when sequence2 is empty).
+double duohelix_ensemble_energy(char* sequence1, char* sequence2);
+
+// Equilibrium concentrations (mol/L) of the monomers A and B and of the dimers AB, AA
+// and BB.
+struct dimer_concentrations {
+  double A;
+  double B;
+  double AB;
+  double AA;
+  double BB;
+};
+
+// The equilibrium constants of the dimers in L/mol, [XY] = K_XY [X][Y]: the weight of
+// the connected structures of the joined strands over the weights of the strands
+// alone, the homodimers' halved for their two indistinguishable strands.
+struct dimer_constants {
+  double AB;
+  double AA;
+  double BB;
+};
+dimer_constants duohelix_dimer_constants(char* sequence_a, char* sequence_b);
+// The concentrations from the constants and the total concentrations of both strands
+// (mol/L, not negative): A + AB + 2 AA = total_a, B + AB + 2 BB = total_b.
+dimer_concentrations dimer_equilibrium(const dimer_constants& k, double total_a, double total_b);
+dimer_concentrations duohelix_dimer_concentrations(char* sequence_a, char* sequence_b,
+                                                   double total_a, double total_b);

@@ -1,0 +1,71 @@
+"""Pictures of Helixkit results with matplotlib (drawn with the Agg canvas, no display
+needed)."""
+
+from typing import Optional, Sequence
+
+import numpy as np
+from matplotlib.backends.backend_agg import FigureCanvasAgg
+from matplotlib.figure import Figure
+
+from . import crosstalk
+
+_AXES = {
+    "word-complement": ("word $w_i$", "complement wcc($w_j$)"),
+    "word-word": ("word $w_i$", "word $w_j$"),
+    "complement-complement": ("complement wcc($w_i$)", "complement wcc($w_j$)"),
+}
+
+
+def crosstalk_heatmap(words: Sequence[str], matrix=None, *, mode: str = "word-complement",
+                      threads: int = 0, material: str = "dna", temperature: float = 37.0,
+                      labels: Optional[Sequence[str]] = None, title: Optional[str] = None,
+                      cmap: str = "magma") -> Figure:
+    """A heatmap of the cross-talk matrix of words (helixkit.crosstalk with mode, threads,
+    material and temperature, unless matrix gives it): one cell per pair, the rows and
+    columns labelled with the words (or labels), the diagonal (in "word-complement", each
+    word with its own complement) outlined, and a colour bar in kcal/mol. The strongest
+    binding (most negative) is the brightest.
+
+    Returns a matplotlib Figure; save it with fig.savefig("crosstalk.png")."""
+    words = list(words)
+    if matrix is None:
+        matrix = crosstalk(words, mode, threads, material=material, temperature=temperature)
+    matrix = np.asarray(matrix, dtype=float)
+    n = len(words)
+    if matrix.shape != (n, n):
+        raise ValueError(f"crosstalk_heatmap: the matrix is {matrix.shape}, not {n} x {n}")
+    labels = words if labels is None else list(labels)
+    if len(labels) != n:
+        raise ValueError(f"crosstalk_heatmap: {len(labels)} labels for {n} words")
+    if mode not in _AXES:
+        raise ValueError(f"crosstalk_heatmap: mode must be one of {', '.join(_AXES)}, not {mode!r}")
+
+    side = min(4.0 + 0.12 * n, 16.0)
+    fig = Figure(figsize=(side + 1.5, side), layout="constrained")
+    FigureCanvasAgg(fig)
+    ax = fig.add_subplot()
+    # Reversed, so that the most negative energies (strong binding) are the brightest.
+    image = ax.imshow(matrix, cmap=f"{cmap}_r", interpolation="nearest", aspect="equal")
+    ax.scatter(np.arange(n), np.arange(n), marker="s", s=max(4.0, 2400.0 / max(n, 1)),
+               facecolors="none", edgecolors="#00b4ff", linewidths=0.7,
+               label="diagonal: $w_i$ with wcc($w_i$)" if mode == "word-complement"
+               else "diagonal")
+    ax.set_xlim(-0.5, n - 0.5)
+    ax.set_ylim(n - 0.5, -0.5)
+    font = max(2.5, min(9.0, 360.0 / max(n, 1)))
+    ax.set_xticks(np.arange(n))
+    ax.set_yticks(np.arange(n))
+    ax.set_xticklabels(labels, rotation=90, fontsize=font, family="monospace")
+    ax.set_yticklabels(labels, fontsize=font, family="monospace")
+    ax.tick_params(length=1.5, width=0.4)
+    row_label, column_label = _AXES[mode]
+    ax.set_ylabel(row_label)
+    ax.set_xlabel(column_label)
+    if title is None:
+        title = f"Cross-talk of {n} words ({material.upper()}, {temperature:g} °C)"
+        if mode == "word-complement":
+            title += "\noutlined: the diagonal, each word with its own complement"
+    ax.set_title(title)
+    bar = fig.colorbar(image, ax=ax, shrink=0.8)
+    bar.set_label("minimum free energy ΔG (kcal/mol)")
+    return fig

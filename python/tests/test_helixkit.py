@@ -1,0 +1,184 @@
+"""The package against the library's C++ results, its refusals and its heatmap."""
+
+import io
+import os
+import subprocess
+
+import numpy as np
+import pytest
+
+import helixkit
+from helixkit import _core
+from helixkit.plot import crosstalk_heatmap
+
+from conftest import SOURCE_DIR, program
+
+DNA_PAIRS = [("GGTCAGAACTGA", "TCAGTTCTGACC"), ("GCATGCAAGT", "ACTTGCATGC"),
+             ("CGAAAACC", "GAAGGAAGAG")]
+RNA_PAIRS = [("GACGUUAGUUAUAGGCCAGUGU", "GGCGGACCUCUCC"), ("GGCACCGGCGGCG", "UGGUCUAUGCUUU")]
+SINGLES = ["GGGGAAAACCCCAAAAGGGG", "GACGUUAGUUAUAGGCCAGUGU"]
+# Strands, a structure with "&" at the break, and whether the duplex is self-complementary.
+STRUCTURES = [("GCATCGAT", "ATCGATGC", "((((((((&))))))))", 0),
+              ("GCATCGAT", "ATCGATGC", "(((..(((&)))..)))", 0),
+              ("GGTCAGAACTGA", "TCAGTTCTGACC", ".(((((((((((&))))))))))).", 0),
+              ("ACGCGT", "ACGCGT", "((((((&))))))", 1)]
+WORDS = ["GGTCAGAACTGA", "GACAATCGACAG", "TTGCGGGTAGTT", "CTCAACGTCAGA"]
+# Back and forth: each set again after others, so that stale tables would show.
+SETS = [("dna", 37.0), ("rna", 37.0), ("dna", 55.0), ("rna", 25.0), ("dna", 37.0), ("rna", 37.0)]
+
+
+def test_functions_give_the_library_results_across_parameter_switches(reference):
+    for material, temperature in SETS:
+        kw = dict(material=material, temperature=temperature)
+        pairs = DNA_PAIRS + RNA_PAIRS
+        commands = [f"mfe {s}" for s in SINGLES]
+        commands += [f"mfe {a} {b}" for a, b in pairs]
+        commands += [f"subopt_n {a} {b} 4" for a, b in pairs]
+        commands += [f"subopt_delta {a} {b} 1.0" for a, b in pairs]
+        commands += [f"energy {a} {b} {s}" for a, b, s, _ in STRUCTURES]
+        commands += [f"enthalpy {a} {b} {s.replace('&', '')}" for a, b, s, _ in STRUCTURES]
+        commands += [f"tm_structure {a} {b} {s} {sc} 1e-06 2e-06 0.5" for a, b, s, sc in STRUCTURES]
+        commands.append("crosstalk " + " ".join(WORDS))
+        expected = iter(reference(material, temperature, commands))
+
+        for s in SINGLES:
+            assert helixkit.mfe(s, **kw) == helixkit.Fold(*next(expected), None)
+        for a, b in pairs:
+            assert helixkit.mfe(a, b, **kw) == helixkit.Fold(*next(expected))
+        for a, b in pairs:
+            e = next(expected)
+            assert helixkit.subopt(a, b, n=4, **kw) == list(zip(e[0::2], e[1::2]))
+        for a, b in pairs:
+            e = next(expected)
+            assert helixkit.subopt(a, b, delta=1.0, **kw) == list(zip(e[0::2], e[1::2]))
+        for a, b, s, _ in STRUCTURES:
+            assert helixkit.energy(a, b, s, **kw) == next(expected)[0]
+        for a, b, s, _ in STRUCTURES:
+            assert helixkit.enthalpy(a, b, s, **kw) == next(expected)[0]
+        for a, b, s, _ in STRUCTURES:
+            tm = helixkit.melting_temperature_of_structure(a, b, s, 1e-6, 2e-6, 0.5, **kw)
+            assert tm == next(expected)[0]
+        m = helixkit.crosstalk(WORDS, **kw)
+        assert m.shape == (len(WORDS), len(WORDS))
+        assert m.ravel().tolist() == next(expected)
+
+
+def test_crosstalk_modes_and_threads():
+    wcc = [w[::-1].translate(str.maketrans("ACGT", "TGCA")) for w in WORDS]
+    firsts = {"word-complement": WORDS, "word-word": WORDS, "complement-complement": wcc}
+    seconds = {"word-complement": wcc, "word-word": WORDS, "complement-complement": wcc}
+    for mode in helixkit.CROSSTALK_MODES:
+        m = helixkit.crosstalk(WORDS, mode, threads=1, material="rna", temperature=42)
+        want = [[helixkit.mfe(a, b, material="rna", temperature=42).energy for b in seconds[mode]]
+                for a in firsts[mode]]
+        assert m.tolist() == want, mode
+        assert np.array_equal(helixkit.crosstalk(WORDS, mode, threads=0, material="rna",
+                                                 temperature=42), m)
+    assert helixkit.crosstalk([]).shape == (0, 0)
+
+
+def test_melting_temperature_as_tmscan(tmp_path):
+    sequences = ["CCCCCAAAAA", "ACGTACGT", "GGTCAGAACTGA", "acguacgu", "GCATGCAAGTTT"]
+    (tmp_path / "seqs.txt").write_text("\n".join(sequences) + "\n")
+    out = subprocess.run([program("tmscan"), str(tmp_path / "seqs.txt"), "20"],
+                         capture_output=True, text=True, check=True).stdout
+    for line, seq in zip(out.splitlines(), sequences, strict=True):
+        assert line == f"{seq}\t{helixkit.melting_temperature(seq):g}"
+
+
+def _wordmosaic_program(path, k, material, temperature):
+    out = subprocess.run([program("wordmosaic"), "-f", str(path), "-c", str(k), "-w", material,
+                          "-t", str(temperature)], capture_output=True, text=True, check=True,
+                         cwd=path.parent).stdout
+    return [line.split(": ", 1)[1] for line in out.splitlines() if line.startswith("Comb ")]
+
+
+@pytest.mark.parametrize("material, temperature, k", [("dna", 37, 5), ("rna", 25, 3)])
+def test_wordmosaic_as_the_program(tmp_path, material, temperature, k):
+    groups = [["ATTACT", "TGCATG", "ACGATC"], ["CGGCTC", "TTAACC"],
+              ["TCAATG", "AACTGC", "AATCCG", "TTTCGC"], ["CAGTGC", "CCTGGT"]]
+    path = tmp_path / "groups.txt"
+    path.write_text("".join("*\n" + "".join(w + "\n" for w in g) for g in groups))
+    lines = _wordmosaic_program(path, k, material.upper(), temperature)
+    got = helixkit.wordmosaic(groups, k, material=material, temperature=temperature)
+    assert len(got) == len(lines) == k
+    assert [f"({' '.join(map(str, c.words))} ) {c.structure} {c.energy:.2f}" for c in got] == lines
+
+
+def test_invalid_input_raises_value_error_and_the_interpreter_goes_on(reference):
+    s1, s2 = DNA_PAIRS[0]
+    bad_letter = "Sequence not valid: X found\nOnly acgtuACGTU are allowed"
+    bad_material = "Please specify what to fold: RNA or DNA"
+    bad_temperature = "Temperature must be between 0 and 100 degrees Celsius"
+    cases = [
+        (lambda: helixkit.mfe("ACGXT"), bad_letter),
+        (lambda: helixkit.mfe(s1, "ACGXT"), bad_letter),
+        (lambda: helixkit.energy(s1, "ACGXT", "(((((&)))))"), bad_letter),
+        (lambda: helixkit.melting_temperature("ACGXT"), bad_letter),
+        (lambda: helixkit.crosstalk([s1, "ACGXT"]), 'word 1 ("ACGXT"): ' + bad_letter),
+        (lambda: helixkit.wordmosaic([["ACGT"], ["ACGX"]]), "group 1, word 0 ('ACGX')"),
+        (lambda: helixkit.mfe("AC\0GT"), "NUL"),
+        (lambda: helixkit.energy(s1, s2, "(((((&)))))"),
+         "The given structure is not valid: 10 positions for 24 bases"),
+        (lambda: helixkit.enthalpy(s1, s2, "(" * 12 + ")" * 11),
+         "The given structure is not valid: 23 positions for 24 bases"),
+        (lambda: helixkit.melting_temperature_of_structure(s1, s2, "((&))"), "4 positions for 24"),
+        (lambda: helixkit.energy(s1, s2, "(" * 12 + "&&" + ")" * 12), "more than one blank"),
+        (lambda: helixkit.mfe(s1, s2, material="xna"), bad_material),
+        (lambda: helixkit.crosstalk(WORDS, material="protein"), bad_material),
+        (lambda: helixkit.wordmosaic([["ACGT"]], material="xna"), bad_material),
+        (lambda: helixkit.mfe(s1, temperature=101), bad_temperature),
+        (lambda: helixkit.energy(s1, s2, "." * 24, temperature=float("nan")), bad_temperature),
+        (lambda: helixkit.subopt(s1, s2), "exactly one of n and delta"),
+        (lambda: helixkit.subopt(s1, s2, n=3, delta=1.0), "exactly one of n and delta"),
+        (lambda: helixkit.subopt(s1, s2, n=101),
+         "duohelix_ordered_suboptimals: the number of structures must be from 1 to 100; 101 given"),
+        (lambda: helixkit.subopt(s1, s2, delta=-0.5), "must be from 0 to 1000 kcal/mol; -0.5 given"),
+        (lambda: helixkit.crosstalk(WORDS, mode="word-other"), "mode must be one of"),
+        (lambda: helixkit.melting_temperature("A"), "at least two bases"),
+        (lambda: helixkit.melting_temperature(s1, material="rna"), "DNA parameters only"),
+        (lambda: helixkit.melting_temperature(s1, conc1=0), "conc1 must be a positive"),
+        (lambda: helixkit.wordmosaic([["ACGT", "ACG"]]), "the group's first word has 4"),
+        (lambda: helixkit.wordmosaic([["ACGT"]], temperature=37.5), "-t needs a whole number"),
+        (lambda: helixkit.wordmosaic([["ACGT"]], k=0), "-c needs a whole number of at least 1"),
+    ]
+    helixkit.mfe(s1, s2, material="rna", temperature=50)
+    for call, message in cases:
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert message in str(raised.value)
+    # The set loaded before the refusals is still the one used.
+    (expected,) = reference("rna", 50, [f"mfe {s1} {s2}"])
+    assert helixkit.mfe(s1, s2, material="rna", temperature=50) == helixkit.Fold(*expected)
+
+
+def test_parameters_are_read_only_when_material_or_temperature_change():
+    s1, s2 = DNA_PAIRS[1]
+    helixkit.mfe(s1, s2, material="dna", temperature=30)
+    loads = _core.parameter_loads()
+    helixkit.energy(s1, s2, "." * 20, material="dna", temperature=30)
+    helixkit.crosstalk(WORDS, material="dna", temperature=30)
+    helixkit.subopt(s1, s2, n=2, material="dna", temperature=30)
+    assert _core.parameter_loads() == loads
+    helixkit.mfe(s1, s2, material="rna", temperature=30)
+    helixkit.mfe(s1, s2, material="rna", temperature=30)
+    helixkit.mfe(s1, s2, material="rna", temperature=31)
+    assert _core.parameter_loads() == loads + 2
+
+
+def test_heatmap_shows_the_matrix():
+    matrix = helixkit.crosstalk(WORDS)
+    fig = crosstalk_heatmap(WORDS)
+    (image,) = fig.axes[0].get_images()
+    assert image.get_array().shape == (len(WORDS), len(WORDS))
+    assert np.array_equal(image.get_array(), matrix)
+    assert [t.get_text() for t in fig.axes[0].get_xticklabels()] == WORDS
+    png = io.BytesIO()
+    fig.savefig(png, format="png")
+    assert png.getvalue().startswith(b"\x89PNG")
+
+
+def test_example_word_file_draws():
+    words = open(os.path.join(SOURCE_DIR, "examples", "words16.txt")).read().split()[2:]
+    fig = crosstalk_heatmap(words, threads=2)
+    assert fig.axes[0].get_images()[0].get_array().shape == (16, 16)
