@@ -17,10 +17,23 @@
 // order (from 1) and its split point k (0 where there is none). Internal to the library.
 #pragma once
 
+#include <type_traits>
+
 #include "energy_tables.h"
 #include "loop_terms.h"
 
 namespace multi_loop_candidates {
+
+// The visitor of a fill that keeps only the least energy (INF when no candidate is
+// below it). The lists visit it in an order of their own, without branches, which
+// reaches the same least; a visitor that wants the first candidate in fill order (the
+// backtrack) is visited in that order.
+struct least_energy {
+  int energy = INF;
+  void operator()(int e, int, int) { energy = e < energy ? e : energy; }
+};
+template <class Visit>
+constexpr bool keeps_least = std::is_same_v<std::decay_t<Visit>, least_energy>;
 
 // Candidates 1-7 (loop_terms::stretch_candidate) of the stretch i..j: of WM, or of
 // WM_link when junction is set; none for a WM_link stretch over the break of two
@@ -63,7 +76,16 @@ inline void stretch(const Break& b, const Cells& m, int i, int j, Visit&& visit,
   const auto column = m.template column<junction>(j);
   const int k_first = all_splits ? i : i + 4;
   const int k_end = all_splits ? j : j - 4;
-  b.for_each_unbroken(k_first, k_end, [&](int k) { visit(row[k] + column[k + 1], split, k); });
+  if constexpr (keeps_least<Visit>) {
+    int best = visit.energy;
+    b.for_each_unbroken(k_first, k_end, [&](int k) {
+      const int e = row[k] + column[k + 1];
+      best = e < best ? e : best;
+    });
+    visit.energy = best;
+  } else {
+    b.for_each_unbroken(k_first, k_end, [&](int k) { visit(row[k] + column[k + 1], split, k); });
+  }
 }
 
 // Candidates 1-4 of the regular multi-loop closed by (i, j), for each split k, without
@@ -84,6 +106,26 @@ inline void regular(const Break& b, const Cells& m, int i, int j, Visit&& visit)
   const auto row2 = m.template row<false>(i + 2);
   const auto column1 = m.template column<false>(j - 1);
   const auto column2 = m.template column<false>(j - 2);
+  if constexpr (keeps_least<Visit>) {
+    // min(row1, row2 + its terms) + min(column1, column2 + its terms) is the least of the
+    // four candidates of k; a side that may not leave its base free offers row1 (column1)
+    // twice.
+    const auto other_row = left ? row2 : row1;
+    const auto other_column = right ? column2 : column1;
+    const int row_terms = left ? dt + fb : 0;
+    const int column_terms = right ? db + fb : 0;
+    int best = visit.energy;
+    b.for_each_unbroken(i + 4, j - 4, [&](int k) {
+      const int r1 = row1[k];
+      const int r2 = other_row[k] + row_terms;
+      const int c1 = column1[k + 1];
+      const int c2 = other_column[k + 1] + column_terms;
+      const int e = (r1 < r2 ? r1 : r2) + (c1 < c2 ? c1 : c2);
+      best = e < best ? e : best;
+    });
+    visit.energy = best;
+    return;
+  }
   for (int k = i + 4; k <= j - 5; ++k) {
     if (b.after(k)) continue;
     visit(row1[k] + column1[k + 1], 1, k);
@@ -122,11 +164,29 @@ inline void junction_loop(const Break& b, const Cells& m, int L, int i, int j, V
     const auto row = m.template row<true>(L + 1);
     const auto column1 = m.template column<true>(j - 1);
     const auto column2 = m.template column<true>(j - 2);
-    for (int k = L + 5; k <= j - 5; ++k)
-      if (clear(k, k + 1)) visit(row[k] + column1[k + 1] + dt2, strand2_only, k);
-    if (clear(j - 2, j - 1)) {
-      for (int k = L + 5; k <= j - 6; ++k)
-        if (clear(k, k + 1)) visit(row[k] + column2[k + 1] + db + dt2, strand2_only_3, k);
+    if constexpr (keeps_least<Visit>) {
+      // The two candidates of k as one: the least of the two columns.
+      const bool last_free = clear(j - 2, j - 1);
+      int best = visit.energy;
+      for (int k = L + 5; k <= j - 6; ++k) {
+        if (!clear(k, k + 1)) continue;
+        const int c1 = column1[k + 1];
+        const int c2 = last_free ? column2[k + 1] + db : c1;
+        const int e = row[k] + (c1 < c2 ? c1 : c2) + dt2;
+        best = e < best ? e : best;
+      }
+      if (L + 5 <= j - 5 && clear(j - 5, j - 4)) {
+        const int e = row[j - 5] + column1[j - 4] + dt2;
+        best = e < best ? e : best;
+      }
+      visit.energy = best;
+    } else {
+      for (int k = L + 5; k <= j - 5; ++k)
+        if (clear(k, k + 1)) visit(row[k] + column1[k + 1] + dt2, strand2_only, k);
+      if (clear(j - 2, j - 1)) {
+        for (int k = L + 5; k <= j - 6; ++k)
+          if (clear(k, k + 1)) visit(row[k] + column2[k + 1] + db + dt2, strand2_only_3, k);
+      }
     }
   }
   // Branches only before the end: the part after it is unpaired.
@@ -135,11 +195,29 @@ inline void junction_loop(const Break& b, const Cells& m, int L, int i, int j, V
     const auto row1 = m.template row<true>(i + 1);
     const auto row2 = m.template row<true>(i + 2);
     const auto column = m.template column<true>(L);
-    for (int k = i + 5; k <= L - 4; ++k)
-      if (clear(k, k + 1)) visit(row1[k] + column[k + 1] + db1, strand1_only, k);
-    if (clear(i + 1, i + 2)) {
-      for (int k = i + 6; k <= L - 4; ++k)
-        if (clear(k, k + 1)) visit(row2[k] + column[k + 1] + dt + db1, strand1_only_5, k);
+    if constexpr (keeps_least<Visit>) {
+      // The two candidates of k as one: the least of the two rows.
+      const bool first_free = clear(i + 1, i + 2);
+      int best = visit.energy;
+      if (clear(i + 5, i + 6)) {
+        const int e = row1[i + 5] + column[i + 6] + db1;
+        best = e < best ? e : best;
+      }
+      for (int k = i + 6; k <= L - 4; ++k) {
+        if (!clear(k, k + 1)) continue;
+        const int r1 = row1[k];
+        const int r2 = first_free ? row2[k] + dt : r1;
+        const int e = (r1 < r2 ? r1 : r2) + column[k + 1] + db1;
+        best = e < best ? e : best;
+      }
+      visit.energy = best;
+    } else {
+      for (int k = i + 5; k <= L - 4; ++k)
+        if (clear(k, k + 1)) visit(row1[k] + column[k + 1] + db1, strand1_only, k);
+      if (clear(i + 1, i + 2)) {
+        for (int k = i + 6; k <= L - 4; ++k)
+          if (clear(k, k + 1)) visit(row2[k] + column[k + 1] + dt + db1, strand1_only_5, k);
+      }
     }
   }
 }

@@ -24,23 +24,20 @@ class p_energy_matrix {
   p_multi_loop_sub* VM_sub = nullptr;
   int* sequence;  // not owned
   int seqlen;
-  std::unique_ptr<int[]> index;  // row starts of the triangular layout
   int link;
-  std::unique_ptr<free_energy_node[]> nodes;  // cell (i, j) at index[i] + j - i
-  // Row i of the triangular layout lists, in increasing order of j, the cells
-  // (i, j) that have been given an energy below INF, with that energy;
-  // possible_count[i] is its length. Kept by store(); the internal-loop search of
-  // the fill visits only these inner pairs.
-  struct possible_pair {
-    int j;
-    int energy;
-  };
-  std::unique_ptr<possible_pair[]> possible;
-  std::unique_ptr<int[]> possible_count;
-  std::unique_ptr<int[]> possible_least;  // no energy of row i's list is below this
-  // The energies also by column: (i, j) at j(j+1)/2 + i, so that the exterior and
-  // multi-loop candidates read V(., j) in order.
+  // The last kBand columns stored, by row: V(i, j) at band[i * kBand + j % kBand] for
+  // j from band_column - kBand + 1 to band_column (INF where nothing was stored). The
+  // internal-loop search reads its inner pairs here, a short run of each row; they lie
+  // within MAXLOOP + 2 columns of the outer pair's. Kept by store().
+  static constexpr int kBand = 64;
+  static_assert(kBand >= MAXLOOP + 3 && (kBand & (kBand - 1)) == 0, "a power of two past MAXLOOP");
+  std::unique_ptr<int[]> band;
+  int band_column = -1;
+  std::unique_ptr<int[]> possible_least;  // no energy stored in row i is below this
+  // The cells by column, the energies and the loop letters: (i, j) at j(j+1)/2 + i, so
+  // that the exterior and multi-loop candidates read V(., j) in order.
   std::unique_ptr<int[]> energy_by_column;
+  std::unique_ptr<char[]> type_by_column;
 
   p_energy_matrix(int* seq, int link, int length);
   ~p_energy_matrix() = default;
@@ -51,36 +48,38 @@ class p_energy_matrix {
                  p_multi_loop_sub* VM_sub);
 
   // Stored energy of (i, j); INF when i >= j.
-  int get_energy(int i, int j) const { return i < j ? nodes[index[i] + j - i].energy : INF; }
+  int get_energy(int i, int j) const { return i < j ? energy_by_column[cell_of(i, j)] : INF; }
   // Stored loop letter of (i, j); 'N' when i >= j.
-  char get_type(int i, int j) const { return i < j ? nodes[index[i] + j - i].type : 'N'; }
-
-  // Writes the cell (i, j). Every write goes through here, column by column
-  // (j increasing), so that the lists of possible pairs stay sorted.
-  void store(int i, int j, int energy, char type) {
-    free_energy_node& node = nodes[index[i] + j - i];
-    if (energy < INF) {
-      possible_pair* last = &possible[index[i] + possible_count[i]];
-      if (node.energy < INF && possible_count[i] > 0 && last[-1].j == j) {
-        last[-1].energy = energy;  // the same cell written again
-      } else {
-        *last = {j, energy};
-        ++possible_count[i];
-      }
-      if (energy < possible_least[i]) possible_least[i] = energy;
-    }
-    node.energy = energy;
-    node.type = type;
-    energy_by_column[static_cast<std::size_t>(j) * (j + 1) / 2 + i] = energy;
+  char get_type(int i, int j) const { return i < j ? type_by_column[cell_of(i, j)] : 'N'; }
+  static std::size_t cell_of(int i, int j) {
+    return static_cast<std::size_t>(j) * (j + 1) / 2 + static_cast<std::size_t>(i);
   }
+
+  // Writes the cell (i, j). The fill writes column by column (j increasing).
+  void store(int i, int j, int energy, char type) {
+    const std::size_t cell = cell_of(i, j);
+    if (j > band_column) advance_band(j);
+    if (j > band_column - kBand) {
+      band[static_cast<std::size_t>(i) * kBand + (j & (kBand - 1))] = energy;
+    }
+    if (energy < possible_least[i]) possible_least[i] = energy;
+    energy_by_column[cell] = energy;
+    type_by_column[cell] = type;
+  }
+  // Moves the band on to column j when it is behind: the columns not stored yet hold INF.
+  void reach_column(int j) {
+    if (j > band_column) advance_band(j);
+  }
+  // Whether the band holds the columns first to last of every row.
+  bool band_holds(int first, int last) const {
+    return first > band_column - kBand && last <= band_column;
+  }
+  // band_row(i)[j % kBand] is V(i, j) for the columns the band holds.
+  const int* band_row(int i) const { return &band[static_cast<std::size_t>(i) * kBand]; }
   // column(j)[i] is V(i, j) for i <= j (INF on the diagonal).
   const int* column(int j) const {
     return &energy_by_column[static_cast<std::size_t>(j) * (j + 1) / 2];
   }
-  // The cells of row i given an energy below INF: [possible_begin(i), possible_end(i)).
-  const possible_pair* possible_begin(int i) const { return &possible[index[i]]; }
-  const possible_pair* possible_end(int i) const { return &possible[index[i] + possible_count[i]]; }
-
   // Computes and stores V(i, j) for the minimum-free-energy fold.
   void compute_energy(int i, int j);
   // The same for the suboptimal fold: its multi-loops, the strictly least
@@ -88,4 +87,8 @@ class p_energy_matrix {
   void compute_energy_sub(int i, int j);
   // The same restricted to hairpins and stacked pairs.
   void compute_energy_simplified(int i, int j);
+
+ private:
+  // Moves the band on to column j: the columns after band_column up to j start empty.
+  void advance_band(int j);
 };

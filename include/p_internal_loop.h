@@ -3,6 +3,9 @@
 // that shape that contain the junction between the strands.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "constants.h"
 
 class p_energy_matrix;
@@ -20,6 +23,14 @@ class p_internal_loop {
   int least_bottom;  // the same for dangle_bot
   int least_by_size[MAXLOOP + 1];
   int least_from_size[MAXLOOP + 1];  // least of least_by_size[s..MAXLOOP]
+  // partner_at_or_before(x, p): the last position q <= p whose base pairs with the code
+  // x, or -1. The search visits only inner pairs that can pair.
+  std::unique_ptr<int[]> partners;  // 4 codes x (seqlen + 1), from p = -1
+  // partners_of(x)[p] is partner_at_or_before(x, p) for p from -1 to seqlen - 1.
+  const int* partners_of(int x) const {
+    return &partners[static_cast<std::size_t>(x) * (seqlen + 1) + 1];
+  }
+  int partner_at_or_before(int x, int p) const { return partners_of(x)[p]; }
 
   p_internal_loop(int* seq, int link, int length);
   ~p_internal_loop() {}

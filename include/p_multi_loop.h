@@ -28,11 +28,20 @@ class p_multi_loop {
   p_energy_matrix* V = nullptr;  // not owned
   std::unique_ptr<int[]> index;
   std::unique_ptr<int[]> WM;
+  // WM_link holds only the stretches on one strand: those of strand 1, then those of
+  // strand 2, each strand a triangle of its own; the cell (i, k) lies at
+  // link_row_start[i] + k. A stretch over the junction is INF.
   std::unique_ptr<int[]> WM_link;
-  // The same cells by column, (i, j) at j(j+1)/2 + i, so that the splits of a
-  // stretch read a row and a column both in order.
-  std::unique_ptr<int[]> WM_by_column;
-  std::unique_ptr<int[]> WM_link_by_column;
+  std::unique_ptr<int[]> link_row_start;
+  // Columns j, j-1 and j-2 of WM and of WM_link while the fill is at column j, in
+  // slot x % 3 of column x (ring_column names the column a slot holds), and column
+  // link of WM_link, which the loop that holds the junction reads to the end: the
+  // splits and the multi-loops read a row and a column each, both in order. Every
+  // other column is read from the rows, which only the backtrack does.
+  std::unique_ptr<int[]> ring;  // 2 kinds x 3 slots x seqlen
+  int ring_column[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  std::unique_ptr<int[]> link_column;
+  std::unique_ptr<int[]> inf_column;  // a column never filled: INF throughout
   // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
   // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
   // multi-loops that cannot beat the best candidate of a pair.
@@ -70,14 +79,30 @@ class p_multi_loop {
   int compute_energy_link_below(int i, int j, int bound);
 
   int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }
-  int get_energy_WM_link(int i, int j) const { return WM_link[index[i] + j - i]; }
+  int get_energy_WM_link(int i, int j) const {
+    return loop_terms::strand_break{link}.encloses(i, j) ? INF : WM_link[link_row_start[i] + j];
+  }
 
   // row(i)[k] is the cell (i, k), column(j)[k] the cell (k, j).
   const int* WM_row(int i) const { return &WM[index[i] - i]; }
-  const int* WM_column(int j) const { return &WM_by_column[column_start(j)]; }
-  const int* WM_link_row(int i) const { return &WM_link[index[i] - i]; }
-  const int* WM_link_column(int j) const { return &WM_link_by_column[column_start(j)]; }
-  static std::size_t column_start(int j) { return static_cast<std::size_t>(j) * (j + 1) / 2; }
+  const int* WM_link_row(int i) const { return &WM_link[link_row_start[i]]; }
+  // A column read from the rows: the cell (k, j) of WM, or of WM_link (on j's strand).
+  struct column_view {
+    const p_multi_loop& m;
+    bool junction;
+    int j;
+    int operator[](int k) const {
+      return junction ? m.WM_link[m.link_row_start[k] + j] : m.WM[m.index[k] + j - k];
+    }
+  };
+  // The same column from the fill's copies; valid for the columns it keeps.
+  template <bool junction>
+  const int* fill_column(int j) const {
+    if (junction && j == link) return link_column.get();
+    const int slot = j % 3;
+    if (ring_column[junction][slot] != j) return inf_column.get();
+    return &ring[static_cast<std::size_t>(3 * junction + slot) * seqlen];
+  }
 
   // Candidates 1-7 (loop_terms::stretch_candidate) of WM(i, j), or of WM_link(i, j) when
   // junction is set; none for a WM_link stretch that spans the break. With all_splits
@@ -95,7 +120,7 @@ class p_multi_loop {
       visit_stretch_of<false>(i, j, visit, all_splits, skip_splits);
     }
   }
-  // The same with the kind fixed at compile time, for the fill.
+  // The same with the kind fixed at compile time.
   template <bool junction, class Visit, class Skip = bool (*)(int)>
   void visit_stretch_of(
       int i, int j, Visit&& visit, bool all_splits = true,
@@ -128,8 +153,8 @@ class p_multi_loop {
     return junction ? WM_link_row(i) : WM_row(i);
   }
   template <bool junction>
-  const int* column(int j) const {
-    return junction ? WM_link_column(j) : WM_column(j);
+  column_view column(int j) const {
+    return {*this, junction, j};
   }
   template <bool junction>
   int cell(int i, int j) const {
@@ -140,4 +165,28 @@ class p_multi_loop {
     return junction ? WM_link_row_least[i] + WM_link_column_least[j]
                     : WM_row_least[i] + WM_column_least[j];
   }
+
+  // The cells as the fill reads them: the same, but the columns from its copies.
+  struct fill_cells {
+    const p_multi_loop& m;
+    const int* sequence;
+    explicit fill_cells(const p_multi_loop& loops) : m(loops), sequence(loops.sequence) {}
+    const int* v_column(int j) const { return m.V->column(j); }
+    template <bool junction>
+    const int* row(int i) const {
+      return m.row<junction>(i);
+    }
+    template <bool junction>
+    const int* column(int j) const {
+      return m.fill_column<junction>(j);
+    }
+    template <bool junction>
+    int cell(int i, int j) const {
+      return m.cell<junction>(i, j);
+    }
+    template <bool junction>
+    int split_least(int i, int j) const {
+      return m.split_least<junction>(i, j);
+    }
+  };
 };

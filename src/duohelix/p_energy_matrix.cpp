@@ -2,6 +2,7 @@
 #include "p_energy_matrix.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common.h"
 #include "loop_terms.h"
@@ -18,18 +19,25 @@ using loop_terms::loop_kind;
 
 p_energy_matrix::p_energy_matrix(int* seq, int link_position, int length)
     : sequence(seq), seqlen(length), link(link_position) {
-  index = p_triangular_index(length, "p_energy_matrix");
-  nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "p_energy_matrix");
-  possible = p_allocate_array<possible_pair>(p_triangular_size(length), "p_energy_matrix");
-  possible_count = p_allocate_array<int>(length, "p_energy_matrix");
+  const std::size_t band_cells = static_cast<std::size_t>(length) * kBand;
+  band = p_allocate_array<int>(band_cells, "p_energy_matrix");
+  for (std::size_t k = 0; k < band_cells; ++k) band[k] = INF;
   possible_least = p_allocate_array<int>(length, "p_energy_matrix");
   const std::size_t cells = p_triangular_size(length);
   energy_by_column = p_allocate_array<int>(cells, "p_energy_matrix");
+  type_by_column = p_allocate_array<char>(cells, "p_energy_matrix");
   for (std::size_t k = 0; k < cells; ++k) energy_by_column[k] = INF;
-  for (int i = 0; i < length; ++i) {
-    possible_count[i] = 0;
-    possible_least[i] = INF;
+  std::memset(type_by_column.get(), 'N', cells);
+  for (int i = 0; i < length; ++i) possible_least[i] = INF;
+}
+
+void p_energy_matrix::advance_band(int j) {
+  const int first = (band_column + 1 > j - kBand + 1) ? band_column + 1 : j - kBand + 1;
+  for (int column = first; column <= j; ++column) {
+    int* cell = &band[column & (kBand - 1)];
+    for (int i = 0; i < seqlen; ++i) cell[static_cast<std::size_t>(i) * kBand] = INF;
   }
+  band_column = j;
 }
 
 void p_energy_matrix::set_loops(p_hairpin_loop* hairpin, p_stacked_pair* stacked,

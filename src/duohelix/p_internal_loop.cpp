@@ -5,6 +5,7 @@
 
 #include "energy_tables.h"
 #include "loop_energies.h"
+#include "p_alloc.h"
 #include "p_energy_matrix.h"
 
 using namespace loop_terms;
@@ -26,7 +27,7 @@ int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int*
 }  // namespace
 
 // Lower bounds of the loop energies that the fill's search meets, except the 1x1,
-// 1x2, 2x1 and 2x2 loops outside the junction (which the search always computes):
+// 1x2, 2x1 and 2x2 loops outside the junction (which the search computes first):
 // least_junction for the loops that contain the junction, least_by_size[s] for the
 // bulges and other internal loops of s unpaired bases. The search skips an inner
 // pair whose V plus its bound cannot beat the best candidate so far.
@@ -69,6 +70,13 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
 p_internal_loop::p_internal_loop(int* seq, int link_position, int length)
     : sequence(seq), seqlen(length), link(link_position) {
   compute_bounds(folding_tables);
+  const std::size_t stride = static_cast<std::size_t>(length) + 1;
+  partners = p_allocate_array<int>(4 * stride, "p_internal_loop");
+  for (int x = 0; x < 4; ++x) {
+    int* of_x = &partners[x * stride];
+    of_x[0] = -1;
+    for (int p = 0; p < length; ++p) of_x[p + 1] = pairs(x, seq[p]) ? p : of_x[p];
+  }
 }
 
 void p_internal_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
@@ -78,16 +86,19 @@ int p_internal_loop::compute_energy(int i, int j) { return compute_energy_below(
 namespace {
 
 // The search of the fill over the inner pairs of one outer pair (i, j) for the least
-// loop energy plus V(ip, jp). It reads the candidates whose inner pair is possible
-// from the matrix's lists of possible pairs (which hold only pairs that can pair),
-// over the ranges of for_each_inner_pair. The fill needs only the least value, so
-// the rows are read from the inner pair nearest to j, where the good candidates
-// usually are, and a candidate that a lower bound shows cannot be smaller is skipped.
+// loop energy plus V(ip, jp), over the ranges of for_each_inner_pair, of the inner
+// pairs that can pair and were given an energy below INF. Rows reads the
+// inner pairs' energies: from the matrix's band of the last columns in the fill, from
+// the cells themselves otherwise. The fill needs only the least value, so the rows are
+// read from the inner pair nearest to j, where the good candidates usually are, and a
+// candidate that a lower bound shows cannot be smaller is skipped.
+template <class Rows>
 class inner_pair_search {
  public:
-  inner_pair_search(const p_internal_loop& loop, int i, int j, int bound)
+  inner_pair_search(const p_internal_loop& loop, Rows rows, int i, int j, int bound)
       : loop_(loop),
         v_(*loop.V),
+        rows_(rows),
         c_(loop.sequence),
         link_(loop.link),
         i_(i),
@@ -101,15 +112,24 @@ class inner_pair_search {
   void scan_rows_before_break(int ip_first, int ip_last);
   // Rows past the break: every loop holds it between i and ip.
   void scan_rows_after_break(int ip_first, int ip_last);
-  // No possible candidate: the least sum over every pairable inner pair, INF terms
-  // included (an impossible inner pair with a favourable loop lies just below INF).
-  void scan_every_pair();
+
+  // The 1x1, 1x2, 2x1 and 2x2 loops, whose energies come from tables of their own that
+  // the bounds of the scans do not cover: computed first, so that the scans may pass
+  // over them.
+  void small_shapes() {
+    const int ip_last = p_internal_loop::last_ip(i_, j_);
+    for (int ip = i_ + 2; ip <= i_ + 3 && ip <= ip_last; ++ip) {
+      const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+      for (int jp = j_ - 2; jp >= j_ - 3 && jp >= jp_first; --jp) {
+        const int inner = rows_(ip, jp);
+        if (inner < INF) consider(ip, jp, inner);
+      }
+    }
+  }
 
   int best() const { return best_; }
 
  private:
-  using pair_entry = p_energy_matrix::possible_pair;
-
   // Bounds of the junction loops of this outer pair: the outer pair's own AU penalty
   // and dangles as they are, the inner pair's terms at their least.
   void junction_bounds() {
@@ -133,18 +153,6 @@ class inner_pair_search {
                        (b.dangles_3(i_ + 1) ? clip(top) : 0) + loop_.least_bottom;
   }
 
-  // The possible inner pairs of row ip within the search range, [*first, *last).
-  void row_range(int ip, const pair_entry*& first, const pair_entry*& last) const {
-    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
-    first = v_.possible_begin(ip);
-    last = v_.possible_end(ip);
-    if (jp_first > ip + 1) {
-      first = std::lower_bound(first, last, jp_first,
-                               [](const pair_entry& e, int jp) { return e.j < jp; });
-    }
-    while (last != first && last[-1].j >= j_) --last;  // later rows lack column j in the fill
-  }
-
   void consider(int ip, int jp, int inner) {
     const int e = loop_energy_of<false>(folding_tables, i_, j_, ip, jp, c_, link_) + inner;
     if (e < best_) best_ = e;
@@ -152,6 +160,7 @@ class inner_pair_search {
 
   const p_internal_loop& loop_;
   const p_energy_matrix& v_;
+  const Rows rows_;
   const int* c_;
   const int link_;
   const int i_;
@@ -161,78 +170,125 @@ class inner_pair_search {
   int least_junction3_ = INF;  // junction between jp and j
 };
 
-void inner_pair_search::scan_rows_before_break(int ip_first, int ip_last) {
+// The inner pairs' energies from the band of the last columns: row(ip)[jp].
+struct band_rows {
+  const p_energy_matrix& v;
+  struct row_of {
+    const int* cells;
+    int operator[](int jp) const { return cells[jp & (p_energy_matrix::kBand - 1)]; }
+  };
+  row_of row(int ip) const { return {v.band_row(ip)}; }
+  int operator()(int ip, int jp) const { return row(ip)[jp]; }
+};
+// The same from the cells.
+struct cell_rows {
+  const p_energy_matrix& v;
+  struct row_of {
+    const p_energy_matrix& v;
+    int ip;
+    int operator[](int jp) const { return v.get_energy(ip, jp); }
+  };
+  row_of row(int ip) const { return {v, ip}; }
+  int operator()(int ip, int jp) const { return v.get_energy(ip, jp); }
+};
+
+template <class Rows>
+void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) {
   const int cut = (link_ < j_) ? link_ : -1;  // inner pairs with jp <= cut hold the break
   for (int ip = ip_first; ip <= ip_last; ++ip) {
     const int branch1 = ip - i_ - 1;
-    const bool small1 = branch1 == 1 || branch1 == 2;
     // The whole row is skipped when none of its candidates can beat the best: bulges
     // and internal loops of at least branch1 bases, and junction loops when the
-    // break lies after ip; the small shapes are never skipped.
-    if (!small1) {
-      const int least = (cut >= ip) ? std::min(least_junction3_, loop_.least_from_size[branch1])
-                                    : loop_.least_from_size[branch1];
-      if (v_.possible_least[ip] + least >= best_) continue;
-    }
-    const pair_entry* first;
-    const pair_entry* p;
-    row_range(ip, first, p);
+    // break lies after ip.
+    const int least = (cut >= ip) ? std::min(least_junction3_, loop_.least_from_size[branch1])
+                                  : loop_.least_from_size[branch1];
+    if (v_.possible_least[ip] + least >= best_) continue;
+    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+    const int row_least = v_.possible_least[ip];
+    const int* partner = loop_.partners_of(c_[ip]);
+    const auto row = rows_.row(ip);
+    int jp = partner[j_ - 1];
     // From the pair nearest to j down: first the loops without the break...
-    while (p != first && p[-1].j > cut) {
-      --p;
-      const int branch2 = j_ - p->j - 1;
-      if (p->energy + loop_.least_by_size[branch1 + branch2] >= best_ &&
-          !(small1 && (branch2 == 1 || branch2 == 2)))
-        continue;
+    const int plain_first = cut + 1 > jp_first ? cut + 1 : jp_first;
+    for (; jp >= plain_first; jp = partner[jp - 1]) {
+      const int branch2 = j_ - jp - 1;
+      // Past the small shapes the loops only grow: none of the rest of the stretch
+      // can win once the least of the row and of the sizes from here on cannot.
+      if (row_least + loop_.least_from_size[branch1 + branch2] >= best_) {
+        jp = partner[plain_first - 1];
+        break;
+      }
+      // The bound first: it turns away most impossible inner pairs (INF) as well.
+      const int inner = row[jp];
+      if (inner + loop_.least_by_size[branch1 + branch2] >= best_) continue;
+      if (inner >= INF) continue;
       if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
-      consider(ip, p->j, p->energy);
+      consider(ip, jp, inner);
     }
     // ... then those with the break between jp and j.
-    while (p != first) {
-      --p;
-      if (p->energy + least_junction3_ >= best_) continue;
-      if (ip == i_ + 1 && p->j == j_ - 1) continue;  // the stacked pair
-      consider(ip, p->j, p->energy);
+    if (row_least + least_junction3_ >= best_) continue;
+    for (; jp >= jp_first; jp = partner[jp - 1]) {
+      const int inner = row[jp];
+      if (inner + least_junction3_ >= best_ || inner >= INF) continue;
+      if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
+      consider(ip, jp, inner);
     }
   }
 }
 
-void inner_pair_search::scan_rows_after_break(int ip_first, int ip_last) {
+template <class Rows>
+void inner_pair_search<Rows>::scan_rows_after_break(int ip_first, int ip_last) {
   for (int ip = ip_first; ip <= ip_last; ++ip) {
     if (v_.possible_least[ip] + least_junction5_ >= best_) continue;
-    const pair_entry* first;
-    const pair_entry* p;
-    row_range(ip, first, p);
-    while (p != first) {
-      --p;
-      if (p->energy + least_junction5_ >= best_) continue;
-      if (ip == i_ + 1 && p->j == j_ - 1) continue;  // the stacked pair
-      consider(ip, p->j, p->energy);
+    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+    const int* partner = loop_.partners_of(c_[ip]);
+    const auto row = rows_.row(ip);
+    for (int jp = partner[j_ - 1]; jp >= jp_first; jp = partner[jp - 1]) {
+      const int inner = row[jp];
+      if (inner + least_junction5_ >= best_ || inner >= INF) continue;
+      if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
+      consider(ip, jp, inner);
     }
   }
 }
 
-void inner_pair_search::scan_every_pair() {
-  p_internal_loop::for_each_inner_pair(i_, j_, [&](int ip, int jp) {
-    if (!pairs(c_[ip], c_[jp]) || (ip == i_ + 1 && jp == j_ - 1)) return;
-    const int e = loop_energy(folding_tables, i_, j_, ip, jp, c_, link_) + v_.get_energy(ip, jp);
-    if (e < best_) best_ = e;
+// No possible candidate: the least sum over every pairable inner pair, INF terms
+// included (an impossible inner pair with a favourable loop lies just below INF).
+int scan_every_pair(const p_internal_loop& loop, int i, int j, int best) {
+  const int* c = loop.sequence;
+  p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
+    if (!pairs(c[ip], c[jp]) || (ip == i + 1 && jp == j - 1)) return;
+    const int e =
+        loop_energy(folding_tables, i, j, ip, jp, c, loop.link) + loop.V->get_energy(ip, jp);
+    if (e < best) best = e;
   });
+  return best;
+}
+
+template <class Rows>
+int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i, int j, int bound) {
+  inner_pair_search<Rows> search(loop, rows, i, j, bound);
+  search.small_shapes();
+  const int ip_last = p_internal_loop::last_ip(i, j);
+  const strand_break b{loop.link};
+  const int plain_last = b.encloses(i, ip_last) ? loop.link : ip_last;
+  search.scan_rows_before_break(i + 1, plain_last);
+  search.scan_rows_after_break(plain_last + 1, ip_last);
+  return search.best();
 }
 
 }  // namespace
 
 int p_internal_loop::compute_energy_below(int i, int j, int bound) {
-  inner_pair_search search(*this, i, j, bound);
-  const int ip_last = last_ip(i, j);
-  const strand_break b{link};
-  const int plain_last = b.encloses(i, ip_last) ? link : ip_last;
-  search.scan_rows_before_break(i + 1, plain_last);
-  search.scan_rows_after_break(plain_last + 1, ip_last);
-  const int best = search.best();
+  // The inner pairs lie in the columns j - MAXLOOP - 1 to j - 1.
+  const int first = j - MAXLOOP - 1;
+  V->reach_column(j - 1);
+  const int best = V->band_holds(first < 0 ? 0 : first, j - 1)
+                       ? search_inner_pairs(*this, band_rows{*V}, i, j, bound)
+                       : search_inner_pairs(*this, cell_rows{*V}, i, j, bound);
   if (bound < INF && best >= bound) return best;  // nothing below the bound
-  if (best > kAcceptLimit) search.scan_every_pair();
-  return search.best();
+  if (best > kAcceptLimit) return scan_every_pair(*this, i, j, best);
+  return best;
 }
 
 int p_internal_loop::get_loop_energy(int i, int j, int ip, int jp) const {

@@ -279,7 +279,8 @@ void p_min_folding::backtrack_exterior(int j) {
   if (debug) std::printf("\t(0,%d) FREE\n", j);
   first_minimum best;
   best(W[j - 1], 0, 0);  // the last base unpaired
-  visit_W_br2(j, best);
+  // A helix wins only when strictly below W[j - 1], which W[j] then is.
+  if (W[j] < W[j - 1]) visit_W_br2(j, best);
   if (best.candidate == 0) {
     insert_node(0, j - 1, letter(region::exterior));
     return;

@@ -12,13 +12,26 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   index = p_triangular_index(length, "p_multi_loop");
   const std::size_t cells = p_triangular_size(length);
   WM = p_allocate_array<int>(cells, "p_multi_loop");
-  WM_link = p_allocate_array<int>(cells, "p_multi_loop");
-  WM_by_column = p_allocate_array<int>(cells, "p_multi_loop");
-  WM_link_by_column = p_allocate_array<int>(cells, "p_multi_loop");
-  for (std::size_t k = 0; k < cells; ++k) {
-    WM[k] = WM_link[k] = INF;
-    WM_by_column[k] = WM_link_by_column[k] = INF;
+  for (std::size_t k = 0; k < cells; ++k) WM[k] = INF;
+  // The strands' triangles: 0..link and link+1..length-1 (one of them empty without a
+  // junction).
+  const int first = (link >= 0 && link < length) ? link + 1 : length;
+  const std::size_t link_cells = p_triangular_size(first) + p_triangular_size(length - first);
+  WM_link = p_allocate_array<int>(link_cells, "p_multi_loop");
+  for (std::size_t k = 0; k < link_cells; ++k) WM_link[k] = INF;
+  link_row_start = p_allocate_array<int>(length, "p_multi_loop");
+  int start = 0;  // the cell (i, i)
+  for (int i = 0; i < length; ++i) {
+    if (i == first) start = static_cast<int>(p_triangular_size(first));
+    link_row_start[i] = start - i;
+    start += (i < first ? first : length) - i;
   }
+  const std::size_t n = static_cast<std::size_t>(length);
+  ring = p_allocate_array<int>(6 * n, "p_multi_loop");
+  link_column = p_allocate_array<int>(n, "p_multi_loop");
+  inf_column = p_allocate_array<int>(n, "p_multi_loop");
+  for (std::size_t k = 0; k < 6 * n; ++k) ring[k] = INF;
+  for (std::size_t k = 0; k < n; ++k) link_column[k] = inf_column[k] = INF;
   WM_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_column_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
@@ -34,22 +47,36 @@ void p_multi_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 template <bool junction>
 void p_multi_loop::fill_stretches_of(int j) {
   int* cells = junction ? WM_link.get() : WM.get();
-  int* by_column = junction ? WM_link_by_column.get() : WM_by_column.get();
+  const int slot = j % 3;
+  int* by_column = &ring[static_cast<std::size_t>(3 * junction + slot) * seqlen];
+  for (int i = j < 3 ? 0 : j - 3; i <= j; ++i) by_column[i] = INF;
+  ring_column[junction][slot] = j;
+  const fill_cells fill(*this);
+  const loop_terms::strand_break b{link};
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
   int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
-  for (int i = j - 4; i >= 0; --i) {
-    int best = INF;
-    auto keep_least = [&best](int e, int, int) {
-      if (e < best) best = e;
-    };
+  // A stretch of WM_link lies on one strand.
+  const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
+  for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = INF;
+  for (int i = j - 4; i >= i_last; --i) {
+    multi_loop_candidates::least_energy least;
     // Row i and column j are filled for the columns before j and the rows after i,
     // which are all the cells the splits read.
-    auto cannot_win = [&best](int least) { return least >= best; };
-    visit_stretch_of<junction>(i, j, keep_least, false, cannot_win);
+    auto cannot_win = [&least](int bound) { return bound >= least.energy; };
+    multi_loop_candidates::stretch<junction>(b, fill, i, j, least, false, cannot_win);
     // Nothing possible: the exact least, over every split.
-    if (best > loop_terms::kAcceptLimit) visit_stretch_of<junction>(i, j, keep_least, true);
-    cells[index[i] + j - i] = best;
-    by_column[column_start(j) + i] = best;
+    if (least.energy > loop_terms::kAcceptLimit) {
+      multi_loop_candidates::stretch<junction>(b, fill, i, j, least, true,
+                                               [](int) { return false; });
+    }
+    const int best = least.energy;
+    if (junction) {
+      cells[link_row_start[i] + j] = best;
+    } else {
+      cells[index[i] + j - i] = best;
+    }
+    by_column[i] = best;
+    if (junction && j == link) link_column[i] = best;
     if (best < row_least[i]) row_least[i] = best;
     if (best < column_least[j]) column_least[j] = best;
   }
@@ -83,11 +110,9 @@ int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
     const int second = std::min(WM_column_least[j - 1], WM_column_least[j - 2]);
     if (first + second + extra + closing >= bound) return bound;
   }
-  int best = INF;
-  visit_regular(i, j, [&best](int e, int, int) {
-    if (e < best) best = e;
-  });
-  return best + closing;
+  multi_loop_candidates::least_energy least;
+  multi_loop_candidates::regular(strand_break{link}, fill_cells(*this), i, j, least);
+  return least.energy + closing;
 }
 
 int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
@@ -109,9 +134,7 @@ int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
         {WM_link_column_least[j - 1], WM_link_column_least[j - 2], WM_link_column_least[link]});
     if (first + second + extra + closing >= bound) return bound;
   }
-  int best = INF;
-  visit_link(i, j, [&best](int e, int, int) {
-    if (e < best) best = e;
-  });
-  return best + closing;
+  multi_loop_candidates::least_energy least;
+  multi_loop_candidates::junction_loop(strand_break{link}, fill_cells(*this), link, i, j, least);
+  return least.energy + closing;
 }
