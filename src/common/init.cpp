@@ -354,11 +354,11 @@ status check_value(const line_reader& reader, const std::vector<std::string>& to
                    double bound) {
   const std::string& token = tokens[k];
   if (token == ".") return status();
-  const std::string which = "field " + std::to_string(k + 1) + " (\"" + token + "\")";
-  if (!is_decimal_number(token)) return reader.error(which + " is not a number or \".\"");
+  auto which = [&] { return "field " + std::to_string(k + 1) + " (\"" + token + "\")"; };
+  if (!is_decimal_number(token)) return reader.error(which() + " is not a number or \".\"");
   const double x = std::strtod(token.c_str(), nullptr);
   if (!(std::fabs(x) < bound))
-    return reader.error(which + " is out of range: its magnitude must be below " +
+    return reader.error(which() + " is out of range: its magnitude must be below " +
                         format_bound(bound) + " kcal/mol");
   return status();
 }
