@@ -550,6 +550,10 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
        "kcal/mol"},
       {"1e3", "1e3 " + line_of(15, "0") + whole_rest, stack_file,
        ", line 1: field 1 (\"1e3\") is out of range: its magnitude must be below 1000 kcal/mol"},
+      // Numbers below the bound that round to it in hundredths.
+      {"999.9999", values_of(3, "0") + " -999.9999 " + line_of(12, "0") + whole_rest, stack_file,
+       ", line 1: field 4 (\"-999.9999\") is out of range: its magnitude must be below 1000 "
+       "kcal/mol"},
       {"int11 of 23 lines", zero_lines(23, 24),
        [](const char* f) { return try_read_int11_file(f, int11); },
        ", line 23: the file ends after 23 data lines, 24 expected (24 lines of 24 values)"},
@@ -655,6 +659,13 @@ TEST_F(InitTest, ImpossibleValueIsASetting) {
                 "kcal/mol\n");
   EXPECT_TRUE(try_read_stack_file(high.c_str(), stack));
   EXPECT_EQ(stack[0][0][0][0], 16000);
+  // Just below the bound, but 160.00 in hundredths: it would read as ".".
+  const std::string near =
+      write_temp_file("near.dg", "159.9999 " + line_of(15, "0") + zero_lines(15, 16));
+  EXPECT_EQ(try_read_stack_file(near.c_str(), stack, kWordInf).message(),
+            near +
+                ", line 1: field 1 (\"159.9999\") is out of range: its magnitude must be below "
+                "160 kcal/mol\n");
 
   ASSERT_TRUE(try_read_int11_file(write_temp_file("int11.dg", zero_lines(24, 24)).c_str(), int11,
                                   kWordInf));

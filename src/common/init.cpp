@@ -357,7 +357,10 @@ status check_value(const line_reader& reader, const std::vector<std::string>& to
   auto which = [&] { return "field " + std::to_string(k + 1) + " (\"" + token + "\")"; };
   if (!is_decimal_number(token)) return reader.error(which() + " is not a number or \".\"");
   const double x = std::strtod(token.c_str(), nullptr);
-  if (!(std::fabs(x) < bound))
+  // The bound holds for the hundredths that the table keeps too: 999.9999 is read as
+  // 1000.00, and below the impossible value a number would read as ".".
+  const double hundredths = std::trunc((x < 0 ? x - 0.0001 : x + 0.0001) * 100.0);
+  if (!(std::fabs(x) < bound) || !(std::fabs(hundredths) < bound * 100.0))
     return reader.error(which() + " is out of range: its magnitude must be below " +
                         format_bound(bound) + " kcal/mol");
   return status();
