@@ -581,6 +581,10 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
       {"tloop record with more", "GGGGAC -3 -4\n",
        [](const char* f) { return try_read_tloop_file(f, tloop, nb_tloops); },
        ", line 1: data line has 3 values, 2 expected"},
+      // Tables and slots keep C strings: a NUL byte would cut a text short unseen.
+      {"tloop text with a NUL byte", std::string("GGGGAC -3\nGG\0GAC -3\n", 20),
+       [](const char* f) { return try_read_tloop_file(f, tloop, nb_tloops); },
+       ", line 2: loop text holds a NUL byte"},
       {"miscloop emptied", "", misc_file, ": the file is empty; 12 data lines expected"},
       {"miscloop energy", misc_with(6, "abc"), misc_file,
        ", line 6: field 1 (\"abc\") is not a number or \".\""},
@@ -595,6 +599,9 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
       {"configuration value", "RNA_STACK_ENTHALPY = " + std::string(50, 'x') + "\n",
        [](const char* f) { return try_read_configuration_file(f); },
        ", line 1: value of RNA_STACK_ENTHALPY longer than 49 characters"},
+      {"configuration value with a NUL byte", std::string("RNA_STACK_ENTHALPY = a\0b\n", 25),
+       [](const char* f) { return try_read_configuration_file(f); },
+       ", line 1: value of RNA_STACK_ENTHALPY holds a NUL byte"},
   };
   // Tables that hold something already.
   std::memset(&stack, 0x11, sizeof stack);

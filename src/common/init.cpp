@@ -459,6 +459,9 @@ status try_read_configuration_file(const char* filename) {
       if (value.size() > kMaxValue)
         return reader.error("value of " + tokens[0] + " longer than " + std::to_string(kMaxValue) +
                             " characters");
+      // The slot keeps the value as a C string: a NUL byte would cut it short unseen.
+      if (value.find('\0') != std::string::npos)
+        return reader.error("value of " + tokens[0] + " holds a NUL byte");
       values[k] = value;
       break;
     }
@@ -536,6 +539,9 @@ status try_read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_l
     if (tokens[0].size() > kMaxLoopText)
       return reader.error("loop text " + tokens[0] + " longer than " +
                           std::to_string(kMaxLoopText) + " characters");
+    // The table keeps the text as a C string: a NUL byte would cut it short unseen.
+    if (tokens[0].find('\0') != std::string::npos)
+      return reader.error("loop text holds a NUL byte");
     if (static_cast<int>(records.size()) >= capacity)
       return reader.error("more than " + std::to_string(capacity) + " special loops");
     hairpin_tloop record;
