@@ -64,8 +64,9 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
   opterr = 0;
   optind = 0;  // from the start of this command line
   for (;;) {
-    optopt = 0;
-    const int option = getopt(argc, argv, ":c:f:w:t:dsh?");
+    // -? is no option to getopt, so that it reports it as it reports every unknown letter:
+    // with optopt, which a valid letter leaves as an earlier problem set it.
+    const int option = getopt(argc, argv, ":c:f:w:t:dsh");
     if (option == -1) break;
     switch (option) {
       case 'c':
@@ -113,7 +114,7 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
         error = true;
         break;
       default:  // '?': -? itself, or a letter that is no option
-        if (optopt == 0) return stop_with_usage(0);
+        if (optopt == '?') return stop_with_usage(0);
         if (optopt > ' ' && optopt < 127)
           say(std::string("unknown option -") + static_cast<char>(optopt));
         else
