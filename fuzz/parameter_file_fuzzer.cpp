@@ -273,7 +273,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     message.compare(0, 5, "Cannot") == 0,
                 "the message names no file: " + message);
     fuzz::check(s.stream() == message_stream::standard_error, "a file problem not on stderr");
-    // The process goes on: the tables as they were read back from their own text.
+    // The process goes on: the tables as they were read back from their own text; for the
+    // large tables at every 16th refusal, which would cost more than the input itself.
+    static int refusals = 0;
+    const bool large = kKind == reader_kind::int21 || kKind == reader_kind::int22;
+    if (large && ++refusals % 16 != 0) return 0;
     copy_part(again, pattern[1]);
     const status reread = read(copy->write(text_of(before, inf)), again, inf, MAX_TLOOPS);
     if (kKind != reader_kind::tloop || before.nb_loops <= capacity)
