@@ -602,6 +602,14 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
       {"configuration value with a NUL byte", std::string("RNA_STACK_ENTHALPY = a\0b\n", 25),
        [](const char* f) { return try_read_configuration_file(f); },
        ", line 1: value of RNA_STACK_ENTHALPY holds a NUL byte"},
+      {"sequence with a NUL byte", std::string("ACGU\nAC\0GU\n", 11),
+       [](const char* f) {
+         char sequence[MAXSLEN + 1] = "before";
+         const status s = try_read_sequence_file(f, sequence);
+         EXPECT_STREQ(sequence, "before");
+         return s;
+       },
+       ", line 2: sequence line holds a NUL byte"},
   };
   // Tables that hold something already.
   std::memset(&stack, 0x11, sizeof stack);

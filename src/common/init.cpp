@@ -651,6 +651,8 @@ status try_read_sequence_file(const char* filename, char* sequence) {
   std::vector<std::string> tokens;
   std::string text, joined;
   while (reader.next(tokens, &text)) {
+    // The caller gets a C string: a NUL byte would cut the sequence short unseen.
+    if (text.find('\0') != std::string::npos) return reader.error("sequence line holds a NUL byte");
     if (joined.size() + text.size() > static_cast<std::size_t>(MAXSLEN))
       return reader.error("sequence longer than " + std::to_string(MAXSLEN) + " characters");
     joined += text;
