@@ -610,6 +610,12 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
          return s;
        },
        ", line 2: sequence line holds a NUL byte"},
+      {"sequence line that begins with a NUL byte", std::string("ACGU\n\0GU\n", 9),
+       [](const char* f) {
+         char sequence[MAXSLEN + 1];
+         return try_read_sequence_file(f, sequence);
+       },
+       ", line 2: sequence line holds a NUL byte"},
   };
   // Tables that hold something already.
   std::memset(&stack, 0x11, sizeof stack);

@@ -235,7 +235,9 @@ class line_reader {
     if (!problem_.ok()) return false;
     std::string line;
     while (read_line(line)) {
-      if (line.empty() || std::strchr(comment_chars_, line[0]) != nullptr) continue;
+      // strchr finds the terminator too: a line that begins with a NUL byte is no comment.
+      if (line.empty() || (line[0] != '\0' && std::strchr(comment_chars_, line[0]) != nullptr))
+        continue;
       tokens.clear();
       std::size_t pos = 0;
       while (pos < line.size()) {
