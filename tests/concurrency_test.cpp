@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "crosstalk.h"
 #include "p_min_folding.h"
 #include "p_specific_functions.h"
 #include "param_tables.h"
@@ -111,6 +112,37 @@ TEST(Concurrency, ThreadsGetWhatOneThreadGets) {
         EXPECT_TRUE(got[t][n] == expected[n])
             << "thread " << t << ", " << pairs[n].first << " + " << pairs[n].second;
   }
+}
+
+// The cross-talk matrix of each mode: every entry is the fold of its two strands, and the
+// matrix is the same on one thread, on four and on every core.
+TEST(Concurrency, CrosstalkMatrixIsTheFoldOfEachPairOnAnyThreads) {
+  load_shipped_set(1, 37.0);
+  std::mt19937 rng(11);
+  std::vector<std::string> words;
+  for (int n = 0; n < 7; ++n) words.push_back(random_strand(rng, 10 + n % 3));
+  const size_t n = words.size();
+  const struct {
+    crosstalk_mode mode;
+    bool first_complemented, second_complemented;
+  } kModes[] = {{crosstalk_mode::word_complement, false, true},
+                {crosstalk_mode::word_word, false, false},
+                {crosstalk_mode::complement_complement, true, true}};
+  for (const auto& m : kModes) {
+    const std::vector<double> one = crosstalk_matrix(words, m.mode, 1);
+    ASSERT_EQ(one.size(), n * n);
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < n; ++j) {
+        std::string a = m.first_complemented ? reverse_complement(words[i]) : words[i];
+        std::string b = m.second_complemented ? reverse_complement(words[j]) : words[j];
+        std::vector<char> structure(a.size() + b.size() + 2);
+        EXPECT_EQ(one[i * n + j], duohelix_mfe(&a[0], &b[0], structure.data()))
+            << "mode " << static_cast<int>(m.mode) << ", entry " << i << ", " << j;
+      }
+    EXPECT_EQ(crosstalk_matrix(words, m.mode, 4), one);
+    EXPECT_EQ(crosstalk_matrix(words, m.mode, 0), one);
+  }
+  EXPECT_TRUE(crosstalk_matrix({}, crosstalk_mode::word_complement, 4).empty());
 }
 
 }  // namespace

@@ -59,9 +59,11 @@ class scratch_dir {
 };
 
 // Runs program with the arguments (no shell involved) and waits for it. With stdout_path
-// (for example "/dev/full") its standard output goes to that file instead, and out stays empty.
+// (for example "/dev/full") its standard output goes to that file instead, and out stays empty;
+// with stdin_path its standard input comes from that file.
 inline program_result run_program(const std::string& program, const std::vector<std::string>& args,
-                                  const std::string& stdout_path = "") {
+                                  const std::string& stdout_path = "",
+                                  const std::string& stdin_path = "") {
   scratch_dir capture;
   const std::string out_path = capture.file("stdout", "");
   const std::string err_path = capture.file("stderr", "");
@@ -77,6 +79,11 @@ inline program_result run_program(const std::string& program, const std::vector<
         open(stdout_path.empty() ? out_path.c_str() : stdout_path.c_str(), O_WRONLY | O_TRUNC);
     const int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
     if (out < 0 || err < 0) _exit(126);
+    if (!stdin_path.empty()) {
+      const int in = open(stdin_path.c_str(), O_RDONLY);
+      if (in < 0) _exit(126);
+      dup2(in, STDIN_FILENO);
+    }
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     execv(program.c_str(), argv.data());

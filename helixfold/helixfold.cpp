@@ -1,0 +1,1098 @@
+// helixfold: one command line over the library. Sequences come in from files or a pipe, one
+// record out per sequence: the minimum free energy fold of one strand or two (mfe), the
+// suboptimal structures (subopt), the energies of a given structure (eval), the duplex
+// melting temperature (tm), and the cross-talk matrix of a word set (crosstalk).
+//
+// Every record is checked with the library's non-exiting checks before anything is folded:
+// a bad record is reported on standard error with its number, its name and what is wrong,
+// and skipped; the others are still printed, and the exit status is 1 after the run.
+//
+// Records are folded in batches on several threads; each record's output goes into a buffer
+// of its own and the buffers are written in input order by the main thread, so the output is
+// byte for byte that of one thread.
+//
+// Exit status: 0 after a clean run (and for --help, --version), 1 when a record was bad, a
+// file could not be read, the parameter set could not be loaded or the output could not be
+// written, 2 for a usage error.
+#include <sched.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "common.h"
+#include "constants.h"
+#include "crosstalk.h"
+#include "init.h"
+#include "p_min_folding.h"
+#include "p_specific_functions.h"
+#include "p_sub_folding.h"
+
+namespace {
+
+constexpr int kBadInput = 1;
+constexpr int kUsageError = 2;
+constexpr int kMaxThreads = 1024;
+
+using json = nlohmann::ordered_json;
+
+enum class command { mfe, subopt, eval, tm, crosstalk };
+
+struct settings {
+  command cmd = command::mfe;
+  bool dna = false;
+  bool rna = false;
+  double temperature = 37.0;
+  std::string format = "tsv";
+  int threads = 0;
+  double conc = 1e-7;  // mol/L of each strand
+  double na = 1.0;     // mol/L of sodium
+  int number = 0;      // subopt -n
+  double range = -1;   // subopt -e; below 0 when not given
+  std::string mode = "word-complement";
+  int top = 0;
+  std::vector<std::string> files;
+
+  bool json_output() const { return format == "json"; }
+};
+
+// ---- output ----
+
+[[noreturn]] void output_failed(int error) {
+  std::fprintf(stderr, "helixfold: cannot write standard output: %s\n",
+               error != 0 ? std::strerror(error) : "write error");
+  std::exit(kBadInput);
+}
+
+void write_out(const std::string& text) {
+  if (text.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout))
+    output_failed(errno);
+}
+
+void write_err(const std::string& text) {
+  if (text.empty()) return;
+  if (std::fflush(stdout) != 0) output_failed(errno);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void finish_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// A table cell or JSON value: a number written with its decimals, or missing (NA, null).
+struct cell {
+  std::string text;  // empty when missing
+  bool number = false;
+  bool whole = false;  // a whole number in JSON
+
+  static cell na() { return {}; }
+  static cell str(std::string s) { return {std::move(s), false}; }
+  static cell num(double value, int decimals) {
+    if (!std::isfinite(value)) return na();
+    return {fixed(value, decimals), true};
+  }
+  static cell energy(double kcal) { return num(kcal, 2); }
+  static cell temperature(double celsius) { return num(celsius, 4); }
+  static cell integer(long value) { return {std::to_string(value), true, true}; }
+};
+
+// One output line of named cells, as TSV or as a JSON object whose numbers are those of the
+// TSV text.
+std::string format_line(const settings& s, const std::vector<const char*>& names,
+                        const std::vector<cell>& cells) {
+  if (!s.json_output()) {
+    std::string line;
+    for (size_t k = 0; k < cells.size(); ++k) {
+      if (k > 0) line += '\t';
+      line += cells[k].number || !cells[k].text.empty() ? cells[k].text : "NA";
+    }
+    return line + '\n';
+  }
+  json object;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const cell& c = cells[k];
+    if (c.whole)
+      object[names[k]] = std::strtol(c.text.c_str(), nullptr, 10);
+    else if (c.number)
+      object[names[k]] = std::strtod(c.text.c_str(), nullptr);
+    else if (c.text.empty())
+      object[names[k]] = nullptr;
+    else
+      object[names[k]] = c.text;
+  }
+  return object.dump() + '\n';
+}
+
+std::string header_line(const std::vector<const char*>& names) {
+  std::string line;
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) line += '\t';
+    line += names[k];
+  }
+  return line + '\n';
+}
+
+// ---- records ----
+
+struct record {
+  long number = 0;    // from 1, over all inputs
+  std::string name;   // from the FASTA header line, or the record's number
+  std::string where;  // file and line of its first sequence line
+  std::string text;   // the sequence: one strand or S1&S2
+  bool has_structure = false;
+  std::string structure;  // eval: the line after the sequence
+};
+
+// Bytes that are not printable shown as \xNN, so that a message stays one readable line.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isprint(c)) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// A library message on one line: its lines joined by "; ".
+std::string one_line(const std::string& message) {
+  std::string text = message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += "; ";
+    else
+      out += c;
+  }
+  return printable(out);
+}
+
+std::string trim(const std::string& line) {
+  size_t begin = 0, end = line.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(line[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1]))) --end;
+  return line.substr(begin, end - begin);
+}
+
+// Reads the records of the inputs in order: plain lines, one record each, or FASTA, where a
+// ">name" line names the record whose sequence lines follow it (joined). Blank lines and lines
+// starting with # are skipped. With structures (eval), each record is a sequence line and the
+// structure on the line after it.
+class record_reader {
+ public:
+  record_reader(std::vector<std::string> files, bool with_structures, bool count_header)
+      : files_(std::move(files)), with_structures_(with_structures), count_header_(count_header) {
+    if (files_.empty()) files_.push_back("-");
+  }
+
+  // The next record; false at the end of the last input.
+  bool next(record& r) {
+    std::string line;
+    std::string name;
+    bool named = false;
+    std::string where;
+    for (;;) {
+      // A record lies within one input: after its header line, the end of the input ends it.
+      if (!next_line(line, named)) {
+        if (!named) return false;
+        // A header line at the very end: a record without sequence.
+        r = make_record(name, where_of_header_, "");
+        return true;
+      }
+      if (line[0] == '>') {
+        if (named) {
+          // Two header lines in a row: the first names an empty record.
+          push_back(line);
+          r = make_record(name, where_of_header_, "");
+          return true;
+        }
+        name = trim(line.substr(1));
+        const size_t blank = name.find_first_of(" \t");
+        if (blank != std::string::npos) name.resize(blank);
+        named = true;
+        where_of_header_ = here();
+        continue;
+      }
+      break;
+    }
+    where = here();
+    std::string text = line;
+    if (named && !with_structures_) {
+      // FASTA: the sequence lines up to the next header line.
+      while (next_line(line, true)) {
+        if (line[0] == '>') {
+          push_back(line);
+          break;
+        }
+        text += line;
+      }
+    }
+    r = make_record(name, where, text);
+    if (with_structures_) {
+      if (next_line(line, true)) {
+        if (line[0] == '>')
+          push_back(line);
+        else {
+          r.has_structure = true;
+          r.structure = line;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Problems of the inputs themselves (a file that cannot be read, a word-count header that
+  // does not match), to be reported as they come.
+  std::string take_problems() {
+    std::string p;
+    p.swap(problems_);
+    return p;
+  }
+
+  // Closes the count of the last input (a word-count header is checked at each input's end).
+  void finish() { close_input(); }
+
+ private:
+  record make_record(const std::string& name, const std::string& where, const std::string& text) {
+    record r;
+    r.number = ++count_;
+    r.name = name.empty() ? std::to_string(r.number) : name;
+    r.where = where;
+    r.text = text;
+    ++records_of_input_;
+    return r;
+  }
+
+  std::string display_name() const { return files_[file_] == "-" ? "<stdin>" : files_[file_]; }
+  std::string here() const { return display_name() + ":" + std::to_string(line_number_); }
+
+  void push_back(const std::string& line) {
+    pushed_ = line;
+    has_pushed_ = true;
+  }
+
+  void close_input() {
+    if (in_ == nullptr) return;
+    if (in_->bad()) problems_ += "helixfold: " + display_name() + ": read error\n";
+    if (expected_ >= 0 && records_of_input_ != expected_)
+      problems_ += "helixfold: " + display_name() + ": the first line gives " +
+                   std::to_string(expected_) + " words, but the file holds " +
+                   std::to_string(records_of_input_) + "\n";
+    file_stream_.reset();
+    in_ = nullptr;
+    ++file_;
+  }
+
+  bool open_next() {
+    while (file_ < files_.size()) {
+      line_number_ = 0;
+      records_of_input_ = 0;
+      expected_ = -1;
+      first_line_ = true;
+      if (files_[file_] == "-") {
+        in_ = &std::cin;
+        return true;
+      }
+      file_stream_ = std::make_unique<std::ifstream>(files_[file_], std::ios::binary);
+      if (*file_stream_) {
+        in_ = file_stream_.get();
+        return true;
+      }
+      problems_ += "helixfold: " + files_[file_] + ": " + std::strerror(errno) + "\n";
+      file_stream_.reset();
+      ++file_;
+    }
+    return false;
+  }
+
+  // The next line that holds data, trimmed; from the next input when this one ends, unless
+  // within_input.
+  bool next_line(std::string& line, bool within_input = false) {
+    if (has_pushed_) {
+      has_pushed_ = false;
+      line = pushed_;
+      return true;
+    }
+    for (;;) {
+      if (in_ == nullptr && !open_next()) return false;
+      std::string raw;
+      if (!std::getline(*in_, raw)) {
+        close_input();
+        if (within_input) return false;
+        continue;
+      }
+      ++line_number_;
+      line = trim(raw);
+      if (line.empty() || line[0] == '#') continue;
+      if (count_header_ && first_line_) {
+        first_line_ = false;
+        // A word file's first line "N L": the number of words and their length.
+        long words = 0, length = 0;
+        char extra = 0;
+        if (std::sscanf(line.c_str(), "%ld %ld %c", &words, &length, &extra) == 2) {
+          expected_ = words;
+          continue;
+        }
+      }
+      first_line_ = false;
+      return true;
+    }
+  }
+
+  std::vector<std::string> files_;
+  bool with_structures_;
+  bool count_header_;
+  size_t file_ = 0;
+  std::unique_ptr<std::ifstream> file_stream_;
+  std::istream* in_ = nullptr;
+  long line_number_ = 0;
+  long count_ = 0;
+  long records_of_input_ = 0;
+  long expected_ = -1;
+  bool first_line_ = true;
+  std::string pushed_;
+  bool has_pushed_ = false;
+  std::string where_of_header_;
+  std::string problems_;
+};
+
+// ---- checks and strands ----
+
+// The result of one record: its output lines, or the reason it was skipped.
+struct outcome {
+  std::string out;
+  std::string err;
+};
+
+std::string problem_of(const record& r, const std::string& what) {
+  return "helixfold: " + r.where + ": record " + std::to_string(r.number) + " (" +
+         printable(r.name) + "): " + what + "\n";
+}
+
+// Upper case; U read as T for DNA and T as U for RNA.
+std::string normalised(const std::string& strand, bool rna) {
+  std::string s = strand;
+  for (char& c : s) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (rna && c == 'T') c = 'U';
+    if (!rna && c == 'U') c = 'T';
+  }
+  return s;
+}
+
+// The strands of a record (one, or two written S1&S2), checked and normalised; the problem
+// in what when there is one.
+bool split_strands(const std::string& text, bool rna, std::vector<std::string>& strands,
+                   std::string& what) {
+  strands.clear();
+  const size_t breaks = std::count(text.begin(), text.end(), '&');
+  if (breaks > 1) {
+    what = "more than one & (" + std::to_string(breaks) + "); write two strands as S1&S2";
+    return false;
+  }
+  const size_t at = text.find('&');
+  std::vector<std::string> raw;
+  if (at == std::string::npos) {
+    raw.push_back(text);
+  } else {
+    raw.push_back(text.substr(0, at));
+    raw.push_back(text.substr(at + 1));
+  }
+  for (size_t k = 0; k < raw.size(); ++k) {
+    const status checked = try_check_sequence(raw[k].c_str());
+    if (!checked) {
+      what = (raw.size() == 2 ? "strand " + std::to_string(k + 1) + ": " : std::string()) +
+             one_line(checked.message());
+      return false;
+    }
+    strands.push_back(normalised(raw[k], rna));
+  }
+  return true;
+}
+
+std::string with_break(const std::string& library_structure) {
+  std::string s = library_structure;
+  std::replace(s.begin(), s.end(), ' ', '&');
+  return s;
+}
+
+bool has_pair(const std::string& structure) { return structure.find('(') != std::string::npos; }
+
+// The two strands are one self-complementary strand twice: the symmetric duplex.
+int symmetric(const std::string& s1, const std::string& s2) {
+  return s1 == s2 && self_complementary(s1.c_str()) ? 1 : 0;
+}
+
+// ---- the commands, one record each ----
+
+const std::vector<const char*> kMfeColumns = {"name",      "strand1", "strand2", "dG",
+                                              "structure", "dH",      "Tm"};
+const std::vector<const char*> kSuboptColumns = {"name", "rank", "dG", "structure"};
+const std::vector<const char*> kEvalColumns = {"name", "structure", "dG", "dH", "dG_always_dangle"};
+const std::vector<const char*> kTmColumns = {"name", "sequence", "Tm"};
+
+outcome do_mfe(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  std::string what;
+  if (!split_strands(r.text, s.rna, strands, what)) {
+    o.err = problem_of(r, what);
+    return o;
+  }
+  if (strands.size() == 1) {
+    std::string s1 = strands[0];
+    std::vector<char> structure(s1.size() + 2);
+    const double dG = monohelix_slow(&s1[0], structure.data());
+    o.out = format_line(s, kMfeColumns,
+                        {cell::str(r.name), cell::str(strands[0]), cell::na(), cell::energy(dG),
+                         cell::str(structure.data()), cell::na(), cell::na()});
+    return o;
+  }
+  std::string s1 = strands[0], s2 = strands[1];
+  // The enthalpy of the fold is taken over the joined strands, which have a limit of their own.
+  const status fits = check_structure_input(s1.c_str(), s2.c_str(),
+                                            std::string(s1.size() + s2.size(), '.').c_str(), false);
+  if (!fits) {
+    o.err = problem_of(r, one_line(fits.message()));
+    return o;
+  }
+  std::vector<char> buffer(s1.size() + s2.size() + 2);
+  const double dG = duohelix_mfe(&s1[0], &s2[0], buffer.data());
+  const std::string structure = buffer.data();
+  std::string plain = structure;
+  remove_space(&plain[0]);
+  plain.resize(std::strlen(plain.c_str()));
+  const double dH = enthalpy_duohelix(&s1[0], &s2[0], &plain[0]);
+  cell tm = cell::na();
+  if (has_pair(structure)) {
+    std::string spaced = structure;
+    tm = cell::temperature(calc_Tm_from_structure(&s1[0], &s2[0], &spaced[0], dG, s.temperature,
+                                                  s.conc, s.conc, symmetric(s1, s2), s.na));
+  }
+  o.out = format_line(s, kMfeColumns,
+                      {cell::str(r.name), cell::str(s1), cell::str(s2), cell::energy(dG),
+                       cell::str(with_break(structure)), cell::energy(dH), tm});
+  return o;
+}
+
+// Room for the suboptimal lists: an entry per structure, MAXSLEN characters each.
+using entries = std::unique_ptr<char[][MAXSLEN]>;
+
+entries make_entries(size_t count, std::vector<double>& energies) {
+  entries e(new char[count][MAXSLEN]);
+  // An empty entry marks one that the library did not write.
+  for (size_t k = 0; k < count; ++k) e[k][0] = '\0';
+  energies.assign(count, std::nan(""));
+  return e;
+}
+
+// The entries [0, count) that the library wrote, the first being entry 0.
+size_t written_entries(const entries& e, size_t room) {
+  size_t count = 0;
+  while (count < room && e[count][0] != '\0') ++count;
+  return count;
+}
+
+// The number of entries of duohelix_ordered_suboptimals_range's result. It returns how many
+// entries it took from its sorted list, without the minimum-free-energy entry that it puts in
+// front when that list does not already start with it; and the entries after its result may
+// still hold those of its first search. The entry in front is the minimum (structure and
+// energy); when the list starts with the minimum itself, the entry after the taken ones is not
+// one of the list's: it is none, or one of the first search, which carries the search's own
+// energy, not the re-evaluated one, or repeats a listed structure.
+size_t range_entries(char* s1, char* s2, int taken, const entries& e, std::vector<double>& energies,
+                     double range) {
+  const size_t room = energies.size();
+  std::vector<char> buffer(std::strlen(s1) + std::strlen(s2) + 2);
+  const double mfe = duohelix_mfe(s1, s2, buffer.data());
+  const std::string mfe_structure = buffer.data();
+  const size_t t = static_cast<size_t>(taken);
+  if (t == 0) return 1;
+  if (!(energies[0] == mfe && mfe_structure == e[0])) return t;
+  for (size_t k = 1; k < t; ++k)
+    if (mfe_structure == e[k]) return t + 1;  // listed again in its sorted place
+  if (t >= room || e[t][0] == '\0') return t;
+  const double energy = energies[t];
+  if (!(energy >= energies[t - 1]) || energy - mfe > range + 1e-9) return t;
+  for (size_t k = 0; k < t; ++k)
+    if (std::strcmp(e[k], e[t]) == 0) return t;
+  std::string structure = e[t];
+  if (!check_structure_input(s1, s2, structure.c_str(), true)) return t;
+  if (free_energy_duohelix(s1, s2, &structure[0]) != energy) return t;
+  return t + 1;
+}
+
+outcome do_subopt(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  std::string what;
+  if (!split_strands(r.text, s.rna, strands, what)) {
+    o.err = problem_of(r, what);
+    return o;
+  }
+  const bool by_number = s.range < 0;
+  std::vector<double> energies;
+  entries e;
+  size_t count = 0;
+  if (strands.size() == 1) {
+    // One strand: the search's own list, best first, with its energies.
+    std::string s1 = strands[0];
+    if (s1.size() + 1 > static_cast<size_t>(MAXSLEN)) {
+      o.err = problem_of(r, "strand too long for its structures: " + std::to_string(s1.size()) +
+                                " bases; maximum allowed: " + std::to_string(MAXSLEN - 1));
+      return o;
+    }
+    const int window = by_number ? 5000 : static_cast<int>(std::lround(s.range * 100));
+    p_sub_folding search(&s1[0], window);
+    if (by_number) search.set_limit(s.number);
+    double enthalpy = 0;
+    search.monohelix(enthalpy);
+    e = make_entries(by_number ? static_cast<size_t>(s.number) + 1 : 201, energies);
+    const int got = search.return_structures(e.get(), energies.data());
+    count = got > 0 ? static_cast<size_t>(got) : 0;
+  } else {
+    std::string s1 = strands[0], s2 = strands[1];
+    const size_t bases = s1.size() + s2.size();
+    if (bases + 2 > static_cast<size_t>(MAXSLEN)) {
+      o.err = problem_of(r, "strands too long: " + std::to_string(bases) +
+                                " bases joined; maximum allowed: " + std::to_string(MAXSLEN - 2));
+      return o;
+    }
+    if (by_number) {
+      const size_t room = 2 * static_cast<size_t>(s.number) + 1;
+      e = make_entries(room, energies);
+      duohelix_ordered_suboptimals(&s1[0], &s2[0], s.number, e.get(), energies.data());
+      count = written_entries(e, room);
+    } else {
+      e = make_entries(201, energies);
+      const int taken =
+          duohelix_ordered_suboptimals_range(&s1[0], &s2[0], s.range, e.get(), energies.data());
+      count = taken < 0 ? 0 : range_entries(&s1[0], &s2[0], taken, e, energies, s.range);
+    }
+  }
+  if (by_number) count = std::min(count, static_cast<size_t>(s.number));
+  for (size_t k = 0; k < count; ++k)
+    o.out += format_line(s, kSuboptColumns,
+                         {cell::str(r.name), cell::integer(static_cast<long>(k + 1)),
+                          cell::energy(energies[k]), cell::str(with_break(e[k]))});
+  return o;
+}
+
+outcome do_eval(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  std::string what;
+  if (!split_strands(r.text, s.rna, strands, what)) {
+    o.err = problem_of(r, what);
+    return o;
+  }
+  if (strands.size() != 2) {
+    o.err = problem_of(r, "eval takes two strands written S1&S2");
+    return o;
+  }
+  if (!r.has_structure) {
+    o.err = problem_of(r, "no structure line after the sequence");
+    return o;
+  }
+  std::string s1 = strands[0], s2 = strands[1];
+  const std::string& given = r.structure;
+  const size_t breaks = std::count(given.begin(), given.end(), '&');
+  const size_t at = given.find('&');
+  if (breaks != 1) {
+    o.err = problem_of(r, "the structure \"" + printable(given) + "\" needs one & at the strand " +
+                              "break, not " + std::to_string(breaks));
+    return o;
+  }
+  if (at != s1.size()) {
+    o.err =
+        problem_of(r, "the structure breaks after " + std::to_string(at) +
+                          " positions, but strand 1 has " + std::to_string(s1.size()) + " bases");
+    return o;
+  }
+  std::string spaced = given;
+  spaced[at] = ' ';
+  const status checked = check_structure_input(s1.c_str(), s2.c_str(), spaced.c_str(), true);
+  if (!checked) {
+    o.err = problem_of(r, one_line(checked.message()));
+    return o;
+  }
+  // Every pair of the structure must be one that the bases can form.
+  const std::string joined = s1 + s2;
+  std::string plain = spaced;
+  std::vector<int> pairs(joined.size() + 1, -1);
+  if (!try_detect_original_pairs(&plain[0], pairs.data())) {
+    o.err = problem_of(r, "the structure cannot be parsed");
+    return o;
+  }
+  for (size_t i = 0; i < joined.size(); ++i) {
+    const int j = pairs[i];
+    if (j > static_cast<int>(i) && !can_pair(nuc_to_int(joined[i]), nuc_to_int(joined[j]))) {
+      o.err =
+          problem_of(r, "positions " + std::to_string(i + 1) + " and " + std::to_string(j + 1) +
+                            " pair " + joined[i] + " with " + joined[j] + ", which cannot pair");
+      return o;
+    }
+  }
+  std::string for_dG = spaced, for_dangle = spaced;
+  plain.resize(std::strlen(plain.c_str()));
+  const double dG = free_energy_duohelix(&s1[0], &s2[0], &for_dG[0]);
+  const double dH = enthalpy_duohelix(&s1[0], &s2[0], &plain[0]);
+  const double always = free_energy_duohelix_always_dangle(&s1[0], &s2[0], &for_dangle[0]);
+  o.out = format_line(s, kEvalColumns,
+                      {cell::str(r.name), cell::str(given), cell::energy(dG), cell::energy(dH),
+                       cell::energy(always)});
+  return o;
+}
+
+outcome do_tm(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  std::string what;
+  if (!split_strands(r.text, s.rna, strands, what)) {
+    o.err = problem_of(r, what);
+    return o;
+  }
+  if (strands.size() != 1) {
+    o.err = problem_of(r,
+                       "tm takes one strand (its exact complement is implied); mfe gives the "
+                       "Tm of a pair's structure");
+    return o;
+  }
+  if (strands[0].size() < 2) {
+    o.err = problem_of(r, "a duplex needs at least two bases");
+    return o;
+  }
+  const double tm =
+      calc_Tm_complementary_with_entropy_santalucia_2004(strands[0].c_str(), s.conc, s.conc, s.na);
+  o.out =
+      format_line(s, kTmColumns, {cell::str(r.name), cell::str(strands[0]), cell::temperature(tm)});
+  return o;
+}
+
+// ---- threads ----
+
+int usable_cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+// Computes the outcomes of a batch of records on up to thread_count threads, each record's
+// outcome into its own slot.
+template <class Work>
+void compute_batch(const std::vector<record>& batch, std::vector<outcome>& results,
+                   int thread_count, const Work& work) {
+  results.assign(batch.size(), outcome());
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (;;) {
+      const size_t k = next.fetch_add(1);
+      if (k >= batch.size()) return;
+      results[k] = work(batch[k]);
+    }
+  };
+  const size_t extra = std::min<size_t>(static_cast<size_t>(thread_count), batch.size()) - 1;
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < extra; ++t) {
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // as many threads as the system gives; this one works too
+    }
+  }
+  worker();
+  for (std::thread& t : pool) t.join();
+}
+
+// Reads, computes and writes the records in batches; true when every record and input was good.
+template <class Work>
+bool run_records(record_reader& reader, int thread_count, const Work& work) {
+  bool clean = true;
+  const size_t batch_size = 64 * static_cast<size_t>(thread_count);
+  std::vector<record> batch;
+  std::vector<outcome> results;
+  bool more = true;
+  while (more) {
+    batch.clear();
+    record r;
+    while (batch.size() < batch_size && (more = reader.next(r))) batch.push_back(std::move(r));
+    const std::string problems = reader.take_problems();
+    if (!problems.empty()) {
+      clean = false;
+      write_err(problems);
+    }
+    if (batch.empty()) break;
+    compute_batch(batch, results, thread_count, work);
+    for (const outcome& o : results) {
+      write_out(o.out);
+      if (!o.err.empty()) {
+        clean = false;
+        write_err(o.err);
+      }
+    }
+  }
+  reader.finish();
+  const std::string problems = reader.take_problems();
+  if (!problems.empty()) {
+    clean = false;
+    write_err(problems);
+  }
+  return clean;
+}
+
+// ---- crosstalk ----
+
+crosstalk_mode mode_of(const std::string& name) {
+  if (name == "word-word") return crosstalk_mode::word_word;
+  if (name == "complement-complement") return crosstalk_mode::complement_complement;
+  return crosstalk_mode::word_complement;
+}
+
+std::string reverse_complement(const std::string& word, bool rna) {
+  std::string result(word.size(), '\0');
+  reverse_complement_of_seq(word.c_str(), &result[0]);
+  return normalised(result, rna);
+}
+
+bool run_crosstalk(const settings& s, int thread_count) {
+  record_reader reader(s.files, false, true);
+  bool clean = true;
+  std::vector<std::string> words, names;
+  record r;
+  while (reader.next(r)) {
+    std::vector<std::string> strands;
+    std::string what;
+    if (!split_strands(r.text, s.rna, strands, what)) {
+      clean = false;
+      write_err(problem_of(r, what));
+    } else if (strands.size() != 1) {
+      clean = false;
+      write_err(problem_of(r, "a word is one strand, without &"));
+    } else {
+      words.push_back(strands[0]);
+      names.push_back(r.name);
+    }
+    const std::string problems = reader.take_problems();
+    if (!problems.empty()) clean = false, write_err(problems);
+  }
+  reader.finish();
+  const std::string problems = reader.take_problems();
+  if (!problems.empty()) clean = false, write_err(problems);
+
+  const crosstalk_mode mode = mode_of(s.mode);
+  const std::vector<double> m = crosstalk_matrix(words, mode, thread_count);
+  const size_t n = words.size();
+  std::vector<std::string> complements(n);
+  for (size_t i = 0; i < n; ++i) complements[i] = reverse_complement(words[i], s.rna);
+  const bool first_complement = mode == crosstalk_mode::complement_complement;
+  const bool second_complement = mode != crosstalk_mode::word_word;
+
+  std::string out;
+  if (s.top > 0) {
+    // The unintended pairs: every entry off the diagonal; for word-word and
+    // complement-complement, whose matrices pair like strands, each unordered pair once.
+    struct pair_entry {
+      size_t i, j;
+      double energy;
+    };
+    std::vector<pair_entry> pairs;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < n; ++j) {
+        if (i == j || (mode != crosstalk_mode::word_complement && j < i)) continue;
+        pairs.push_back({i, j, m[i * n + j]});
+      }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const pair_entry& a, const pair_entry& b) { return a.energy < b.energy; });
+    pairs.resize(std::min(pairs.size(), static_cast<size_t>(s.top)));
+    const std::vector<const char*> columns = {"rank", "name1", "name2", "strand1", "strand2", "dG"};
+    if (!s.json_output()) out += header_line(columns);
+    auto label = [](const std::string& name, bool complemented) {
+      return complemented ? "wcc(" + name + ")" : name;
+    };
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      const pair_entry& p = pairs[k];
+      out += format_line(
+          s, columns,
+          {cell::integer(static_cast<long>(k + 1)), cell::str(label(names[p.i], first_complement)),
+           cell::str(label(names[p.j], second_complement)),
+           cell::str(first_complement ? complements[p.i] : words[p.i]),
+           cell::str(second_complement ? complements[p.j] : words[p.j]), cell::energy(p.energy)});
+    }
+  } else if (!s.json_output()) {
+    out += "name\tsequence";
+    for (const std::string& name : names) out += '\t' + name;
+    out += '\n';
+    for (size_t i = 0; i < n; ++i) {
+      out += names[i] + '\t' + words[i];
+      for (size_t j = 0; j < n; ++j) out += '\t' + fixed(m[i * n + j], 2);
+      out += '\n';
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      json row;
+      row["name"] = names[i];
+      row["sequence"] = words[i];
+      json energies = json::array();
+      for (size_t j = 0; j < n; ++j)
+        energies.push_back(std::strtod(fixed(m[i * n + j], 2).c_str(), nullptr));
+      row["dG"] = energies;
+      out += row.dump() + '\n';
+    }
+  }
+  write_out(out);
+  return clean;
+}
+
+// ---- options ----
+
+const char kExitStatus[] =
+    "\nEXIT STATUS\n"
+    "  0  every record was printed\n"
+    "  1  a record was bad (reported on standard error with its file, line, number and name,\n"
+    "     and skipped; the others are printed), a file could not be read, the parameter set\n"
+    "     could not be loaded, or standard output could not be written\n"
+    "  2  usage error: an unknown command or option, or an option value out of range\n";
+
+const char kInput[] =
+    "\nINPUT\n"
+    "  Records come from the FILEs in order, or from standard input when there is none or a\n"
+    "  FILE is -. A record is a line, or a FASTA entry: a >name line, then its sequence lines.\n"
+    "  Blank lines and lines starting with # are skipped. Letters A, C, G, T, U in either\n"
+    "  case; U is read as T for DNA and T as U for RNA.\n";
+
+void add_common_options(CLI::App* sub, settings& s, bool folds) {
+  auto dna = sub->add_flag("--dna", s.dna, "DNA parameters (the default)");
+  auto rna = sub->add_flag("--rna", s.rna, "RNA parameters");
+  dna->excludes(rna);
+  sub->add_option("-T,--temperature", s.temperature,
+                  folds ? "degrees Celsius, 0 to 100 (default 37)"
+                        : "degrees Celsius, 0 to 100; no effect on this command")
+      ->check(CLI::Range(0.0, 100.0));
+  sub->add_option("--format", s.format,
+                  "tsv (a header line, then tab-separated) or json (JSON "
+                  "Lines: one object per line, named fields)")
+      ->check(CLI::IsMember({"tsv", "json"}));
+  sub->add_option("--threads", s.threads,
+                  "threads, 0 for every core (default); the output is the same for any number")
+      ->check(CLI::Range(0, kMaxThreads));
+  sub->add_option("FILE", s.files, "input files; standard input when none, or for -");
+}
+
+// Usage lines of the commands as they are typed: "helixfold mfe [OPTIONS] [FILE...]".
+class usage_formatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    std::string usage = CLI::Formatter::make_usage(app, name);
+    if (app->get_parent() == nullptr) return usage;
+    const std::string plain = "Usage: " + app->get_name();
+    if (usage.find(plain) != std::string::npos)
+      usage.replace(usage.find(plain), plain.size(), "Usage: helixfold " + app->get_name());
+    return usage;
+  }
+};
+
+void add_concentrations(CLI::App* sub, settings& s) {
+  sub->add_option("--conc", s.conc, "mol/L of each strand (default 1e-7)")
+      ->check(CLI::PositiveNumber);
+  sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  settings s;
+  CLI::App app{
+      "helixfold: folding, energies and melting temperatures of DNA and RNA strands, one record "
+      "out per sequence in."};
+  app.name("helixfold");
+  app.set_version_flag("--version", std::string("helixfold ") + HELIXKIT_VERSION);
+  app.require_subcommand(1, 1);
+  app.formatter(std::make_shared<usage_formatter>());
+  app.footer("\nRun helixfold COMMAND --help for the input, output and options of a command.\n" +
+             std::string(kExitStatus));
+
+  CLI::App* mfe = app.add_subcommand(
+      "mfe", "minimum free energy structure of one strand, or of two written S1&S2");
+  add_common_options(mfe, s, true);
+  add_concentrations(mfe, s);
+  mfe->footer(
+      std::string(kInput) +
+      "\nOUTPUT\n"
+      "  name, strand1, strand2, dG, structure, dH, Tm: the energies in kcal/mol with two\n"
+      "  decimals, the structure in dot-bracket with & at the strand break, Tm in degrees\n"
+      "  Celsius with four decimals, of the structure at the strand concentration (--conc)\n"
+      "  and sodium (--na). A strand alone has no strand2, dH or Tm (NA, null in JSON);\n"
+      "  a pair whose structure holds no base pair has no Tm.\n" +
+      kExitStatus);
+
+  CLI::App* subopt =
+      app.add_subcommand("subopt", "suboptimal structures of one strand or of two, best first");
+  add_common_options(subopt, s, true);
+  auto number = subopt->add_option("-n", s.number, "the N best structures, 1 to 100 (default 10)")
+                    ->check(CLI::Range(1, 100));
+  auto range = subopt
+                   ->add_option("-e", s.range,
+                                "every structure within RANGE kcal/mol of the minimum, 0 to 1000")
+                   ->check(CLI::Range(0.0, 1000.0));
+  number->excludes(range);
+  subopt->footer(std::string(kInput) +
+                 "\nOUTPUT\n"
+                 "  name, rank, dG, structure: one line per structure, best first. For two\n"
+                 "  strands every structure is re-evaluated and the list sorted by that energy,\n"
+                 "  the minimum free energy structure first; for one strand the list and the\n"
+                 "  energies are the search's own.\n" +
+                 kExitStatus);
+
+  CLI::App* eval =
+      app.add_subcommand("eval", "free energy and enthalpy of a given structure of two strands");
+  add_common_options(eval, s, true);
+  eval->footer(
+      "\nINPUT\n"
+      "  Each record is a line S1&S2 and the structure on the next line, in dot-bracket with\n"
+      "  & at the strand break; a FASTA >name line may come before it. Blank lines and lines\n"
+      "  starting with # are skipped. Standard input when there is no FILE, or for -.\n"
+      "\nOUTPUT\n"
+      "  name, structure, dG, dH, dG_always_dangle (kcal/mol, two decimals): the free energy,\n"
+      "  the enthalpy, and the free energy with both dangles on every helix.\n" +
+      std::string(kExitStatus));
+
+  CLI::App* tm = app.add_subcommand(
+      "tm", "melting temperature of each strand's duplex with its exact complement");
+  add_common_options(tm, s, false);
+  add_concentrations(tm, s);
+  tm->footer(std::string(kInput) +
+             "\nOUTPUT\n"
+             "  name, sequence, Tm: degrees Celsius with four decimals, under the unified\n"
+             "  nearest-neighbour DNA model of 2004 at --conc of each strand and --na sodium;\n"
+             "  self-complementary strands get the symmetry term. The parameter set, --rna and -T\n"
+             "  do not enter; mfe gives the Tm of any pair's structure.\n" +
+             kExitStatus);
+
+  CLI::App* crosstalk = app.add_subcommand(
+      "crosstalk", "the cross-talk matrix of a word set: every word with every complement");
+  add_common_options(crosstalk, s, true);
+  crosstalk
+      ->add_option("--mode", s.mode,
+                   "word-complement (default): M[i][j] = dG(w_i, wcc(w_j)); word-word: "
+                   "dG(w_i, w_j); complement-complement: dG(wcc(w_i), wcc(w_j))")
+      ->check(CLI::IsMember({"word-complement", "word-word", "complement-complement"}));
+  crosstalk->add_option("--top", s.top, "list only the K strongest unintended pairs")
+      ->check(CLI::PositiveNumber);
+  crosstalk->footer(
+      "\nINPUT\n"
+      "  Words, one a line or as FASTA; a first line of two numbers (a word file's \"N L\")\n"
+      "  gives the number of words, which must match. Blank lines and lines starting with #\n"
+      "  are skipped. wcc(w) is the Watson-Crick reverse complement of w.\n"
+      "\nOUTPUT\n"
+      "  The matrix: a header line name, sequence and the word names, then a line per word:\n"
+      "  its name, its sequence and row i of M (kcal/mol). The diagonal of the default mode is\n"
+      "  each word with its own complement, the intended duplex; everything else is\n"
+      "  cross-talk. JSON: an object per word with name, sequence and dG, the row.\n"
+      "  With --top K: rank, name1, name2, strand1, strand2, dG of the K most stable\n"
+      "  unintended pairs (off the diagonal; for word-word and complement-complement each\n"
+      "  pair once), strongest first.\n" +
+      std::string(kExitStatus));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    CLI::App* used = &app;
+    if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
+      std::fprintf(stderr, "helixfold: unknown command %s\n", argv[1]);
+    else
+      std::fprintf(stderr, "helixfold: %s\n", e.what());
+    for (CLI::App* sub : app.get_subcommands()) used = sub;
+    std::fprintf(stderr, "%s", used->help().c_str());
+    return kUsageError;
+  }
+  if (mfe->parsed())
+    s.cmd = command::mfe;
+  else if (subopt->parsed())
+    s.cmd = command::subopt;
+  else if (eval->parsed())
+    s.cmd = command::eval;
+  else if (tm->parsed())
+    s.cmd = command::tm;
+  else
+    s.cmd = command::crosstalk;
+  if (s.cmd == command::subopt && s.range < 0 && s.number == 0) s.number = 10;
+
+  const int thread_count = s.threads == 0 ? usable_cores() : s.threads;
+
+  if (s.cmd != command::tm) {
+    // The parameter set lies beside the program: found from the program file itself, so that
+    // a run through PATH (argv[0] without a directory) finds it too.
+    std::string program = argv[0];
+    std::vector<char> self(4096);
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length > 0) program.assign(self.data(), static_cast<size_t>(length));
+    std::vector<char> invocation(program.begin(), program.end());
+    invocation.push_back('\0');
+    static const char kConfig[] = "Helixkit/params/helixkit.conf";
+    std::vector<char> config(
+        std::max<size_t>(MAX_CONFIG_PATH + 1, program.size() + sizeof kConfig));
+    std::memcpy(config.data(), kConfig, sizeof kConfig);
+    const status loaded =
+        try_init_data(invocation.data(), config.data(), s.rna ? 0 : 1, s.temperature);
+    if (!loaded) {
+      std::fprintf(stderr, "helixfold: %s\n", one_line(loaded.message()).c_str());
+      return kBadInput;
+    }
+  }
+
+  // Standard input is read through std::cin alone, the output written through stdio.
+  std::ios::sync_with_stdio(false);
+  bool clean = true;
+  if (s.cmd == command::crosstalk) {
+    clean = run_crosstalk(s, thread_count);
+  } else {
+    const std::vector<const char*>* columns = nullptr;
+    outcome (*work)(const record&, const settings&) = nullptr;
+    switch (s.cmd) {
+      case command::mfe:
+        columns = &kMfeColumns, work = do_mfe;
+        break;
+      case command::subopt:
+        columns = &kSuboptColumns, work = do_subopt;
+        break;
+      case command::eval:
+        columns = &kEvalColumns, work = do_eval;
+        break;
+      default:
+        columns = &kTmColumns, work = do_tm;
+    }
+    if (!s.json_output()) write_out(header_line(*columns));
+    record_reader reader(s.files, s.cmd == command::eval, false);
+    clean = run_records(reader, thread_count, [&](const record& r) { return work(r, s); });
+  }
+  finish_output();
+  return clean ? 0 : kBadInput;
+}

@@ -1,0 +1,498 @@
+// The helixfold program, run as a separate process: each command against the library
+// functions called directly, TSV and JSON read back, the input forms, the independence of the
+// output from the number of threads, bad records and usage errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "p_min_folding.h"
+#include "p_specific_functions.h"
+#include "param_tables.h"
+#include "program_runner.h"
+
+namespace {
+
+using json = nlohmann::json;
+using row = std::map<std::string, std::string>;
+
+program_result helixfold(const std::vector<std::string>& args, const std::string& stdin_path = "") {
+  return run_program(HELIXFOLD_PATH, args, "", stdin_path);
+}
+
+// The lines of a TSV output as maps from the header's names to the fields.
+std::vector<row> parse_tsv(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  std::vector<std::string> names;
+  std::vector<row> rows;
+  auto split = [](const std::string& l) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream s(l);
+    while (std::getline(s, field, '\t')) fields.push_back(field);
+    return fields;
+  };
+  if (std::getline(in, line)) names = split(line);
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = split(line);
+    EXPECT_EQ(fields.size(), names.size()) << line;
+    row r;
+    for (size_t k = 0; k < names.size() && k < fields.size(); ++k) r[names[k]] = fields[k];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::vector<json> parse_json_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  std::vector<json> objects;
+  while (std::getline(in, line)) objects.push_back(json::parse(line));
+  return objects;
+}
+
+// The JSON objects hold the TSV rows: the same keys, numbers equal to the TSV text, null for NA.
+void expect_same_records(const std::vector<row>& tsv, const std::vector<json>& objects) {
+  ASSERT_EQ(tsv.size(), objects.size());
+  for (size_t k = 0; k < tsv.size(); ++k) {
+    ASSERT_EQ(objects[k].size(), tsv[k].size());
+    for (const auto& [name, text] : tsv[k]) {
+      const json& value = objects[k].at(name);
+      if (text == "NA")
+        EXPECT_TRUE(value.is_null()) << name;
+      else if (value.is_number())
+        EXPECT_EQ(value.get<double>(), std::strtod(text.c_str(), nullptr)) << name;
+      else
+        EXPECT_EQ(value.get<std::string>(), text) << name;
+    }
+  }
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string with_break(std::string structure) {
+  for (char& c : structure)
+    if (c == ' ') c = '&';
+  return structure;
+}
+
+std::string without_blank(std::string structure) {
+  structure.erase(std::remove(structure.begin(), structure.end(), ' '), structure.end());
+  return structure;
+}
+
+std::string random_strand(std::mt19937& rng, int length) {
+  std::string s(length, 'A');
+  for (char& c : s) c = "ACGT"[rng() % 4];
+  return s;
+}
+
+struct mfe_expected {
+  std::string dG, structure, dH, Tm;
+};
+
+// What mfe prints for a pair, from the library.
+mfe_expected library_mfe(std::string s1, std::string s2, double temperature, double conc,
+                         double na) {
+  std::vector<char> buffer(s1.size() + s2.size() + 2);
+  const double dG = duohelix_mfe(&s1[0], &s2[0], buffer.data());
+  const std::string structure = buffer.data();
+  std::string plain = without_blank(structure);
+  const double dH = enthalpy_duohelix(&s1[0], &s2[0], &plain[0]);
+  std::string spaced = structure;
+  const int symmetric = s1 == s2 && self_complementary(s1.c_str());
+  const double tm = calc_Tm_from_structure(&s1[0], &s2[0], &spaced[0], dG, temperature, conc, conc,
+                                           symmetric, na);
+  return {fixed(dG, 2), with_break(structure), fixed(dH, 2),
+          structure.find('(') == std::string::npos ? "NA" : fixed(tm, 4)};
+}
+
+TEST(Helixfold, MfeGivesTheLibrarysFoldEnthalpyAndTm) {
+  // Pairs of several shapes, the symmetric duplex, a pair that forms no base pair, one strand,
+  // lower case and U read as T.
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"GGTCAGAACTGA", "TCAGTTCTGACC"},
+      {"GCATGCAAGT", "ACTTGCATGC"},
+      {"ACGCGT", "ACGCGT"},
+      {"AAAAAA", "AAAAAA"},
+      {"CGAAAACC", "GAAGGAAGAG"},
+      {"GGACTGCGTTACGATCGATTAGC", "GCTAATCG"}};
+  std::string fasta;
+  for (size_t k = 0; k < pairs.size(); ++k)
+    fasta += ">p" + std::to_string(k + 1) + "\n" + pairs[k].first + "&" + pairs[k].second + "\n";
+  fasta += ">single\nACGTACGTAGCATCGATCGA\n>lower\nggucagaacuga&tcagttctgacc\n";
+  const std::string file = write_temp_file("mfe.fa", fasta);
+
+  const struct {
+    std::vector<std::string> options;
+    double temperature, conc, na;
+  } runs[] = {{{}, 37.0, 1e-7, 1.0},
+              {{"-T", "50", "--conc", "1e-6", "--na", "0.5"}, 50.0, 1e-6, 0.5}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.options.empty() ? "defaults" : "-T 50 --conc 1e-6 --na 0.5");
+    std::vector<std::string> args = {"mfe", file};
+    args.insert(args.end(), run.options.begin(), run.options.end());
+    const program_result tsv = helixfold(args);
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    args.push_back("--format=json");
+    const program_result jsonl = helixfold(args);
+    ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+    EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')),
+              "name\tstrand1\tstrand2\tdG\tstructure\tdH\tTm");
+    const std::vector<row> rows = parse_tsv(tsv.out);
+    expect_same_records(rows, parse_json_lines(jsonl.out));
+    ASSERT_EQ(rows.size(), pairs.size() + 2);
+
+    load_shipped_set(1, run.temperature);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      SCOPED_TRACE(pairs[k].first + "&" + pairs[k].second);
+      const mfe_expected e =
+          library_mfe(pairs[k].first, pairs[k].second, run.temperature, run.conc, run.na);
+      const row& r = rows[k];
+      EXPECT_EQ(r.at("name"), "p" + std::to_string(k + 1));
+      EXPECT_EQ(r.at("strand1"), pairs[k].first);
+      EXPECT_EQ(r.at("strand2"), pairs[k].second);
+      EXPECT_EQ(r.at("dG"), e.dG);
+      EXPECT_EQ(r.at("structure"), e.structure);
+      EXPECT_EQ(r.at("dH"), e.dH);
+      EXPECT_EQ(r.at("Tm"), e.Tm);
+    }
+    std::string single = "ACGTACGTAGCATCGATCGA";
+    std::vector<char> buffer(single.size() + 1);
+    const double dG = monohelix_slow(&single[0], buffer.data());
+    const row& one = rows[pairs.size()];
+    EXPECT_EQ(one.at("strand2"), "NA");
+    EXPECT_EQ(one.at("dG"), fixed(dG, 2));
+    EXPECT_EQ(one.at("structure"), buffer.data());
+    EXPECT_EQ(one.at("dH"), "NA");
+    EXPECT_EQ(one.at("Tm"), "NA");
+    const row& lower = rows[pairs.size() + 1];
+    EXPECT_EQ(lower.at("strand1"), "GGTCAGAACTGA");
+    EXPECT_EQ(lower.at("dG"), rows[0].at("dG"));
+    EXPECT_EQ(lower.at("Tm"), rows[0].at("Tm"));
+  }
+}
+
+TEST(Helixfold, SuboptEvalAndTmGiveTheLibrarysResults) {
+  load_shipped_set(1, 37.0);
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"GCATGCAAGT", "ACTTGCATGC"}, {"CGAAAACC", "GAAGGAAGAG"}, {"GGTCAGAACTGA", "TCAGTTCTGAC"}};
+  std::string records;
+  for (const auto& p : pairs) records += p.first + "&" + p.second + "\n";
+  const std::string file = write_temp_file("pairs.txt", records);
+
+  // subopt -n 4: the first four entries of the ordered list.
+  {
+    const program_result got = helixfold({"subopt", "-n", "4", file});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<row> rows = parse_tsv(got.out);
+    expect_same_records(
+        rows, parse_json_lines(helixfold({"subopt", "-n", "4", "--format", "json", file}).out));
+    size_t at = 0;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      std::string s1 = pairs[k].first, s2 = pairs[k].second;
+      std::unique_ptr<char[][MAXSLEN]> structures(new char[9][MAXSLEN]());
+      std::vector<double> energies(9);
+      duohelix_ordered_suboptimals(&s1[0], &s2[0], 4, structures.get(), energies.data());
+      for (int rank = 0; rank < 4; ++rank, ++at) {
+        ASSERT_LT(at, rows.size());
+        EXPECT_EQ(rows[at].at("name"), std::to_string(k + 1));
+        EXPECT_EQ(rows[at].at("rank"), std::to_string(rank + 1));
+        EXPECT_EQ(rows[at].at("dG"), fixed(energies[rank], 2));
+        EXPECT_EQ(rows[at].at("structure"), with_break(structures[rank]));
+      }
+    }
+    EXPECT_EQ(at, rows.size());
+  }
+  // subopt -e 1.5: the library's entries, the minimum first, sorted, all within the range.
+  {
+    const program_result got = helixfold({"subopt", "-e", "1.5", file});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<row> rows = parse_tsv(got.out);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      std::string s1 = pairs[k].first, s2 = pairs[k].second;
+      std::unique_ptr<char[][MAXSLEN]> structures(new char[201][MAXSLEN]());
+      std::vector<double> energies(201);
+      const int taken = duohelix_ordered_suboptimals_range(&s1[0], &s2[0], 1.5, structures.get(),
+                                                           energies.data());
+      std::vector<row> mine;
+      for (const row& r : rows)
+        if (r.at("name") == std::to_string(k + 1)) mine.push_back(r);
+      ASSERT_FALSE(mine.empty());
+      EXPECT_TRUE(mine.size() == static_cast<size_t>(taken) ||
+                  mine.size() == static_cast<size_t>(taken) + 1);
+      for (size_t rank = 0; rank < mine.size(); ++rank) {
+        EXPECT_EQ(mine[rank].at("dG"), fixed(energies[rank], 2));
+        EXPECT_EQ(mine[rank].at("structure"), with_break(structures[rank]));
+        EXPECT_LE(energies[rank], energies[0] + 1.5 + 1e-9);
+        if (rank > 0) {
+          EXPECT_GE(energies[rank], energies[rank - 1]);
+        }
+      }
+    }
+  }
+  // eval: the MFE structure of each pair and a structure of fewer pairs, against the three
+  // energy functions.
+  {
+    std::string input;
+    std::vector<std::tuple<std::string, std::string, std::string>> cases;
+    for (auto [s1, s2] : pairs) {
+      std::vector<char> buffer(s1.size() + s2.size() + 2);
+      duohelix_mfe(&s1[0], &s2[0], buffer.data());
+      const std::string mfe = buffer.data();
+      std::string opened = mfe;
+      opened[opened.find('(')] = '.';
+      opened[opened.rfind(')')] = '.';
+      for (const std::string& st : {mfe, opened}) {
+        cases.emplace_back(s1, s2, st);
+        input += s1 + "&" + s2 + "\n" + with_break(st) + "\n";
+      }
+    }
+    const std::string eval_file = write_temp_file("eval.txt", input);
+    const program_result got = helixfold({"eval", eval_file});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<row> rows = parse_tsv(got.out);
+    expect_same_records(rows,
+                        parse_json_lines(helixfold({"eval", "--format", "json", eval_file}).out));
+    ASSERT_EQ(rows.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+      auto [s1, s2, st] = cases[k];
+      std::string a = st, b = without_blank(st), c = st;
+      EXPECT_EQ(rows[k].at("structure"), with_break(st));
+      EXPECT_EQ(rows[k].at("dG"), fixed(free_energy_duohelix(&s1[0], &s2[0], &a[0]), 2));
+      EXPECT_EQ(rows[k].at("dH"), fixed(enthalpy_duohelix(&s1[0], &s2[0], &b[0]), 2));
+      EXPECT_EQ(rows[k].at("dG_always_dangle"),
+                fixed(free_energy_duohelix_always_dangle(&s1[0], &s2[0], &c[0]), 2));
+    }
+  }
+  // tm: the 2004 duplex model, a self-complementary strand among them, at two settings.
+  {
+    const std::vector<std::string> strands = {"CCCCCAAAAA", "ACGTACGT", "GGTCAGAACTGA", "ACGCGT"};
+    std::string input;
+    for (const std::string& s : strands) input += s + "\n";
+    const std::string tm_file = write_temp_file("tm.txt", input);
+    for (const auto& [conc, na] : {std::pair<double, double>{1e-7, 1.0}, {2e-6, 0.05}}) {
+      const program_result got =
+          helixfold({"tm", "--conc", fixed(conc, 8), "--na", fixed(na, 2), tm_file});
+      ASSERT_EQ(got.status, 0) << got.err;
+      const std::vector<row> rows = parse_tsv(got.out);
+      ASSERT_EQ(rows.size(), strands.size());
+      for (size_t k = 0; k < strands.size(); ++k)
+        EXPECT_EQ(rows[k].at("Tm"), fixed(calc_Tm_complementary_with_entropy_santalucia_2004(
+                                              strands[k].c_str(), conc, conc, na),
+                                          4));
+    }
+  }
+}
+
+TEST(Helixfold, PlainLinesFastaAndStandardInputGiveTheSameRecords) {
+  const std::vector<std::string> records = {"GGTCAGAACTGA&TCAGTTCTGACC", "GCATGCAAGT&ACTTGCATGC",
+                                            "ACGTACGTAGCATCGATCGA"};
+  std::string plain = "# a comment line\n\n", fasta;
+  for (size_t k = 0; k < records.size(); ++k) {
+    plain += "  " + records[k] + "\r\n\n";
+    // FASTA sequences may run over several lines.
+    const std::string& r = records[k];
+    fasta += ">n" + std::to_string(k + 1) + " a description\n" + r.substr(0, 7) + "\n" +
+             r.substr(7) + "\n";
+  }
+  const std::string plain_file = write_temp_file("plain.txt", plain);
+  const std::string fasta_file = write_temp_file("records.fa", fasta);
+  const program_result from_plain = helixfold({"mfe", plain_file});
+  const program_result from_fasta = helixfold({"mfe", fasta_file});
+  const program_result from_stdin = helixfold({"mfe"}, plain_file);
+  // A FASTA file followed by plain lines: its last record ends with its file.
+  const program_result from_dash = helixfold({"mfe", fasta_file, "-"}, plain_file);
+  for (const program_result* r : {&from_plain, &from_fasta, &from_stdin, &from_dash})
+    ASSERT_EQ(r->status, 0) << r->err;
+  EXPECT_EQ(from_stdin.out, from_plain.out);
+  const std::vector<row> p = parse_tsv(from_plain.out), f = parse_tsv(from_fasta.out),
+                         both = parse_tsv(from_dash.out);
+  ASSERT_EQ(p.size(), records.size());
+  ASSERT_EQ(f.size(), records.size());
+  ASSERT_EQ(both.size(), 2 * records.size());
+  for (size_t k = 0; k < records.size(); ++k) {
+    EXPECT_EQ(p[k].at("name"), std::to_string(k + 1));
+    EXPECT_EQ(f[k].at("name"), "n" + std::to_string(k + 1));
+    EXPECT_EQ(both[k].at("name"), "n" + std::to_string(k + 1));
+    EXPECT_EQ(both[records.size() + k].at("name"), std::to_string(records.size() + k + 1));
+    for (const char* column : {"strand1", "strand2", "dG", "structure", "dH", "Tm"}) {
+      EXPECT_EQ(f[k].at(column), p[k].at(column)) << column;
+      EXPECT_EQ(both[records.size() + k].at(column), p[k].at(column)) << column;
+    }
+  }
+}
+
+TEST(Helixfold, ThreadsOneAndFourGiveTheSameBytes) {
+  std::mt19937 rng(5);
+  std::string pairs, words;
+  for (int k = 0; k < 300; ++k) {
+    pairs += random_strand(rng, 12) + "&" + random_strand(rng, 24) + "\n";
+    if (k % 50 == 7) pairs += "ACGTNACGT&ACGT\n";  // bad records among them
+  }
+  for (int k = 0; k < 24; ++k) words += random_strand(rng, 12) + "\n";
+  const std::string pairs_file = write_temp_file("threads_pairs.txt", pairs);
+  const std::string words_file = write_temp_file("threads_words.txt", words);
+  const std::vector<std::vector<std::string>> commands = {{"mfe", pairs_file},
+                                                          {"mfe", "--format", "json", pairs_file},
+                                                          {"subopt", "-n", "3", pairs_file},
+                                                          {"crosstalk", words_file},
+                                                          {"crosstalk", "--top", "10", words_file}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command[1]);
+    std::vector<std::string> one = command, four = command;
+    one.insert(one.begin() + 1, {"--threads", "1"});
+    four.insert(four.begin() + 1, {"--threads", "4"});
+    const program_result a = helixfold(one), b = helixfold(four);
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_FALSE(a.out.empty());
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.err, b.err);
+  }
+}
+
+TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
+  const std::string too_long(MAXSLEN + 1, 'A');
+  const struct {
+    const char* command;
+    std::string record;  // with its structure line for eval
+    const char* message;
+  } cases[] = {
+      {"mfe", "ACGTXACGT&ACGT", "Sequence not valid: X found"},
+      {"mfe", "&ACGTACGT", "strand 1: Empty sequence"},
+      {"mfe", "ACGT&", "strand 2: Empty sequence"},
+      {"mfe", "ACGT&ACGT&ACGT", "more than one &"},
+      {"mfe", too_long, "Sequence too long"},
+      {"subopt", "ACGT&ACGT&ACGT", "more than one &"},
+      {"tm", "ACGT&ACGT", "tm takes one strand"},
+      {"tm", "ACGZ", "Sequence not valid: Z found"},
+      {"eval", "GGTCAG&CTGACC\n((((((&)))))))", "13 positions for 12 bases"},
+      {"eval", "GGTCAG&CTGACC\n(((((.&))))))", "more right parentheses than left"},
+      {"eval", "GGTCAG&CTGACC\n(((((&.))))))", "breaks after 5 positions, but strand 1 has 6"},
+      {"eval", "GGTCAG&CTGACC\n((((((.))))))", "needs one & at the strand break"},
+      {"eval", "AAAAAA&AAAAAA\n((((((&))))))", "which cannot pair"},
+      {"eval", "GGTCAGCTGACC\n((((((&))))))", "eval takes two strands"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ": " + c.record.substr(0, 40));
+    const bool eval = std::string(c.command) == "eval";
+    const std::string good = eval ? "GGTCAG&CTGACC\n((((((&))))))\n" : "GGTCAGAACTGA\n";
+    const std::string file =
+        write_temp_file("bad.fa", good + ">bad_one\n" + c.record + "\n>last\n" + good);
+    const program_result got = helixfold({c.command, file});
+    EXPECT_EQ(got.status, 1);
+    std::set<std::string> printed;
+    for (const row& r : parse_tsv(got.out)) printed.insert(r.at("name"));
+    EXPECT_EQ(printed, (std::set<std::string>{"1", "last"})) << got.out;
+    // The file and line of the record's first line, its number and its name.
+    const std::string where = file + (eval ? ":4" : ":3") + ": record 2 (bad_one): ";
+    EXPECT_NE(got.err.find(where), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find(c.message), std::string::npos) << got.err;
+    EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+  }
+  // A word of a cross-talk set, and a file that cannot be read, are skipped the same way.
+  const std::string words = write_temp_file("bad_words.txt", "ACGTACGT\nACGUUX\nTTGACCAG\n");
+  const program_result crosstalk = helixfold({"crosstalk", words, "/nonexistent/words.txt"});
+  EXPECT_EQ(crosstalk.status, 1);
+  EXPECT_EQ(parse_tsv(crosstalk.out).size(), 2u);
+  EXPECT_NE(crosstalk.err.find("record 2 (2): Sequence not valid: X found"), std::string::npos);
+  EXPECT_NE(crosstalk.err.find("/nonexistent/words.txt: "), std::string::npos);
+}
+
+TEST(Helixfold, UsageErrorsExitWithStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"fold"},
+      {"mfe", "--bogus"},
+      {"mfe", "--format", "xml"},
+      {"mfe", "--threads", "-1"},
+      {"mfe", "-T", "101"},
+      {"mfe", "--dna", "--rna"},
+      {"subopt", "-n", "0"},
+      {"subopt", "-n", "3", "-e", "1"},
+      {"crosstalk", "--mode", "word-self"},
+      {"crosstalk", "--top", "0"},
+  };
+  for (const auto& args : cases) {
+    std::string text;
+    for (const std::string& a : args) text += a + " ";
+    SCOPED_TRACE(text);
+    const program_result got = helixfold(args);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(got.out.empty());
+    EXPECT_NE(got.err.find("Usage: helixfold"), std::string::npos) << got.err;
+  }
+  for (const char* command : {"mfe", "subopt", "eval", "tm", "crosstalk"}) {
+    const program_result help = helixfold({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find(std::string("Usage: helixfold ") + command), std::string::npos);
+    EXPECT_NE(help.out.find("EXIT STATUS"), std::string::npos);
+  }
+  const program_result version = helixfold({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("helixfold ", 0), 0u);
+}
+
+TEST(Helixfold, CrosstalkDiagonalIsWordenergySelfAndTopListsTheStrongestOthers) {
+  const std::string words_file = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
+  const program_result self =
+      run_program(WORDENERGY_PATH, {"-self", "-file", words_file, "-words", "16", "-len", "12"});
+  ASSERT_EQ(self.status, 0) << self.err;
+  std::vector<std::string> diagonal;
+  std::istringstream lines(self.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line[0] == '#') continue;
+    diagonal.push_back(fixed(std::strtod(line.substr(line.find(":") + 1).c_str(), nullptr), 2));
+  }
+  ASSERT_EQ(diagonal.size(), 16u);
+
+  const program_result matrix = helixfold({"crosstalk", words_file});
+  ASSERT_EQ(matrix.status, 0) << matrix.err;
+  const std::vector<row> rows = parse_tsv(matrix.out);
+  ASSERT_EQ(rows.size(), 16u);
+  struct entry {
+    double energy;
+    std::string name1, name2;
+  };
+  std::vector<entry> off_diagonal;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].at(std::to_string(i + 1)), diagonal[i]) << "word " << i + 1;
+    for (size_t j = 0; j < rows.size(); ++j)
+      if (j != i)
+        off_diagonal.push_back({std::strtod(rows[i].at(std::to_string(j + 1)).c_str(), nullptr),
+                                std::to_string(i + 1), "wcc(" + std::to_string(j + 1) + ")"});
+  }
+  std::stable_sort(off_diagonal.begin(), off_diagonal.end(),
+                   [](const entry& a, const entry& b) { return a.energy < b.energy; });
+
+  const program_result top = helixfold({"crosstalk", "--top", "5", words_file});
+  ASSERT_EQ(top.status, 0) << top.err;
+  const std::vector<row> listed = parse_tsv(top.out);
+  ASSERT_EQ(listed.size(), 5u);
+  for (size_t k = 0; k < listed.size(); ++k) {
+    EXPECT_EQ(listed[k].at("rank"), std::to_string(k + 1));
+    EXPECT_EQ(listed[k].at("name1"), off_diagonal[k].name1);
+    EXPECT_EQ(listed[k].at("name2"), off_diagonal[k].name2);
+    EXPECT_EQ(listed[k].at("dG"), fixed(off_diagonal[k].energy, 2));
+  }
+  expect_same_records(
+      listed,
+      parse_json_lines(helixfold({"crosstalk", "--top", "5", "--format", "json", words_file}).out));
+}
+
+}  // namespace
