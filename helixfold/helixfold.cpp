@@ -357,6 +357,11 @@ outcome do_eval(const record& r, const settings& s) {
   }
   std::string s1 = strands[0], s2 = strands[1];
   const std::string& given = r.structure;
+  // The library parses a C string, which would end at a NUL byte: the rest unchecked.
+  if (given.find('\0') != std::string::npos) {
+    o.err = problem_of(r, "the structure \"" + printable(given) + "\" holds a NUL byte");
+    return o;
+  }
   const size_t breaks = std::count(given.begin(), given.end(), '&');
   const size_t at = given.find('&');
   if (breaks != 1) {

@@ -75,10 +75,16 @@ bool split_strands(const std::string& text, bool rna, std::vector<std::string>& 
     raw.push_back(text.substr(at + 1));
   }
   for (size_t k = 0; k < raw.size(); ++k) {
+    const std::string strand = raw.size() == 2 ? "strand " + std::to_string(k + 1) + ": " : "";
+    // The library checks a C string, which would end at a NUL byte: the rest unchecked.
+    if (raw[k].find('\0') != std::string::npos) {
+      what = strand + one_line(std::string("Sequence not valid: ") + '\0' +
+                               " found\nOnly acgtuACGTU are allowed\n");
+      return false;
+    }
     const status checked = try_check_sequence(raw[k].c_str());
     if (!checked) {
-      what = (raw.size() == 2 ? "strand " + std::to_string(k + 1) + ": " : std::string()) +
-             one_line(checked.message());
+      what = strand + one_line(checked.message());
       return false;
     }
     strands.push_back(normalised(raw[k], rna));
