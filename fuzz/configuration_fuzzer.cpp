@@ -39,8 +39,10 @@ fuzz::scratch_file* copy;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (file == nullptr) {
-    file = new fuzz::scratch_file("conf");
-    copy = new fuzz::scratch_file("conf-again");
+    // Static, so that the files are removed when the run ends.
+    static fuzz::scratch_file scratch("conf"), scratch_copy("conf-again");
+    file = &scratch;
+    copy = &scratch_copy;
   }
   // Slots that a file may or may not overwrite.
   for (int k = 0; k < NB_PARAMS; k++)

@@ -55,7 +55,9 @@ fuzz::scratch_file* file;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (file == nullptr) file = new fuzz::scratch_file("records");
+  // Static, so that the file is removed when the run ends.
+  static fuzz::scratch_file scratch("records");
+  file = &scratch;
   fuzz::input in(data, size);
   const std::uint8_t choice = in.byte();
   const bool with_structures = (choice & 1) != 0, count_header = (choice & 2) != 0;

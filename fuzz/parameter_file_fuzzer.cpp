@@ -247,8 +247,10 @@ fuzz::scratch_file* copy;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (file == nullptr) {
-    file = new fuzz::scratch_file("in");
-    copy = new fuzz::scratch_file("again");
+    // Static, so that the files are removed when the run ends.
+    static fuzz::scratch_file scratch("in"), scratch_copy("again");
+    file = &scratch;
+    copy = &scratch_copy;
     fill_pattern(pattern[0], 1);
     fill_pattern(pattern[1], 2);
   }

@@ -33,7 +33,9 @@ char sequence[MAXSLEN + 1];
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (file == nullptr) file = new fuzz::scratch_file("sequence");
+  // Static, so that the file is removed when the run ends.
+  static fuzz::scratch_file scratch("sequence");
+  file = &scratch;
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::memcpy(sequence, "before", 7);
   const char* path = file->write(text);
