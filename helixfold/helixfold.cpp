@@ -45,8 +45,18 @@
 #include "p_partition.h"
 #include "p_specific_functions.h"
 #include "p_sub_folding.h"
+#include "records.h"
 
 namespace {
+
+using helixfold::normalised;
+using helixfold::one_line;
+using helixfold::printable;
+using helixfold::problem_of;
+using helixfold::record;
+using helixfold::record_reader;
+using helixfold::split_strands;
+using helixfold::trim;
 
 constexpr int kBadInput = 1;
 constexpr int kUsageError = 2;
@@ -187,288 +197,13 @@ std::string header_line(const std::vector<const char*>& names) {
   return line + '\n';
 }
 
-// ---- records ----
-
-struct record {
-  long number = 0;    // from 1, over all inputs
-  std::string name;   // from the FASTA header line, or the record's number
-  std::string where;  // file and line of its first sequence line
-  std::string text;   // the sequence: one strand or S1&S2
-  bool has_structure = false;
-  std::string structure;  // eval: the line after the sequence
-};
-
-// Bytes that are not printable shown as \xNN, so that a message stays one readable line.
-std::string printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isprint(c)) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-// A library message on one line: its lines joined by "; ".
-std::string one_line(const std::string& message) {
-  std::string text = message;
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += "; ";
-    else
-      out += c;
-  }
-  return printable(out);
-}
-
-std::string trim(const std::string& line) {
-  size_t begin = 0, end = line.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(line[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1]))) --end;
-  return line.substr(begin, end - begin);
-}
-
-// Reads the records of the inputs in order: plain lines, one record each, or FASTA, where a
-// ">name" line names the record whose sequence lines follow it (joined). Blank lines and lines
-// starting with # are skipped. With structures (eval), each record is a sequence line and the
-// structure on the line after it.
-class record_reader {
- public:
-  record_reader(std::vector<std::string> files, bool with_structures, bool count_header)
-      : files_(std::move(files)), with_structures_(with_structures), count_header_(count_header) {
-    if (files_.empty()) files_.push_back("-");
-  }
-
-  // The next record; false at the end of the last input.
-  bool next(record& r) {
-    std::string line;
-    std::string name;
-    bool named = false;
-    std::string where;
-    for (;;) {
-      // A record lies within one input: after its header line, the end of the input ends it.
-      if (!next_line(line, named)) {
-        if (!named) return false;
-        // A header line at the very end: a record without sequence.
-        r = make_record(name, where_of_header_, "");
-        return true;
-      }
-      if (line[0] == '>') {
-        if (named) {
-          // Two header lines in a row: the first names an empty record.
-          push_back(line);
-          r = make_record(name, where_of_header_, "");
-          return true;
-        }
-        name = trim(line.substr(1));
-        const size_t blank = name.find_first_of(" \t");
-        if (blank != std::string::npos) name.resize(blank);
-        named = true;
-        where_of_header_ = here();
-        continue;
-      }
-      break;
-    }
-    where = here();
-    std::string text = line;
-    if (named && !with_structures_) {
-      // FASTA: the sequence lines up to the next header line.
-      while (next_line(line, true)) {
-        if (line[0] == '>') {
-          push_back(line);
-          break;
-        }
-        text += line;
-      }
-    }
-    r = make_record(name, where, text);
-    if (with_structures_) {
-      if (next_line(line, true)) {
-        if (line[0] == '>')
-          push_back(line);
-        else {
-          r.has_structure = true;
-          r.structure = line;
-        }
-      }
-    }
-    return true;
-  }
-
-  // Problems of the inputs themselves (a file that cannot be read, a word-count header that
-  // does not match), to be reported as they come.
-  std::string take_problems() {
-    std::string p;
-    p.swap(problems_);
-    return p;
-  }
-
-  // Closes the count of the last input (a word-count header is checked at each input's end).
-  void finish() { close_input(); }
-
- private:
-  record make_record(const std::string& name, const std::string& where, const std::string& text) {
-    record r;
-    r.number = ++count_;
-    r.name = name.empty() ? std::to_string(r.number) : name;
-    r.where = where;
-    r.text = text;
-    ++records_of_input_;
-    return r;
-  }
-
-  std::string display_name() const { return files_[file_] == "-" ? "<stdin>" : files_[file_]; }
-  std::string here() const { return display_name() + ":" + std::to_string(line_number_); }
-
-  void push_back(const std::string& line) {
-    pushed_ = line;
-    has_pushed_ = true;
-  }
-
-  void close_input() {
-    if (in_ == nullptr) return;
-    if (in_->bad()) problems_ += "helixfold: " + display_name() + ": read error\n";
-    if (expected_ >= 0 && records_of_input_ != expected_)
-      problems_ += "helixfold: " + display_name() + ": the first line gives " +
-                   std::to_string(expected_) + " words, but the file holds " +
-                   std::to_string(records_of_input_) + "\n";
-    file_stream_.reset();
-    in_ = nullptr;
-    ++file_;
-  }
-
-  bool open_next() {
-    while (file_ < files_.size()) {
-      line_number_ = 0;
-      records_of_input_ = 0;
-      expected_ = -1;
-      first_line_ = true;
-      if (files_[file_] == "-") {
-        in_ = &std::cin;
-        return true;
-      }
-      file_stream_ = std::make_unique<std::ifstream>(files_[file_], std::ios::binary);
-      if (*file_stream_) {
-        in_ = file_stream_.get();
-        return true;
-      }
-      problems_ += "helixfold: " + files_[file_] + ": " + std::strerror(errno) + "\n";
-      file_stream_.reset();
-      ++file_;
-    }
-    return false;
-  }
-
-  // The next line that holds data, trimmed; from the next input when this one ends, unless
-  // within_input.
-  bool next_line(std::string& line, bool within_input = false) {
-    if (has_pushed_) {
-      has_pushed_ = false;
-      line = pushed_;
-      return true;
-    }
-    for (;;) {
-      if (in_ == nullptr && !open_next()) return false;
-      std::string raw;
-      if (!std::getline(*in_, raw)) {
-        close_input();
-        if (within_input) return false;
-        continue;
-      }
-      ++line_number_;
-      line = trim(raw);
-      if (line.empty() || line[0] == '#') continue;
-      if (count_header_ && first_line_) {
-        first_line_ = false;
-        // A word file's first line "N L": the number of words and their length.
-        long words = 0, length = 0;
-        char extra = 0;
-        if (std::sscanf(line.c_str(), "%ld %ld %c", &words, &length, &extra) == 2) {
-          expected_ = words;
-          continue;
-        }
-      }
-      first_line_ = false;
-      return true;
-    }
-  }
-
-  std::vector<std::string> files_;
-  bool with_structures_;
-  bool count_header_;
-  size_t file_ = 0;
-  std::unique_ptr<std::ifstream> file_stream_;
-  std::istream* in_ = nullptr;
-  long line_number_ = 0;
-  long count_ = 0;
-  long records_of_input_ = 0;
-  long expected_ = -1;
-  bool first_line_ = true;
-  std::string pushed_;
-  bool has_pushed_ = false;
-  std::string where_of_header_;
-  std::string problems_;
-};
-
-// ---- checks and strands ----
+// ---- checks ----
 
 // The result of one record: its output lines, or the reason it was skipped.
 struct outcome {
   std::string out;
   std::string err;
 };
-
-std::string problem_of(const record& r, const std::string& what) {
-  return "helixfold: " + r.where + ": record " + std::to_string(r.number) + " (" +
-         printable(r.name) + "): " + what + "\n";
-}
-
-// Upper case; U read as T for DNA and T as U for RNA.
-std::string normalised(const std::string& strand, bool rna) {
-  std::string s = strand;
-  for (char& c : s) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (rna && c == 'T') c = 'U';
-    if (!rna && c == 'U') c = 'T';
-  }
-  return s;
-}
-
-// The strands of a record (one, or two written S1&S2), checked and normalised; the problem
-// in what when there is one.
-bool split_strands(const std::string& text, bool rna, std::vector<std::string>& strands,
-                   std::string& what) {
-  strands.clear();
-  const size_t breaks = std::count(text.begin(), text.end(), '&');
-  if (breaks > 1) {
-    what = "more than one & (" + std::to_string(breaks) + "); write two strands as S1&S2";
-    return false;
-  }
-  const size_t at = text.find('&');
-  std::vector<std::string> raw;
-  if (at == std::string::npos) {
-    raw.push_back(text);
-  } else {
-    raw.push_back(text.substr(0, at));
-    raw.push_back(text.substr(at + 1));
-  }
-  for (size_t k = 0; k < raw.size(); ++k) {
-    const status checked = try_check_sequence(raw[k].c_str());
-    if (!checked) {
-      what = (raw.size() == 2 ? "strand " + std::to_string(k + 1) + ": " : std::string()) +
-             one_line(checked.message());
-      return false;
-    }
-    strands.push_back(normalised(raw[k], rna));
-  }
-  return true;
-}
 
 std::string with_break(const std::string& library_structure) {
   std::string s = library_structure;
@@ -622,6 +357,11 @@ outcome do_eval(const record& r, const settings& s) {
   }
   std::string s1 = strands[0], s2 = strands[1];
   const std::string& given = r.structure;
+  // The library parses a C string, which would end at a NUL byte: the rest unchecked.
+  if (given.find('\0') != std::string::npos) {
+    o.err = problem_of(r, "the structure \"" + printable(given) + "\" holds a NUL byte");
+    return o;
+  }
   const size_t breaks = std::count(given.begin(), given.end(), '&');
   const size_t at = given.find('&');
   if (breaks != 1) {

@@ -12,9 +12,9 @@ struct nucleotide_codes {
   unsigned char code[256];
   constexpr nucleotide_codes() : code() {
     for (int c = 0; c < 256; c++) code[c] = 3;
-    code['A'] = code['a'] = 0;
-    code['C'] = code['c'] = 1;
-    code['G'] = code['g'] = 2;
+    code[unsigned('A')] = code[unsigned('a')] = 0;
+    code[unsigned('C')] = code[unsigned('c')] = 1;
+    code[unsigned('G')] = code[unsigned('g')] = 2;
   }
 };
 inline constexpr nucleotide_codes kNucleotideCodes{};

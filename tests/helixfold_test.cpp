@@ -511,6 +511,9 @@ TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
       {"eval", "GGTCAG&CTGACC\n((((((.))))))", "needs one & at the strand break"},
       {"eval", "AAAAAA&AAAAAA\n((((((&))))))", "which cannot pair"},
       {"eval", "GGTCAGCTGACC\n((((((&))))))", "eval takes two strands"},
+      // The library checks C strings: a NUL byte would hide the rest of a record.
+      {"mfe", std::string("GGTC\0AG&CTGACC", 14), "strand 1: Sequence not valid: \\x00 found"},
+      {"eval", std::string("GGTCAG&CTGACC\n((((((&))))))\0.", 29), "holds a NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + ": " + c.record.substr(0, 40));

@@ -550,6 +550,10 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
        "kcal/mol"},
       {"1e3", "1e3 " + line_of(15, "0") + whole_rest, stack_file,
        ", line 1: field 1 (\"1e3\") is out of range: its magnitude must be below 1000 kcal/mol"},
+      // Numbers below the bound that round to it in hundredths.
+      {"999.9999", values_of(3, "0") + " -999.9999 " + line_of(12, "0") + whole_rest, stack_file,
+       ", line 1: field 4 (\"-999.9999\") is out of range: its magnitude must be below 1000 "
+       "kcal/mol"},
       {"int11 of 23 lines", zero_lines(23, 24),
        [](const char* f) { return try_read_int11_file(f, int11); },
        ", line 23: the file ends after 23 data lines, 24 expected (24 lines of 24 values)"},
@@ -577,6 +581,10 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
       {"tloop record with more", "GGGGAC -3 -4\n",
        [](const char* f) { return try_read_tloop_file(f, tloop, nb_tloops); },
        ", line 1: data line has 3 values, 2 expected"},
+      // Tables and slots keep C strings: a NUL byte would cut a text short unseen.
+      {"tloop text with a NUL byte", std::string("GGGGAC -3\nGG\0GAC -3\n", 20),
+       [](const char* f) { return try_read_tloop_file(f, tloop, nb_tloops); },
+       ", line 2: loop text holds a NUL byte"},
       {"miscloop emptied", "", misc_file, ": the file is empty; 12 data lines expected"},
       {"miscloop energy", misc_with(6, "abc"), misc_file,
        ", line 6: field 1 (\"abc\") is not a number or \".\""},
@@ -591,6 +599,23 @@ TEST_F(InitTest, IncompleteTablesAndBadValuesAreRefused) {
       {"configuration value", "RNA_STACK_ENTHALPY = " + std::string(50, 'x') + "\n",
        [](const char* f) { return try_read_configuration_file(f); },
        ", line 1: value of RNA_STACK_ENTHALPY longer than 49 characters"},
+      {"configuration value with a NUL byte", std::string("RNA_STACK_ENTHALPY = a\0b\n", 25),
+       [](const char* f) { return try_read_configuration_file(f); },
+       ", line 1: value of RNA_STACK_ENTHALPY holds a NUL byte"},
+      {"sequence with a NUL byte", std::string("ACGU\nAC\0GU\n", 11),
+       [](const char* f) {
+         char sequence[MAXSLEN + 1] = "before";
+         const status s = try_read_sequence_file(f, sequence);
+         EXPECT_STREQ(sequence, "before");
+         return s;
+       },
+       ", line 2: sequence line holds a NUL byte"},
+      {"sequence line that begins with a NUL byte", std::string("ACGU\n\0GU\n", 9),
+       [](const char* f) {
+         char sequence[MAXSLEN + 1];
+         return try_read_sequence_file(f, sequence);
+       },
+       ", line 2: sequence line holds a NUL byte"},
   };
   // Tables that hold something already.
   std::memset(&stack, 0x11, sizeof stack);
@@ -655,6 +680,13 @@ TEST_F(InitTest, ImpossibleValueIsASetting) {
                 "kcal/mol\n");
   EXPECT_TRUE(try_read_stack_file(high.c_str(), stack));
   EXPECT_EQ(stack[0][0][0][0], 16000);
+  // Just below the bound, but 160.00 in hundredths: it would read as ".".
+  const std::string near =
+      write_temp_file("near.dg", "159.9999 " + line_of(15, "0") + zero_lines(15, 16));
+  EXPECT_EQ(try_read_stack_file(near.c_str(), stack, kWordInf).message(),
+            near +
+                ", line 1: field 1 (\"159.9999\") is out of range: its magnitude must be below "
+                "160 kcal/mol\n");
 
   ASSERT_TRUE(try_read_int11_file(write_temp_file("int11.dg", zero_lines(24, 24)).c_str(), int11,
                                   kWordInf));

@@ -563,6 +563,9 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
       {"3 12\nGGTCAGAACTGA\n\nGACAATCGACAG\nCCAATGCTAGCA\n",
        ": line 3 (word 2): \"\" has 0 letters, but -len gives 12\n"},
       {"three 12\nGGTCAGAACTGA\n", ": line 1: expected the number of words and the word length\n"},
+      // A NUL byte in a quoted record: the whole message is printed, up to its newline.
+      {std::string("3 12\nGGTCAGAACTGA\nGACA\0TCGACA\nCCAATGCTAGCA\n", 43),
+       std::string(": line 3 (word 2): \"GACA\0TCGACA\" has 11 letters, but -len gives 12\n", 67)},
       // More words than the header counts: the extra words would be dropped.
       {"3 12\nGGTCAGAACTGA\nGACAATCGACAG\nCCAATGCTAGCA\nTCAGTTCTGACC\n",
        ": line 5: a word line after the 3 words that the header gives\n"},

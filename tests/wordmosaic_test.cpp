@@ -400,6 +400,22 @@ TEST(WordmosaicBadInput, UsageShowsTheValuesInForceAndHelpGoesToStandardOutput) 
   }
 }
 
+// Help after a refused option is help still: the earlier problem is reported once, and the
+// usage text goes to standard output.
+TEST(WordmosaicBadInput, HelpAfterAProblemIsNotThatProblemAgain) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-x", "-?"}, std::vector<std::string>{"-c", "0", "-x", "-?"}}) {
+    SCOPED_TRACE(args.back());
+    const program_result result = run_program(WORDMOSAIC_PATH, args);
+    EXPECT_EQ(result.status, 0);
+    const std::string once = "wordmosaic: unknown option -x\n";
+    EXPECT_NE(result.err.find(once), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(once), result.err.rfind(once)) << result.err;
+    EXPECT_EQ(result.err.find("Usage: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.rfind("Usage: ", 0), 0u);
+  }
+}
+
 TEST(WordmosaicBadInput, TemperatureLimitsAreInclusive) {
   for (const char* t : {"0", "100"}) {
     const mosaic_result result = run_groups({{"GGGGAAAACCCC"}}, 1, {"-t", t});

@@ -30,12 +30,9 @@ double conc = 1e-07;
 
 namespace {
 
-using sequence_tokens::describe;
 using sequence_tokens::kQuoteLimit;
 using sequence_tokens::positive_integer;
-using sequence_tokens::quoted;
 using sequence_tokens::token_reader;
-
 
 // Ends the run when standard output cannot be written: the results are lost.
 [[noreturn]] void output_failed(int error) {
@@ -55,21 +52,6 @@ void finish_output() {
   std::cout.flush();
   if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
   if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
-}
-
-// Why the token (of length characters in all) has no melting temperature; empty if it has one.
-// Letters other than A, C, G, T and U count as G; anything else is no base.
-std::string token_fault(const std::string& token, std::size_t length) {
-  if (length > static_cast<std::size_t>(DNA_LENGTH))
-    return "is longer than LENGTH " + std::to_string(DNA_LENGTH);
-  for (std::size_t i = 0; i < token.size(); i++) {
-    if (!std::isalpha(static_cast<unsigned char>(token[i]))) {
-      return "has " + describe(token[i]) + " at position " + std::to_string(i + 1) +
-             "; only letters are allowed";
-    }
-  }
-  if (length < 2) return "has 1 base; a melting temperature needs at least 2";
-  return "";
 }
 
 }  // namespace
@@ -93,11 +75,10 @@ int main(int argc, char** argv) {
   std::string token;
   std::size_t length;
   for (long number = 1; reader.next(token, length); number++) {
-    const std::string fault = token_fault(token, length);
+    const std::string fault = sequence_tokens::scan_token_fault(token, length, DNA_LENGTH);
     if (!fault.empty()) {
       std::cout.flush();
-      std::cerr << "tmscan: sequence " << number << " (" << quoted(token, length) << ") " << fault
-                << "\n";
+      std::cerr << sequence_tokens::fault_message("tmscan", number, token, length, fault);
       std::fclose(file);
       return 1;
     }

@@ -25,12 +25,9 @@
 
 namespace {
 
-using sequence_tokens::describe;
 using sequence_tokens::kQuoteLimit;
 using sequence_tokens::positive_integer;
-using sequence_tokens::quoted;
 using sequence_tokens::token_reader;
-
 
 // Reports a system failure on a file the way perror does, and ends the run.
 [[noreturn]] void fail_on_file(const char* what, const char* path) {
@@ -58,25 +55,6 @@ void finish_output() {
   std::cout.flush();
   if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
   if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
-}
-
-// Why the token (of length characters in all) is not a sequence of DNA_LENGTH bases with an
-// optional marker; empty if it is.
-std::string token_fault(const std::string& token, std::size_t length) {
-  std::size_t bases = length;
-  if (bases == static_cast<std::size_t>(DNA_LENGTH) + 1 && token.back() == '*') bases--;
-  if (bases != static_cast<std::size_t>(DNA_LENGTH)) {
-    return "has length " + std::to_string(length) + "; LENGTH is " + std::to_string(DNA_LENGTH) +
-           " (" + std::to_string(DNA_LENGTH + 1L) + " with the '*' marker)";
-  }
-  for (std::size_t i = 0; i < bases; i++) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token[i])));
-    if (c != 'A' && c != 'C' && c != 'G' && c != 'T') {
-      return "has " + describe(token[i]) + " at position " + std::to_string(i + 1) +
-             "; only A, C, G and T are allowed";
-    }
-  }
-  return "";
 }
 
 }  // namespace
@@ -112,11 +90,10 @@ int main(int argc, char** argv) {
   std::string token;
   std::size_t length;
   for (long number = 1; reader.next(token, length); number++) {
-    const std::string fault = token_fault(token, length);
+    const std::string fault = sequence_tokens::table_token_fault(token, length, DNA_LENGTH);
     if (!fault.empty()) {
       std::cout.flush();
-      std::cerr << "tmtable: sequence " << number << " (" << quoted(token, length) << ") " << fault
-                << "\n";
+      std::cerr << sequence_tokens::fault_message("tmtable", number, token, length, fault);
       std::fclose(file);
       return 1;
     }

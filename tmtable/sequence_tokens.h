@@ -85,6 +85,49 @@ inline std::string describe(char c) {
   return text;
 }
 
+// The message about sequence number (1-based) of a file, a token of length characters in all
+// that fault tells what is wrong with.
+inline std::string fault_message(const char* program, long number, const std::string& token,
+                                 std::size_t length, const std::string& fault) {
+  return std::string(program) + ": sequence " + std::to_string(number) + " (" +
+         quoted(token, length) + ") " + fault + "\n";
+}
+
+// tmscan: why the token (of length characters in all) has no melting temperature among
+// sequences of at most longest letters; empty if it has one. Letters other than A, C, G, T
+// and U count as G; anything else is no base.
+inline std::string scan_token_fault(const std::string& token, std::size_t length, int longest) {
+  if (length > static_cast<std::size_t>(longest))
+    return "is longer than LENGTH " + std::to_string(longest);
+  for (std::size_t i = 0; i < token.size(); i++) {
+    if (!std::isalpha(static_cast<unsigned char>(token[i]))) {
+      return "has " + describe(token[i]) + " at position " + std::to_string(i + 1) +
+             "; only letters are allowed";
+    }
+  }
+  if (length < 2) return "has 1 base; a melting temperature needs at least 2";
+  return "";
+}
+
+// tmtable: why the token (of length characters in all) is not a sequence of bases bases
+// with an optional '*' marker; empty if it is.
+inline std::string table_token_fault(const std::string& token, std::size_t length, int bases) {
+  std::size_t counted = length;
+  if (counted == static_cast<std::size_t>(bases) + 1 && token.back() == '*') counted--;
+  if (counted != static_cast<std::size_t>(bases)) {
+    return "has length " + std::to_string(length) + "; LENGTH is " + std::to_string(bases) +
+           " (" + std::to_string(bases + 1L) + " with the '*' marker)";
+  }
+  for (std::size_t i = 0; i < counted; i++) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token[i])));
+    if (c != 'A' && c != 'C' && c != 'G' && c != 'T') {
+      return "has " + describe(token[i]) + " at position " + std::to_string(i + 1) +
+             "; only A, C, G and T are allowed";
+    }
+  }
+  return "";
+}
+
 // A decimal integer from 1 to INT_MAX, nothing else; 0 when the text is not one.
 inline int positive_integer(const char* text) {
   if (*text < '0' || *text > '9') return 0;

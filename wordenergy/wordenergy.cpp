@@ -36,6 +36,7 @@
 #include "constants.h"
 #include "init.h"
 #include "p_min_folding.h"
+#include "wordenergy_input.h"
 
 int wordlen = 12;                  // length of every word
 int nowords = 5;                   // number of words in the pool
@@ -66,15 +67,6 @@ bool sharded = false;   // 1 once -shard was given
 namespace {
 
 constexpr int kBadInput = 1;
-constexpr int kBadOption = 2;
-// More threads than this gain nothing on any machine and only cost memory.
-constexpr int kMaxThreads = 1024;
-
-[[noreturn]] void option_error(const char* option, const std::string& what, const char* check) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "wordenergy: option %s: %s (%s)\n", option, what.c_str(), check);
-  std::exit(kBadOption);
-}
 
 [[noreturn]] void input_error(const std::string& what) {
   std::fflush(stdout);
@@ -105,207 +97,40 @@ void finish_output() {
   if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
 }
 
-// The usage text: every option on a line of its own.
-const char kUsage[] =
-    "Usage: wordenergy [options]\n"
-    "  -file F           word file: a line \"N L\", then N words of -len letters A, C, G, T\n"
-    "  -words N          number of words in the file (default 5); also the junction targets\n"
-    "  -len L            letters per word, 1 to 3000 (default 12)\n"
-    "  -temperature T    degrees Celsius, 0 to 100 (default 37)\n"
-    "  -nucleicacid RNA  RNA parameters; any other value means DNA (the default)\n"
-    "  -alph N           accepted, no effect\n"
-    "  -direct           table of w_i with w_j, i < j (the default)\n"
-    "  -rev1             table of wcc(w_i) with w_j, i < j\n"
-    "  -rev2             table of w_i with wcc(w_j), i < j\n"
-    "  -self             table of each word with its reverse complement wcc(w_i)\n"
-    "  -rev              table of w_i with wcc(w_j), first j < i, then i < j\n"
-    "  -tt               table of wcc(w_i) with wcc(w_j), i <= j\n"
-    "  -str1 S           first strand of one pair (with -str2); prints only the energy\n"
-    "  -str2 S           second strand of one pair (with -str1)\n"
-    "  -comp_str S       the strand S of -len letters with its reverse complement\n"
-    "  -joints           junction mode: junctions of consecutive word sets against complements\n"
-    "  -ns N             word sets in junction mode, at least 1 (default 6)\n"
-    "  -nws N            words per set in junction mode, at least 1 (default 16)\n"
-    "  -tj X             junction mode printing only energies below X kcal/mol (default -10)\n"
-    "  -threads N        fold on N threads, 0 for every core (default 1); same output\n"
-    "  -shard K/N        print only part K of N contiguous parts of a table or junction screen\n"
-    "  -h, -help         this text\n";
-
-// Ends the run on an option whose value is read but cannot be used.
-[[noreturn]] void value_error(const char* option, const std::string& what) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "wordenergy: option %s: %s\n", option, what.c_str());
-  std::exit(kBadOption);
-}
-
-// True when nothing but white space is left of the text at end.
-bool only_space(const char* end) {
-  while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  return *end == '\0';
-}
-
-// The value after option argv[k]; k moves onto it.
-const char* option_value(int argc, char** argv, int& k) {
-  const char* option = argv[k];
-  ++k;
-  if (!(k < argc)) option_error(option, "missing value", "k < argc");
-  return argv[k];
-}
-
-// "%d": an optional sign and decimal digits, white space around them; nothing else.
-int int_value(const char* option, const char* text) {
-  errno = 0;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (end == text || !only_space(end))
-    option_error(option, "\"" + std::string(text) + "\" is not an integer", "n == 1");
-  if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
-    option_error(option, "\"" + std::string(text) + "\" is out of range", "n == 1");
-  return static_cast<int>(value);
-}
-
-// "%lf", white space around it and nothing else; infinities and NaN are refused, since no
-// option has a use for them.
-double double_value(const char* option, const char* text) {
-  char* end = nullptr;
-  double value = std::strtod(text, &end);
-  if (end == text || !only_space(end))
-    option_error(option, "\"" + std::string(text) + "\" is not a number", "n == 1");
-  if (!std::isfinite(value))
-    option_error(option, "\"" + std::string(text) + "\" is not a finite number", "n == 1");
-  return value;
-}
-
-// "%s": the first token free of white space.
-std::string string_value(const char* option, const char* text) {
-  const char* begin = text;
-  while (*begin != '\0' && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
-  const char* end = begin;
-  while (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))) ++end;
-  if (end == begin) option_error(option, "empty value", "n == 1");
-  return std::string(begin, end);
-}
-
-// A strand: "%s", refused when more than white space follows the first token, since the
-// rest of the strand would be lost.
-std::string strand_value(const char* option, const char* text) {
-  std::string strand = string_value(option, text);
-  const char* begin = text;
-  while (std::isspace(static_cast<unsigned char>(*begin))) ++begin;
-  if (!only_space(begin + strand.size()))
-    value_error(option,
-                "\"" + std::string(text) + "\" holds white space; a strand is one run of letters");
-  return strand;
-}
-
-// "K/N": two integers with a slash between them, white space around the whole allowed.
-void shard_value(const char* option, const char* text) {
-  const std::string quoted = "\"" + std::string(text) + "\"";
-  errno = 0;
-  char* end = nullptr;
-  const long part = std::strtol(text, &end, 10);
-  bool parsed = end != text && *end == '/' && !std::isspace(static_cast<unsigned char>(end[1]));
-  long count = 0;
-  if (parsed) {
-    const char* rest = end + 1;
-    count = std::strtol(rest, &end, 10);
-    parsed = end != rest && only_space(end);
-  }
-  if (!parsed) option_error(option, quoted + " is not K/N, two integers", "n == 1");
-  if (errno == ERANGE || part < INT_MIN || part > INT_MAX || count < INT_MIN || count > INT_MAX)
-    option_error(option, quoted + " is out of range", "n == 1");
-  if (count < 1) value_error(option, "the number of parts N must be at least 1, not " + quoted);
-  if (part < 1 || part > count)
-    value_error(option, "the part K must be from 1 to N, not " + quoted);
-  shardPart = static_cast<int>(part);
-  shardCount = static_cast<int>(count);
-  sharded = true;
-}
-
+// Reads the command line into the globals; ends the run on -h and on a bad option.
 void parse_options(int argc, char** argv) {
-  for (int k = 1; k < argc; ++k) {
-    const char* option = argv[k];
-    if (std::strcmp(option, "-len") == 0) {
-      wordlen = int_value(option, option_value(argc, argv, k));
-    } else if (std::strcmp(option, "-words") == 0) {
-      nowords = int_value(option, option_value(argc, argv, k));
-      targetSet = nowords;
-    } else if (std::strcmp(option, "-file") == 0) {
-      filename = string_value(option, option_value(argc, argv, k));
-      from_file = 1;
-    } else if (std::strcmp(option, "-alph") == 0) {
-      alph = int_value(option, option_value(argc, argv, k));
-    } else if (std::strcmp(option, "-temperature") == 0) {
-      temperature = double_value(option, option_value(argc, argv, k));
-    } else if (std::strcmp(option, "-nucleicacid") == 0) {
-      nucleicacidcode = string_value(option, option_value(argc, argv, k)) == "RNA" ? 0 : 1;
-    } else if (std::strcmp(option, "-direct") == 0) {
-      displayFlag = 0;
-    } else if (std::strcmp(option, "-rev1") == 0) {
-      displayFlag = 1;
-    } else if (std::strcmp(option, "-rev2") == 0) {
-      displayFlag = 2;
-    } else if (std::strcmp(option, "-self") == 0) {
-      displayFlag = 3;
-    } else if (std::strcmp(option, "-str1") == 0) {
-      strand1 = strand_value(option, option_value(argc, argv, k));
-      displayFlag = 4;
-    } else if (std::strcmp(option, "-str2") == 0) {
-      strand2 = strand_value(option, option_value(argc, argv, k));
-      displayFlag = 4;
-    } else if (std::strcmp(option, "-rev") == 0) {
-      displayFlag = 5;
-    } else if (std::strcmp(option, "-comp_str") == 0) {
-      strand1 = strand_value(option, option_value(argc, argv, k));
-      print("strand1=%s\n", strand1.c_str());
-      displayFlag = 6;
-    } else if (std::strcmp(option, "-tt") == 0) {
-      displayFlag = 7;
-    } else if (std::strcmp(option, "-joints") == 0) {
-      joint = 1;
-    } else if (std::strcmp(option, "-ns") == 0) {
-      numSets = int_value(option, option_value(argc, argv, k));
-    } else if (std::strcmp(option, "-nws") == 0) {
-      numWordsSet = int_value(option, option_value(argc, argv, k));
-    } else if (std::strcmp(option, "-tj") == 0) {
-      thresholdJunction = double_value(option, option_value(argc, argv, k));
-      joint = 1;
-      printJunctionFlag = 1;
-    } else if (std::strcmp(option, "-threads") == 0) {
-      threads = int_value(option, option_value(argc, argv, k));
-    } else if (std::strcmp(option, "-shard") == 0) {
-      shard_value(option, option_value(argc, argv, k));
-    } else if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "-help") == 0) {
-      print("%s", kUsage);
+  wordenergy_options o;
+  const options_outcome outcome = try_parse_options(argc, argv, o);
+  if (!outcome.output.empty()) print("%s", outcome.output.c_str());
+  if (outcome.stop) {
+    if (outcome.exit_status == 0) {
       finish_output();
       std::exit(0);
-    } else if (option[0] == '-') {
-      // A mistyped option would otherwise leave its default in place unnoticed.
-      std::fflush(stdout);
-      std::fprintf(stderr, "wordenergy: unknown option %s\n%s", option, kUsage);
-      std::exit(kBadOption);
     }
-    // Any other argument is no option and is ignored.
+    std::fflush(stdout);
+    std::fputs(outcome.error.c_str(), stderr);
+    std::exit(outcome.exit_status);
   }
-  // Words and junctions are strands, so they obey the strand length limit.
-  if (wordlen < 1 || wordlen > MAXSLEN)
-    value_error("-len", "the word length must be from 1 to " + std::to_string(MAXSLEN) + ", not " +
-                            std::to_string(wordlen));
-  if (nowords < 0) value_error("-words", "the number of words must not be negative");
-  if (numSets < 1)
-    value_error("-ns",
-                "the number of word sets must be at least 1, not " + std::to_string(numSets));
-  if (numWordsSet < 1)
-    value_error("-nws", "the number of words per set must be at least 1, not " +
-                            std::to_string(numWordsSet));
-  if (threads < 0 || threads > kMaxThreads)
-    value_error("-threads", "the number of threads must be from 0 (every core) to " +
-                                std::to_string(kMaxThreads) + ", not " + std::to_string(threads));
-  // One pair has no parts: a split of it would print it in part 1 and nothing elsewhere.
-  if (sharded && joint == 0 && (displayFlag == 4 || displayFlag == 6))
-    value_error("-shard",
-                "only tables and junction screens are split; -str1, -str2 and -comp_str fold "
-                "one pair");
+  wordlen = o.wordlen;
+  nowords = o.nowords;
+  targetSet = o.targetSet;
+  numSets = o.numSets;
+  numWordsSet = o.numWordsSet;
+  thresholdJunction = o.thresholdJunction;
+  temperature = o.temperature;
+  nucleicacidcode = o.nucleicacidcode;
+  alph = o.alph;
+  displayFlag = o.displayFlag;
+  from_file = o.from_file;
+  joint = o.joint;
+  printJunctionFlag = o.printJunctionFlag;
+  filename = o.filename;
+  strand1 = o.strand1;
+  strand2 = o.strand2;
+  threads = o.threads;
+  shardPart = o.shardPart;
+  shardCount = o.shardCount;
+  sharded = o.sharded;
 }
 
 char complement_letter(char c) {
@@ -418,66 +243,12 @@ void init_filewords() {
   std::fclose(in);
   if (failed) word_file_error(filename + ": " + std::strerror(read_errno));
 
-  const char* begin = text.c_str();
-  size_t pos = 0;
-  int line = 1;
-  auto skip_space = [&] {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
-      if (text[pos] == '\n') ++line;
-      ++pos;
-    }
-  };
-  // The header: the number of words, then a word length that -len overrides.
-  long header[2];
-  for (long& value : header) {
-    skip_space();
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(begin + pos, &end, 10);
-    if (end == begin + pos || errno == ERANGE)
-      input_error(filename + ": line " + std::to_string(line) +
-                  ": expected the number of words and the word length");
-    pos = end - begin;
-  }
-  if (header[0] != nowords)
-    input_error(filename + ": the file holds " + std::to_string(header[0]) +
-                " words, but -words gives " + std::to_string(nowords));
-  skip_space();
-
-  // The pool grows record by record: the count in the header is not yet backed by words.
   std::vector<char> pool;
-  for (int r = 0; r < nowords; ++r) {
-    std::string where =
-        filename + ": line " + std::to_string(line) + " (word " + std::to_string(r + 1) + ")";
-    if (pos >= text.size())
-      input_error(filename + ": the file ends after " + std::to_string(r) + " of " +
-                  std::to_string(nowords) + " words");
-    size_t newline = text.find('\n', pos);
-    size_t end = newline == std::string::npos ? text.size() : newline;
-    std::string record = text.substr(pos, end - pos);
-    if (record.find('\r') != std::string::npos)
-      input_error(where +
-                  ": carriage return before the newline (lines must end in a single "
-                  "newline)");
-    if (static_cast<long>(record.size()) != wordlen)
-      input_error(where + ": \"" + record + "\" has " + std::to_string(record.size()) +
-                  " letters, but -len gives " + std::to_string(wordlen));
-    for (size_t c = 0; c < record.size(); ++c) {
-      if (!is_word_letter(record[c]))
-        input_error(where + ": " + describe_letter(record[c]) + " at position " +
-                    std::to_string(c + 1) + " is not one of A, C, G, T");
-    }
-    pool.insert(pool.end(), record.begin(), record.end());
-    pool.push_back('\0');
-    pos = end + 1;
-    ++line;
+  const status parsed = try_parse_word_file(filename, text, nowords, wordlen, pool);
+  if (!parsed) {
+    std::fflush(stdout);
+    exit_with(parsed);
   }
-  // Blank lines may follow the last word; another word means the header's count is short.
-  pos = std::min(pos, text.size());
-  skip_space();
-  if (pos < text.size())
-    input_error(filename + ": line " + std::to_string(line) + ": a word line after the " +
-                std::to_string(header[0]) + " words that the header gives");
   words.swap(pool);
 }
 

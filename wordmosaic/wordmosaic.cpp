@@ -1,7 +1,6 @@
 // wordmosaic: the combinations of one word per group whose strands fold with the lowest
 // minimum free energy, best first, found by folding on words and splitting the space of
 // combinations into child pools.
-#include <getopt.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "src/lib/energy_matrix.h"
 #include "src/lib/init.h"
 #include "src/lib/list.h"
+#include "src/lib/options.h"
 #include "src/lib/timer.h"
 #include "../include/globals.h"
 
@@ -44,103 +44,21 @@ std::vector<std::unique_ptr<min_comb>> nodes;
 double matrix_bytes = 0;
 double memory_limit = 0;
 
-[[noreturn]] void usage(const char* prog, std::FILE* out, int status) {
-  std::fprintf(out, "Usage: %s -f <input_file> [options]\n", prog);
-  std::fprintf(out, "  -f <input_file> \tThe file that contains the words.\n");
-  std::fprintf(out, "\t\t\tGroups are separated by <star><new_line>.\n");
-  std::fprintf(out, "\t\t\tWords in the same group are separated by <new_line>.\n");
-  std::fprintf(out, "  -c <num_comb> \tNumber of suboptimal combinations, default: %d\n",
-               num_outputs);
-  std::fprintf(out, "  -w <type> \t\ttype={DNA,RNA}, default: %s\n", dna_or_rna == 1 ? "DNA" : "RNA");
-  std::fprintf(out, "  -t <temperature> \tTemperature, between 0 and 100 Celsius, default: %d\n",
-               temperature);
-  std::fprintf(out, "  -d \t\t\tTurn debug on\n");
-  std::fprintf(out, "  -s \t\t\tSymplify, i.e. do not calculate internal loops and multi loops\n");
-  std::exit(status);
-}
-
-// A whole decimal number with nothing after it.
-bool parse_int(const char* text, int& value) {
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
+// Reads the command line into the options; ends the run on -h, -? and a usage error.
 void get_arguments(int argc, char** argv) {
-  const char* prog = argc > 0 ? argv[0] : "wordmosaic";
-  bool error = false;
-  opterr = 0;
-  for (;;) {
-    optopt = 0;
-    const int option = getopt(argc, argv, ":c:f:w:t:dsh?");
-    if (option == -1) break;
-    switch (option) {
-      case 'c':
-        if (!parse_int(optarg, num_outputs) || num_outputs < 1) {
-          std::fprintf(stderr, "wordmosaic: -c needs a whole number of at least 1, not \"%s\"\n",
-                       optarg);
-          error = true;
-        }
-        break;
-      case 'f':
-        if (std::strlen(optarg) > static_cast<std::size_t>(MAX_FILE_NAME)) {
-          std::fprintf(stderr, "wordmosaic: the file name of -f is longer than %d characters\n",
-                       MAX_FILE_NAME);
-          std::exit(1);
-        }
-        std::strcpy(file_name, optarg);
-        break;
-      case 'w':
-        if (std::strcmp(optarg, "DNA") == 0) {
-          dna_or_rna = 1;
-        } else if (std::strcmp(optarg, "RNA") == 0) {
-          dna_or_rna = 0;
-        } else {
-          std::fprintf(stderr, "wordmosaic: -w takes DNA or RNA, not \"%s\"\n", optarg);
-          error = true;
-        }
-        break;
-      case 't':
-        if (!parse_int(optarg, temperature)) {
-          std::fprintf(stderr, "wordmosaic: -t needs a whole number of degrees Celsius, not \"%s\"\n",
-                       optarg);
-          error = true;
-        }
-        break;
-      case 'd':
-        debug = 1;
-        break;
-      case 's':
-        simplify = 1;
-        break;
-      case 'h':
-        usage(prog, stdout, 0);
-      case ':':
-        std::fprintf(stderr, "wordmosaic: option -%c needs a value\n", optopt);
-        error = true;
-        break;
-      default:  // '?': -? itself, or a letter that is no option
-        if (optopt == 0) usage(prog, stdout, 0);
-        if (optopt > ' ' && optopt < 127)
-          std::fprintf(stderr, "wordmosaic: unknown option -%c\n", optopt);
-        else
-          std::fprintf(stderr, "wordmosaic: unknown option (character %d)\n", optopt);
-        error = true;
-        break;
-    }
+  mosaic_options o;
+  const options_outcome outcome = try_get_arguments(argc, argv, o);
+  if (outcome.stop) {
+    std::fputs(outcome.error.c_str(), stderr);
+    std::fputs(outcome.output.c_str(), stdout);
+    std::exit(outcome.exit_status);
   }
-  if (!error && file_name[0] == '\0') {
-    std::fprintf(stderr, "wordmosaic: no words file given (-f)\n");
-    error = true;
-  }
-  if (!error && optind < argc) {
-    std::fprintf(stderr, "wordmosaic: unexpected argument \"%s\"\n", argv[optind]);
-    error = true;
-  }
-  if (error) usage(prog, stderr, 2);
+  num_outputs = o.num_outputs;
+  dna_or_rna = o.dna_or_rna;
+  temperature = o.temperature;
+  simplify = o.simplify;
+  debug = o.debug;
+  std::memcpy(file_name, o.file_name.c_str(), o.file_name.size() + 1);
 }
 
 // The directory of the running program, with a final '/'.

@@ -27,7 +27,9 @@ status structure_problem(const char* format, int value1, int value2) {
 
 void exit_with(const status& problem) {
   std::FILE* stream = problem.stream() == message_stream::standard_output ? stdout : stderr;
-  std::fputs(problem.message().c_str(), stream);
+  // Every byte: a message that quotes input may hold a NUL byte, which fputs would stop at.
+  const std::string& message = problem.message();
+  std::fwrite(message.data(), 1, message.size(), stream);
   std::exit(1);
 }
 

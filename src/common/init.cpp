@@ -236,7 +236,9 @@ class line_reader {
     if (!problem_.ok()) return false;
     std::string line;
     while (read_line(line)) {
-      if (line.empty() || std::strchr(comment_chars_, line[0]) != nullptr) continue;
+      // strchr finds the terminator too: a line that begins with a NUL byte is no comment.
+      if (line.empty() || (line[0] != '\0' && std::strchr(comment_chars_, line[0]) != nullptr))
+        continue;
       tokens.clear();
       std::size_t pos = 0;
       while (pos < line.size()) {
@@ -355,11 +357,14 @@ status check_value(const line_reader& reader, const std::vector<std::string>& to
                    double bound) {
   const std::string& token = tokens[k];
   if (token == ".") return status();
-  const std::string which = "field " + std::to_string(k + 1) + " (\"" + token + "\")";
-  if (!is_decimal_number(token)) return reader.error(which + " is not a number or \".\"");
+  auto which = [&] { return "field " + std::to_string(k + 1) + " (\"" + token + "\")"; };
+  if (!is_decimal_number(token)) return reader.error(which() + " is not a number or \".\"");
   const double x = std::strtod(token.c_str(), nullptr);
-  if (!(std::fabs(x) < bound))
-    return reader.error(which + " is out of range: its magnitude must be below " +
+  // The bound holds for the hundredths that the table keeps too: 999.9999 is read as
+  // 1000.00, and below the impossible value a number would read as ".".
+  const double hundredths = std::trunc((x < 0 ? x - 0.0001 : x + 0.0001) * 100.0);
+  if (!(std::fabs(x) < bound) || !(std::fabs(hundredths) < bound * 100.0))
+    return reader.error(which() + " is out of range: its magnitude must be below " +
                         format_bound(bound) + " kcal/mol");
   return status();
 }
@@ -457,6 +462,9 @@ status try_read_configuration_file(const char* filename) {
       if (value.size() > kMaxValue)
         return reader.error("value of " + tokens[0] + " longer than " + std::to_string(kMaxValue) +
                             " characters");
+      // The slot keeps the value as a C string: a NUL byte would cut it short unseen.
+      if (value.find('\0') != std::string::npos)
+        return reader.error("value of " + tokens[0] + " holds a NUL byte");
       values[k] = value;
       break;
     }
@@ -534,6 +542,9 @@ status try_read_tloop_file(const char* filename, hairpin_tloop* loops, int& nb_l
     if (tokens[0].size() > kMaxLoopText)
       return reader.error("loop text " + tokens[0] + " longer than " +
                           std::to_string(kMaxLoopText) + " characters");
+    // The table keeps the text as a C string: a NUL byte would cut it short unseen.
+    if (tokens[0].find('\0') != std::string::npos)
+      return reader.error("loop text holds a NUL byte");
     if (static_cast<int>(records.size()) >= capacity)
       return reader.error("more than " + std::to_string(capacity) + " special loops");
     hairpin_tloop record;
@@ -643,6 +654,8 @@ status try_read_sequence_file(const char* filename, char* sequence) {
   std::vector<std::string> tokens;
   std::string text, joined;
   while (reader.next(tokens, &text)) {
+    // The caller gets a C string: a NUL byte would cut the sequence short unseen.
+    if (text.find('\0') != std::string::npos) return reader.error("sequence line holds a NUL byte");
     if (joined.size() + text.size() > static_cast<std::size_t>(MAXSLEN))
       return reader.error("sequence longer than " + std::to_string(MAXSLEN) + " characters");
     joined += text;

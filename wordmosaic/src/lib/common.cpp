@@ -43,12 +43,11 @@ struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-[[noreturn]] void bad_words(const char* filename, int line, const std::string& problem) {
+status bad_words(const char* filename, int line, const std::string& problem) {
   if (line > 0)
-    std::fprintf(stderr, "%s, line %d: %s\n", filename, line, problem.c_str());
-  else
-    std::fprintf(stderr, "%s: %s\n", filename, problem.c_str());
-  std::exit(1);
+    return status::failure(std::string(filename) + ", line " + std::to_string(line) + ": " +
+                           problem + "\n");
+  return status::failure(std::string(filename) + ": " + problem + "\n");
 }
 
 bool only_blanks(const std::string& line) {
@@ -62,43 +61,47 @@ bool only_blanks(const std::string& line) {
 void read_words_file(const char* filename, word_pool& pool) {
   std::unique_ptr<std::FILE, file_closer> file(std::fopen(filename, "r"));
   if (!file) giveup("Cannot open file", filename);
+  exit_on_failure(try_read_words(file.get(), filename, pool));
+}
 
-  std::vector<word_index>& groups = pool.groups;
-  groups.clear();
-  nb_nucleotides = 0;
+status try_read_words(std::FILE* file, const char* filename, word_pool& pool) {
+  std::vector<word_index> groups;
+  int nucleotides = 0;
   int group = -1;
   int group_line = 0;  // line of the current group's separator
   int line_number = 0;
   std::string line;
   auto close_group = [&]() {
     if (group >= 0 && groups[group].num_words == 0)
-      bad_words(filename, group_line, "group " + std::to_string(group + 1) + " has no words");
+      return bad_words(filename, group_line, "group " + std::to_string(group + 1) + " has no words");
+    return status();
   };
 
   for (;;) {
     line.clear();
     int ch;
     bool any = false;
-    while ((ch = std::getc(file.get())) != EOF) {
+    while ((ch = std::getc(file)) != EOF) {
       any = true;
       if (ch == '\n') break;
       line.push_back(static_cast<char>(ch));
     }
-    if (std::ferror(file.get())) giveup("Cannot read file", filename);
+    if (std::ferror(file)) return system_failure("Cannot read file", filename);
     if (!any) break;
     line_number++;
     if (line.size() > static_cast<std::size_t>(MAX_LINE))
-      bad_words(filename, line_number,
-                "line longer than " + std::to_string(MAX_LINE) + " characters");
+      return bad_words(filename, line_number,
+                       "line longer than " + std::to_string(MAX_LINE) + " characters");
     if (line.empty() || line[0] == ';' || only_blanks(line)) continue;
 
     bool separator = false;
     for (std::size_t k = 0; k < 3 && k < line.size(); k++) separator |= line[k] == '*';
     if (separator) {
-      close_group();
+      const status closed = close_group();
+      if (!closed) return closed;
       if (group + 1 >= MAX_GROUPS)
-        bad_words(filename, line_number,
-                  "more than " + std::to_string(MAX_GROUPS) + " groups of words");
+        return bad_words(filename, line_number,
+                         "more than " + std::to_string(MAX_GROUPS) + " groups of words");
       group++;
       group_line = line_number;
       groups.emplace_back();
@@ -106,33 +109,33 @@ void read_words_file(const char* filename, word_pool& pool) {
     }
 
     if (group < 0)
-      bad_words(filename, line_number, "word line before the first separator line (*)");
+      return bad_words(filename, line_number, "word line before the first separator line (*)");
     std::string letters;
     for (char c : line)
       if (is_nucleotide(c)) letters.push_back(c);
     word_index& current = groups[group];
     if (letters.empty())
-      bad_words(filename, line_number, "word line without any of the letters A, C, G, T, U");
+      return bad_words(filename, line_number, "word line without any of the letters A, C, G, T, U");
     if (letters.size() > static_cast<std::size_t>(MAX_WORD_LENGTH))
-      bad_words(filename, line_number,
-                "word of " + std::to_string(letters.size()) + " letters, more than " +
-                    std::to_string(MAX_WORD_LENGTH));
+      return bad_words(filename, line_number,
+                       "word of " + std::to_string(letters.size()) + " letters, more than " +
+                           std::to_string(MAX_WORD_LENGTH));
     if (current.num_words >= MAX_WORDS)
-      bad_words(filename, line_number,
-                "more than " + std::to_string(MAX_WORDS) + " words in group " +
-                    std::to_string(group + 1));
+      return bad_words(filename, line_number,
+                       "more than " + std::to_string(MAX_WORDS) + " words in group " +
+                           std::to_string(group + 1));
     if (current.num_words == 0) {
       current.length = static_cast<short>(letters.size());
-      nb_nucleotides += current.length;
-      if (nb_nucleotides > MAX_NUCLEOTIDES)
-        bad_words(filename, line_number,
-                  "the strand of a combination would be longer than " +
-                      std::to_string(MAX_NUCLEOTIDES) + " letters");
+      nucleotides += current.length;
+      if (nucleotides > MAX_NUCLEOTIDES)
+        return bad_words(filename, line_number,
+                         "the strand of a combination would be longer than " +
+                             std::to_string(MAX_NUCLEOTIDES) + " letters");
     } else if (letters.size() < static_cast<std::size_t>(current.length)) {
-      bad_words(filename, line_number,
-                "word of " + std::to_string(letters.size()) +
-                    " letters, shorter than the first word of its group (" +
-                    std::to_string(current.length) + " letters)");
+      return bad_words(filename, line_number,
+                       "word of " + std::to_string(letters.size()) +
+                           " letters, shorter than the first word of its group (" +
+                           std::to_string(current.length) + " letters)");
     }
     letters.resize(current.length);
     std::vector<int> codes(letters.size());
@@ -142,12 +145,16 @@ void read_words_file(const char* filename, word_pool& pool) {
     current.marked.push_back(false);
     current.num_words++;
   }
-  close_group();
-  if (groups.empty()) bad_words(filename, 0, "no groups of words (a group starts with a line *)");
+  const status closed = close_group();
+  if (!closed) return closed;
+  if (groups.empty()) return bad_words(filename, 0, "no groups of words (a group starts with a line *)");
 
-  nb_groups = static_cast<int>(groups.size());
+  pool.groups.swap(groups);
+  nb_nucleotides = nucleotides;
+  nb_groups = static_cast<int>(pool.groups.size());
   nucleotides_to_words(pool);
   pool.index_codes();
+  return status();
 }
 
 void nucleotides_to_words(const word_pool& pool) {

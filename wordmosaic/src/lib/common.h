@@ -1,6 +1,9 @@
 // The words file, the position maps and the terms every word-level loop shares.
 #pragma once
 
+#include <cstdio>
+
+#include "../../../include/status.h"
 #include "../h/globals.h"
 #include "../h/structs.h"
 
@@ -9,6 +12,9 @@ namespace mosaic {
 // Reads the groups of the words file into pool and builds the position maps; a file
 // that breaks a rule or a limit ends the run with the file, the line and the problem.
 void read_words_file(const char* filename, word_pool& pool);
+// Its core on an open file: the problem (named after filename, on standard error) instead
+// of the exit. A file refused leaves pool and the position maps as they were.
+status try_read_words(std::FILE* file, const char* filename, word_pool& pool);
 void nucleotides_to_words(const word_pool& pool);
 
 // AU(x, bx, y, by): the terminal AU penalty unless the pair is C-G or G-C.
