@@ -32,7 +32,10 @@ p_energy_matrix::p_energy_matrix(int* seq, int link_position, int length)
 }
 
 void p_energy_matrix::advance_band(int j) {
-  const int first = (band_column + 1 > j - kBand + 1) ? band_column + 1 : j - kBand + 1;
+  // The first kBand columns take slots that nothing was written to since the
+  // construction, which left them INF.
+  int first = (band_column + 1 > j - kBand + 1) ? band_column + 1 : j - kBand + 1;
+  if (first < kBand) first = kBand;
   for (int column = first; column <= j; ++column) {
     int* cell = &band[column & (kBand - 1)];
     for (int i = 0; i < seqlen; ++i) cell[static_cast<std::size_t>(i) * kBand] = INF;
