@@ -95,6 +95,7 @@ void p_min_folding::allocate_space() {
 double p_min_folding::fold_sequence() {
   const int n = nb_nucleotides;
   for (int j = 0; j < n; ++j) {
+    V->begin_column(j);
     for (int i = 0; i < j; ++i) V->compute_energy(i, j);
     VM->compute_energy_WM(j);
     if (link > 0) VM->compute_energy_WM_link(j);
