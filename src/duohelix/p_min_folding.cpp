@@ -8,11 +8,11 @@
 #include "common.h"
 #include "globals.h"
 #include "loop_terms.h"
+#include "multi_loop_candidates.h"
 #include "p_alloc.h"
 #include "p_energy_matrix.h"
 #include "p_hairpin_loop.h"
 #include "p_internal_loop.h"
-#include "multi_loop_candidates.h"
 #include "p_multi_loop.h"
 #include "p_stacked_pair.h"
 
