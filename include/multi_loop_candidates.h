@@ -18,6 +18,7 @@
 #pragma once
 
 #include <type_traits>
+#include <utility>
 
 #include "energy_tables.h"
 #include "loop_terms.h"
@@ -35,12 +36,76 @@ struct least_energy {
 template <class Visit>
 constexpr bool keeps_least = std::is_same_v<std::decay_t<Visit>, least_energy>;
 
+// Whether the cells offer helix_least<junction>(i, j): the least of the helix candidates
+// 1-4 of the stretch i..j (as helices visits them) in the column being filled, worked
+// out once for the column and shared by the stretches that read it.
+template <class Cells, class = void>
+constexpr bool offers_helix_least = false;
+template <class Cells>
+constexpr bool offers_helix_least<
+    Cells, std::void_t<decltype(std::declval<const Cells&>().template helix_least<false>(0, 0))>> =
+    true;
+
+// The V term plus the stem term of the helix candidates 1-4 (loop_terms::stretch_candidate)
+// of the stretch i..j, before the multi-loop penalties: a helix over the stretch, with
+// its first, last or both end bases unpaired and dangling on it, none across the break
+// b. Inside a stretch a free end base may stay unpaired only where it may dangle, so
+// the stretches pass no break (strand_break::none()); the exterior loop passes its own.
+struct helix_sums {
+  int e[4];
+};
+template <class Cells, class Break>
+inline helix_sums helix_terms(const Cells& m, const Break& b, int i, int j) {
+  using namespace loop_terms;
+  const energy_tables& t = folding_tables;
+  const int* c = m.sequence;
+  const auto vj = m.v_column(j);
+  const auto vj1 = m.v_column(j - 1);
+  const as_stored n;
+  return {{vj[i] + stem(t, c, b, i, j, false, false, n),
+           vj[i + 1] + stem(t, c, b, i + 1, j, true, false, n),
+           vj1[i] + stem(t, c, b, i, j - 1, false, true, n),
+           vj1[i + 1] + stem(t, c, b, i + 1, j - 1, true, true, n)}};
+}
+template <class Cells>
+inline helix_sums helix_terms(const Cells& m, int i, int j) {
+  return helix_terms(m, loop_terms::strand_break::none(), i, j);
+}
+
+// Visits those candidates of WM, or of WM_link when junction is set, with their
+// penalties. The caller has left out a WM_link stretch over the break of two strands.
+template <bool junction, class Break, class Visit>
+inline void visit_helices(const Break& b, int i, int j, const helix_sums& s, Visit&& visit) {
+  using namespace loop_terms;
+  // With two strands a stretch of the loop that holds the break lies on one strand.
+  constexpr bool one_strand = junction && Break::kJunctionStretchOnOneStrand;
+  const energy_tables& t = folding_tables;
+  // Inside the loop that holds a strand end, helices and free bases cost nothing.
+  const int hp = junction ? 0 : t.misc->multi_helix_penalty;
+  const int fb = junction ? 0 : t.misc->multi_free_base_penalty;
+  // No strand end lies in the unpaired part of a stretch: base i stays unpaired only
+  // when no end follows it, base j only when none comes before it.
+  const bool i_free = one_strand || b.dangles_5(i);
+  const bool j_free = one_strand || b.dangles_3(j);
+  visit(s.e[0] + hp, helix, 0);
+  if (i_free) visit(s.e[1] + hp + fb, helix_5, 0);
+  if (j_free) visit(s.e[2] + hp + fb, helix_3, 0);
+  if (i_free && j_free) visit(s.e[3] + hp + 2 * fb, helix_53, 0);
+}
+
+template <bool junction, class Break, class Cells, class Visit>
+inline void helices(const Break& b, const Cells& m, int i, int j, Visit&& visit) {
+  visit_helices<junction>(b, i, j, helix_terms(m, i, j), visit);
+}
+
 // Candidates 1-7 (loop_terms::stretch_candidate) of the stretch i..j: of WM, or of
 // WM_link when junction is set; none for a WM_link stretch over the break of two
-// strands (Break::kJunctionStretchOnOneStrand). With all_splits false the splits k whose sides cannot both be possible (k < i + 4
-// or k > j - 5, where a side is shorter than the 5 bases of a helix) are left out: they
-// are INF plus a cell, which only counts when nothing below 800000 exists. All splits
-// are left out when skip_splits(split_least) says that none can win.
+// strands (Break::kJunctionStretchOnOneStrand). With all_splits false the splits k
+// whose sides cannot both be possible (k < i + 4 or k > j - 5, where a side is shorter
+// than the 5 bases of a helix) are left out: they are INF plus a cell, which only
+// counts when nothing below 800000 exists. All splits are left out when
+// skip_splits(split_least) says that none can win. A fill that keeps the least takes
+// the helix candidates from the cells when they offer them for the column.
 template <bool junction, class Break, class Cells, class Visit, class Skip>
 inline void stretch(const Break& b, const Cells& m, int i, int j, Visit&& visit, bool all_splits,
                     Skip&& skip_splits) {
@@ -49,26 +114,16 @@ inline void stretch(const Break& b, const Cells& m, int i, int j, Visit&& visit,
   constexpr bool one_strand = junction && Break::kJunctionStretchOnOneStrand;
   if (one_strand && b.encloses(i, j)) return;
   const energy_tables& t = folding_tables;
-  const int* c = m.sequence;
-  // Inside the loop that holds a strand end, helices and free bases cost nothing.
-  const int hp = junction ? 0 : t.misc->multi_helix_penalty;
   const int fb = junction ? 0 : t.misc->multi_free_base_penalty;
-  // No strand end lies in the unpaired part of a stretch: base i stays unpaired only
-  // when no end follows it, base j only when none comes before it, and a stretch is
-  // never split at an end (on one strand there is nothing to ask).
+  // No strand end lies in the unpaired part of a stretch (see helices), and a stretch
+  // is never split at an end (on one strand there is nothing to ask).
   const bool i_free = one_strand || b.dangles_5(i);
   const bool j_free = one_strand || b.dangles_3(j);
-  // Where a free end base may stay unpaired, it may dangle: the stem terms need not
-  // ask the break again.
-  const strand_break none = strand_break::none();
-  const auto vj = m.v_column(j);
-  const auto vj1 = m.v_column(j - 1);
-  const as_stored n;
-  visit(vj[i] + hp + stem(t, c, none, i, j, false, false, n), helix, 0);
-  if (i_free) visit(vj[i + 1] + stem(t, c, none, i + 1, j, true, false, n) + hp + fb, helix_5, 0);
-  if (j_free) visit(vj1[i] + stem(t, c, none, i, j - 1, false, true, n) + hp + fb, helix_3, 0);
-  if (i_free && j_free)
-    visit(vj1[i + 1] + stem(t, c, none, i + 1, j - 1, true, true, n) + hp + 2 * fb, helix_53, 0);
+  if constexpr (keeps_least<Visit> && offers_helix_least<Cells>) {
+    visit(m.template helix_least<junction>(i, j), helix, 0);
+  } else {
+    helices<junction>(b, m, i, j, visit);
+  }
   if (i_free) visit(m.template cell<junction>(i + 1, j) + fb, free_first, 0);
   if (j_free) visit(m.template cell<junction>(i, j - 1) + fb, free_last, 0);
   if (skip_splits(m.template split_least<junction>(i, j))) return;

@@ -34,6 +34,11 @@ class p_energy_matrix {
   std::unique_ptr<int[]> band;
   int band_column = -1;
   std::unique_ptr<int[]> possible_least;  // no energy stored in row i is below this
+  // While the fill is at column rows_least_column, visiting i = 0, 1, ...: no energy
+  // stored in the rows x to rows_least_column - 2 is below rows_least_from[x], for x
+  // past the i being filled (those rows receive their cell of the column later).
+  std::unique_ptr<int[]> rows_least_from;
+  int rows_least_column = -1;
   // The cells by column, the energies and the loop letters: (i, j) at j(j+1)/2 + i, so
   // that the exterior and multi-loop candidates read V(., j) in order.
   std::unique_ptr<int[]> energy_by_column;
@@ -79,6 +84,16 @@ class p_energy_matrix {
   // column(j)[i] is V(i, j) for i <= j (INF on the diagonal).
   const int* column(int j) const {
     return &energy_by_column[static_cast<std::size_t>(j) * (j + 1) / 2];
+  }
+  // Starts the column j of a fill that then visits i = 0, 1, ... in order: works out
+  // rows_least_from for it.
+  void begin_column(int j) {
+    int least = INF;
+    for (int x = j - 2; x >= 0; --x) {
+      if (possible_least[x] < least) least = possible_least[x];
+      rows_least_from[x] = least;
+    }
+    rows_least_column = j;
   }
   // Computes and stores V(i, j) for the minimum-free-energy fold.
   void compute_energy(int i, int j);

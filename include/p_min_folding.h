@@ -67,6 +67,9 @@ class p_min_folding {
   // visit(energy, candidate 1-4, i); only candidates whose V term is below INF.
   template <class Visit>
   void visit_W_br2(int j, Visit&& visit) const;
+  // The same for the helices from i or i + 1 alone.
+  template <class Visit>
+  void visit_W_br2_at(int j, int i, Visit&& visit) const;
 
  private:
   std::unique_ptr<char[]> joined;  // storage of sequence for two strands

@@ -42,6 +42,16 @@ class p_multi_loop {
   int ring_column[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
   std::unique_ptr<int[]> link_column;
   std::unique_ptr<int[]> inf_column;  // a column never filled: INF throughout
+  // The least helix candidate of the stretches (i, j) of the column j being filled, of
+  // WM at helix_column[i] and of WM_link at helix_column[seqlen + i]: both kinds read
+  // the same stem terms, worked out once.
+  // At helix_column[2 * seqlen + i], the least of the same sums over the helices whose
+  // pair was given an energy, or kNoHelix: what the exterior loop reads, where no free
+  // end base lies beside the break.
+  std::unique_ptr<int[]> helix_column;
+  static constexpr int kNoHelix = 2 * INF;  // above every sum with a pair below INF
+  int helix_column_of = -1;  // the column j they belong to
+  const int* exterior_helix_column() const { return &helix_column[2 * seqlen]; }
   // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
   // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
   // multi-loops that cannot beat the best candidate of a pair.
@@ -188,5 +198,18 @@ class p_multi_loop {
     int split_least(int i, int j) const {
       return m.split_least<junction>(i, j);
     }
+    // The column j is the one being filled (fill_helices(j) has run).
+    template <bool junction>
+    int helix_least(int i, int) const {
+      return m.helix_column[junction ? m.seqlen + i : i];
+    }
   };
+  // The same cells without the helices of the column: what fill_helices reads.
+  struct fill_cells_of_v {
+    const p_multi_loop& m;
+    const int* sequence;
+    const int* v_column(int j) const { return m.V->column(j); }
+  };
+  // Works out helix_column for the column j, once for both kinds.
+  void fill_helices(int j);
 };

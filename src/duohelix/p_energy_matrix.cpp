@@ -23,6 +23,7 @@ p_energy_matrix::p_energy_matrix(int* seq, int link_position, int length)
   band = p_allocate_array<int>(band_cells, "p_energy_matrix");
   for (std::size_t k = 0; k < band_cells; ++k) band[k] = INF;
   possible_least = p_allocate_array<int>(length, "p_energy_matrix");
+  rows_least_from = p_allocate_array<int>(length, "p_energy_matrix");
   const std::size_t cells = p_triangular_size(length);
   energy_by_column = p_allocate_array<int>(cells, "p_energy_matrix");
   type_by_column = p_allocate_array<char>(cells, "p_energy_matrix");
@@ -32,7 +33,10 @@ p_energy_matrix::p_energy_matrix(int* seq, int link_position, int length)
 }
 
 void p_energy_matrix::advance_band(int j) {
-  const int first = (band_column + 1 > j - kBand + 1) ? band_column + 1 : j - kBand + 1;
+  // The first kBand columns take slots that nothing was written to since the
+  // construction, which left them INF.
+  int first = (band_column + 1 > j - kBand + 1) ? band_column + 1 : j - kBand + 1;
+  if (first < kBand) first = kBand;
   for (int column = first; column <= j; ++column) {
     int* cell = &band[column & (kBand - 1)];
     for (int i = 0; i < seqlen; ++i) cell[static_cast<std::size_t>(i) * kBand] = INF;

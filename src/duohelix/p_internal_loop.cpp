@@ -103,7 +103,8 @@ class inner_pair_search {
         link_(loop.link),
         i_(i),
         j_(j),
-        best_(bound < INF ? bound : INF) {
+        best_(bound < INF ? bound : INF),
+        rows_least_(loop.V->rows_least_column == j ? loop.V->rows_least_from.get() : nullptr) {
     junction_bounds();
   }
 
@@ -168,6 +169,9 @@ class inner_pair_search {
   int best_;                   // a candidate counts when strictly below
   int least_junction5_ = INF;  // junction between i and ip
   int least_junction3_ = INF;  // junction between jp and j
+  // rows_least_[ip]: no inner pair in the rows ip to j - 2 is below it; null when the
+  // fill gives no such bound (it is not at column j in order).
+  const int* const rows_least_;
 };
 
 // The inner pairs' energies from the band of the last columns: row(ip)[jp].
@@ -199,9 +203,11 @@ void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) 
     const int branch1 = ip - i_ - 1;
     // The whole row is skipped when none of its candidates can beat the best: bulges
     // and internal loops of at least branch1 bases, and junction loops when the
-    // break lies after ip.
+    // break lies after ip. Neither bound falls with ip: when the rows from here on
+    // cannot beat the best together, none of them can.
     const int least = (cut >= ip) ? std::min(least_junction3_, loop_.least_from_size[branch1])
                                   : loop_.least_from_size[branch1];
+    if (rows_least_ && rows_least_[ip] + least >= best_) break;
     if (v_.possible_least[ip] + least >= best_) continue;
     const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
     const int row_least = v_.possible_least[ip];
@@ -238,6 +244,8 @@ void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) 
 
 template <class Rows>
 void inner_pair_search<Rows>::scan_rows_after_break(int ip_first, int ip_last) {
+  if (rows_least_ && ip_first <= ip_last && rows_least_[ip_first] + least_junction5_ >= best_)
+    return;
   for (int ip = ip_first; ip <= ip_last; ++ip) {
     if (v_.possible_least[ip] + least_junction5_ >= best_) continue;
     const int jp_first = p_internal_loop::first_jp(i_, j_, ip);

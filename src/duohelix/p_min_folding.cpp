@@ -8,6 +8,7 @@
 #include "common.h"
 #include "globals.h"
 #include "loop_terms.h"
+#include "multi_loop_candidates.h"
 #include "p_alloc.h"
 #include "p_energy_matrix.h"
 #include "p_hairpin_loop.h"
@@ -94,11 +95,13 @@ void p_min_folding::allocate_space() {
 double p_min_folding::fold_sequence() {
   const int n = nb_nucleotides;
   for (int j = 0; j < n; ++j) {
+    V->begin_column(j);
     for (int i = 0; i < j; ++i) V->compute_energy(i, j);
     VM->compute_energy_WM(j);
     if (link > 0) VM->compute_energy_WM_link(j);
+    // W reads the helix sums of the column, which the WM fill has just worked out.
+    if (j >= 1) compute_W(j);
   }
-  for (int j = 1; j < n; ++j) compute_W(j);
   const double energy = W[n - 1] / 100.0;
 
   insert_node(0, n - 1, letter(region::exterior));
@@ -113,35 +116,53 @@ double p_min_folding::fold_sequence() {
 }
 
 template <class Visit>
-void p_min_folding::visit_W_br2(int j, Visit&& visit) const {
-  using namespace loop_terms;
-  const energy_tables& t = folding_tables;
-  const int* c = int_sequence.get();
+void p_min_folding::visit_W_br2_at(int j, int i, Visit&& visit) const {
   const strand_break b{link};
-  const as_stored n;
-  const p_energy_matrix& v = *V;
-  const int* vj = v.column(j);  // vj[x] = V(x, j)
-  const int* vj1 = v.column(j - 1);
-  // A helix from h to j or j - 1 after the prefix 0..h-1; the free end bases beside it
-  // dangle on it (none across the break).
-  for (int i = 0; i <= j - 4; ++i) {
-    const int acc = (i >= 1) ? W[i - 1] : 0;
-    int e = vj[i];
-    if (e < INF) visit(e + acc + stem(t, c, b, i, j, false, false, n), helix, i);
-    e = vj[i + 1];
-    if (e < INF) visit(e + acc + stem(t, c, b, i + 1, j, true, false, n), helix_5, i);
-    e = vj1[i];
-    if (e < INF) visit(e + acc + stem(t, c, b, i, j - 1, false, true, n), helix_3, i);
-    e = vj1[i + 1];
-    if (e < INF) visit(e + acc + stem(t, c, b, i + 1, j - 1, true, true, n), helix_53, i);
-  }
+  const p_multi_loop::fill_cells_of_v cells{*VM, int_sequence.get()};
+  const int* vj = V->column(j);
+  const int* vj1 = V->column(j - 1);
+  // A helix from h to j or j - 1 after the prefix 0..h-1, h = i or i + 1; the free end
+  // bases beside it dangle on it (none across the break).
+  const int acc = (i >= 1) ? W[i - 1] : 0;
+  const multi_loop_candidates::helix_sums s = multi_loop_candidates::helix_terms(cells, b, i, j);
+  if (vj[i] < INF) visit(s.e[0] + acc, helix, i);
+  if (vj[i + 1] < INF) visit(s.e[1] + acc, helix_5, i);
+  if (vj1[i] < INF) visit(s.e[2] + acc, helix_3, i);
+  if (vj1[i + 1] < INF) visit(s.e[3] + acc, helix_53, i);
+}
+
+template <class Visit>
+void p_min_folding::visit_W_br2(int j, Visit&& visit) const {
+  for (int i = 0; i <= j - 4; ++i) visit_W_br2_at(j, i, visit);
 }
 
 int p_min_folding::compute_W_br2(int j) {
+  // The helices of the column as the stretches have them, the same as the exterior
+  // loop's where no free end base lies beside the break: not for i = link (i + 1
+  // cannot dangle), nor when j - 1 = link (j cannot).
+  if (VM->helix_column_of != j || j == link + 1) {
+    int best = INF;
+    visit_W_br2(j, [&best](int e, int, int) {
+      if (e < best) best = e;
+    });
+    return best;
+  }
+  const int* helices = VM->exterior_helix_column();
   int best = INF;
-  visit_W_br2(j, [&best](int e, int, int) {
-    if (e < best) best = e;
-  });
+  auto offer = [&](int i, int least) {
+    if (least == p_multi_loop::kNoHelix) return;
+    const int e = least + ((i >= 1) ? W[i - 1] : 0);
+    best = e < best ? e : best;
+  };
+  const int cut = (link >= 0 && link <= j - 4) ? link : j - 3;
+  for (int i = 0; i < cut; ++i) offer(i, helices[i]);
+  if (cut <= j - 4) {
+    // i = link: the helix from link + 1 has no 5' dangle.
+    visit_W_br2_at(j, cut, [&best](int e, int, int) {
+      if (e < best) best = e;
+    });
+  }
+  for (int i = cut + 1; i <= j - 4; ++i) offer(i, helices[i]);
   return best;
 }
 

@@ -32,6 +32,7 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   inf_column = p_allocate_array<int>(n, "p_multi_loop");
   for (std::size_t k = 0; k < 6 * n; ++k) ring[k] = INF;
   for (std::size_t k = 0; k < n; ++k) link_column[k] = inf_column[k] = INF;
+  helix_column = p_allocate_array<int>(3 * n, "p_multi_loop");
   WM_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_column_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
@@ -44,8 +45,38 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
 
 void p_multi_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
+void p_multi_loop::fill_helices(int j) {
+  helix_column_of = j;
+  const loop_terms::strand_break b{link};
+  const fill_cells_of_v cells{*this, sequence};
+  int* of_wm = helix_column.get();
+  int* of_link = of_wm + seqlen;
+  int* of_exterior = of_link + seqlen;
+  const int* vj = V->column(j);
+  const int* vj1 = V->column(j - 1);
+  // The stretches of WM_link over the break are never filled.
+  const int i_last = b.encloses(0, j) ? link + 1 : 0;
+  for (int i = j - 4; i >= 0; --i) {
+    const multi_loop_candidates::helix_sums sums = multi_loop_candidates::helix_terms(cells, i, j);
+    const int e0 = vj[i] < INF ? sums.e[0] : kNoHelix;
+    const int e1 = vj[i + 1] < INF ? sums.e[1] : kNoHelix;
+    const int e2 = vj1[i] < INF ? sums.e[2] : kNoHelix;
+    const int e3 = vj1[i + 1] < INF ? sums.e[3] : kNoHelix;
+    of_exterior[i] = std::min(std::min(e0, e1), std::min(e2, e3));
+    multi_loop_candidates::least_energy wm;
+    multi_loop_candidates::visit_helices<false>(b, i, j, sums, wm);
+    of_wm[i] = wm.energy;
+    if (i >= i_last) {
+      multi_loop_candidates::least_energy in_link;
+      multi_loop_candidates::visit_helices<true>(b, i, j, sums, in_link);
+      of_link[i] = in_link.energy;
+    }
+  }
+}
+
 template <bool junction>
 void p_multi_loop::fill_stretches_of(int j) {
+  if (helix_column_of != j) fill_helices(j);
   int* cells = junction ? WM_link.get() : WM.get();
   const int slot = j % 3;
   int* by_column = &ring[static_cast<std::size_t>(3 * junction + slot) * seqlen];
