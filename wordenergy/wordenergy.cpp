@@ -148,17 +148,6 @@ char complement_letter(char c) {
   }
 }
 
-bool is_word_letter(char c) { return c == 'A' || c == 'C' || c == 'G' || c == 'T'; }
-
-std::string describe_letter(char c) {
-  char text[16];
-  if (std::isprint(static_cast<unsigned char>(c)))
-    std::snprintf(text, sizeof text, "'%c'", c);
-  else
-    std::snprintf(text, sizeof text, "byte 0x%02x", static_cast<unsigned char>(c));
-  return text;
-}
-
 char* word(int i) { return &words[static_cast<size_t>(i) * (wordlen + 1)]; }
 
 [[noreturn]] void word_file_error(const std::string& what) {

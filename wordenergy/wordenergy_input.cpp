@@ -282,8 +282,6 @@ options_outcome try_parse_options(int argc, char** argv, wordenergy_options& o) 
   return outcome;
 }
 
-namespace {
-
 bool is_word_letter(char c) { return c == 'A' || c == 'C' || c == 'G' || c == 'T'; }
 
 std::string describe_letter(char c) {
@@ -294,6 +292,8 @@ std::string describe_letter(char c) {
     std::snprintf(text, sizeof text, "byte 0x%02x", static_cast<unsigned char>(c));
   return text;
 }
+
+namespace {
 
 status word_file_problem(const std::string& what) {
   return status::failure("wordenergy: " + what + "\n");

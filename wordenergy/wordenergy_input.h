@@ -39,6 +39,11 @@ struct options_outcome {
   std::string error;       // standard error, written after it
 };
 
+// Whether c is a letter of a word: A, C, G or T.
+bool is_word_letter(char c);
+// c as messages quote it: 'c' when printable, otherwise "byte 0xNN".
+std::string describe_letter(char c);
+
 // The usage text: every option on a line of its own.
 extern const char kWordenergyUsage[];
 
