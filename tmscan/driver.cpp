@@ -26,6 +26,7 @@ int DNA_LENGTH = 12;
 // Concentration of each strand, mol/L.
 double conc = 1e-07;
 
+#include "checked_output.h"
 #include "sequence_tokens.h"
 
 namespace {
@@ -34,25 +35,8 @@ using sequence_tokens::kQuoteLimit;
 using sequence_tokens::positive_integer;
 using sequence_tokens::token_reader;
 
-// Ends the run when standard output cannot be written: the results are lost.
-[[noreturn]] void output_failed(int error) {
-  std::cerr << "tmscan: cannot write standard output: "
-            << (error != 0 ? std::strerror(error) : "write error") << '\n';
-  std::exit(1);
-}
-
-// After every line of results: a failed write ends the run at once.
-void check_output() {
-  if (!std::cout || std::ferror(stdout)) output_failed(errno);
-}
-
-// Flushes and closes standard output, so that a result lost on the way is reported.
-// A descriptor that was never open held no results.
-void finish_output() {
-  std::cout.flush();
-  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
-  if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
-}
+void check_output() { checked_output::check_output("tmscan"); }
+void finish_output() { checked_output::finish_output("tmscan"); }
 
 }  // namespace
 

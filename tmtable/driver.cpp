@@ -21,6 +21,7 @@
 
 #include "TDna.h"
 
+#include "checked_output.h"
 #include "sequence_tokens.h"
 
 namespace {
@@ -37,25 +38,8 @@ using sequence_tokens::token_reader;
   std::exit(1);
 }
 
-// Ends the run when standard output cannot be written: the results are lost.
-[[noreturn]] void output_failed(int error) {
-  std::cerr << "tmtable: cannot write standard output: "
-            << (error != 0 ? std::strerror(error) : "write error") << '\n';
-  std::exit(1);
-}
-
-// After every line of results: a failed write ends the run at once.
-void check_output() {
-  if (!std::cout || std::ferror(stdout)) output_failed(errno);
-}
-
-// Flushes and closes standard output, so that a result lost on the way is reported.
-// A descriptor that was never open held no results.
-void finish_output() {
-  std::cout.flush();
-  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed(errno);
-  if (close(STDOUT_FILENO) != 0 && errno != EBADF) output_failed(errno);
-}
+void check_output() { checked_output::check_output("tmtable"); }
+void finish_output() { checked_output::finish_output("tmtable"); }
 
 }  // namespace
 
