@@ -6,25 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "init.h"
 #include "p_min_folding.h"
 
 namespace {
 
-void load_dna() {
-  static bool loaded = false;
-  if (loaded) return;
-  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-  char config[4096] = "Helixkit/params/helixkit.conf";
-  init_data(&invocation[0], config, 1, 37.0);
-  loaded = true;
-}
-
-std::string random_dna(int length) {
-  std::string s;
-  for (int k = 0; k < length; ++k) s += "ACGT"[std::rand() % 4];
-  return s;
-}
+using bench_common::load_dna;
+using bench_common::random_dna;
 
 // Folds a fixed pool of random pairs of the given lengths in turn.
 void BM_duohelix_mfe(benchmark::State& state) {

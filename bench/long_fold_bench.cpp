@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "init.h"
 #include "p_min_folding.h"
 
 namespace {
 
-void load_dna() {
-  static bool loaded = false;
-  if (loaded) return;
-  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-  char config[4096] = "Helixkit/params/helixkit.conf";
-  init_data(&invocation[0], config, 1, 37.0);
-  loaded = true;
-}
+using bench_common::load_dna;
 
 std::string random_dna(std::mt19937& generator, int length) {
   std::uniform_int_distribution<int> letter(0, 3);

@@ -10,26 +10,15 @@
 #include <vector>
 
 #include "constants.h"
+#include "bench_common.h"
 #include "init.h"
 #include "p_specific_functions.h"
 #include "p_sub_folding.h"
 
 namespace {
 
-void load_dna() {
-  static bool loaded = false;
-  if (loaded) return;
-  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-  char config[4096] = "Helixkit/params/helixkit.conf";
-  init_data(&invocation[0], config, 1, 37.0);
-  loaded = true;
-}
-
-std::string random_dna(int length) {
-  std::string s;
-  for (int k = 0; k < length; ++k) s += "ACGT"[std::rand() % 4];
-  return s;
-}
+using bench_common::load_dna;
+using bench_common::random_dna;
 
 struct pool {
   std::vector<std::string> first, second;
