@@ -218,6 +218,16 @@ int symmetric(const std::string& s1, const std::string& s2) {
   return s1 == s2 && self_complementary(s1.c_str()) ? 1 : 0;
 }
 
+// The record's strands (one, or two written S1&S2); false, with the reason in o, when the
+// record is skipped.
+bool strands_of(const record& r, const settings& s, std::vector<std::string>& strands,
+                outcome& o) {
+  std::string what;
+  if (split_strands(r.text, s.rna, strands, what)) return true;
+  o.err = problem_of(r, what);
+  return false;
+}
+
 // ---- the commands, one record each ----
 
 const std::vector<const char*> kMfeColumns = {"name",      "strand1", "strand2", "dG",
@@ -229,11 +239,7 @@ const std::vector<const char*> kTmColumns = {"name", "sequence", "Tm"};
 outcome do_mfe(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  std::string what;
-  if (!split_strands(r.text, s.rna, strands, what)) {
-    o.err = problem_of(r, what);
-    return o;
-  }
+  if (!strands_of(r, s, strands, o)) return o;
   if (strands.size() == 1) {
     std::string s1 = strands[0];
     std::vector<char> structure(s1.size() + 2);
@@ -284,11 +290,7 @@ entries make_entries(size_t count, std::vector<double>& energies) {
 outcome do_subopt(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  std::string what;
-  if (!split_strands(r.text, s.rna, strands, what)) {
-    o.err = problem_of(r, what);
-    return o;
-  }
+  if (!strands_of(r, s, strands, o)) return o;
   const bool by_number = s.range < 0;
   std::vector<double> energies;
   entries e;
@@ -342,11 +344,7 @@ outcome do_subopt(const record& r, const settings& s) {
 outcome do_eval(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  std::string what;
-  if (!split_strands(r.text, s.rna, strands, what)) {
-    o.err = problem_of(r, what);
-    return o;
-  }
+  if (!strands_of(r, s, strands, o)) return o;
   if (strands.size() != 2) {
     o.err = problem_of(r, "eval takes two strands written S1&S2");
     return o;
@@ -413,11 +411,7 @@ outcome do_eval(const record& r, const settings& s) {
 outcome do_tm(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  std::string what;
-  if (!split_strands(r.text, s.rna, strands, what)) {
-    o.err = problem_of(r, what);
-    return o;
-  }
+  if (!strands_of(r, s, strands, o)) return o;
   if (strands.size() != 1) {
     o.err = problem_of(r,
                        "tm takes one strand (its exact complement is implied); mfe gives the "
@@ -453,11 +447,7 @@ constexpr double kListedProbability = 1e-3;
 outcome do_pf(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  std::string what;
-  if (!split_strands(r.text, s.rna, strands, what)) {
-    o.err = problem_of(r, what);
-    return o;
-  }
+  if (!strands_of(r, s, strands, o)) return o;
   const bool two = strands.size() == 2;
   std::string s1 = strands[0], s2 = two ? strands[1] : std::string();
   p_partition pf(&s1[0], &s2[0]);
