@@ -26,6 +26,22 @@ enum class loop_kind : char {
 };
 constexpr char letter(loop_kind k) { return static_cast<char>(k); }
 
+// The simplified choice of a pair, hairpins and stacks only: the lower of the two, the
+// hairpin on a tie, its energy in best; none when neither lies below INF.
+inline loop_kind hairpin_or_stack(int hairpin, int stacked, int& best) {
+  best = INF;
+  loop_kind kind = loop_kind::none;
+  if (hairpin < best) {
+    best = hairpin;
+    kind = loop_kind::hairpin;
+  }
+  if (stacked < best) {
+    best = stacked;
+    kind = loop_kind::stack;
+  }
+  return kind;
+}
+
 // The regions of a backtrack, as their letters are stored in a seq_interval.
 enum class region : char {
   pair = 'V',              // (i, j) pair; decompose the loop they close

@@ -118,15 +118,7 @@ void p_energy_matrix::compute_energy_simplified(int i, int j) {
   const int hairpin = H->compute_energy(i, j);
   const int stacked = S->compute_energy(i, j);
   int best = INF;
-  loop_kind kind = loop_kind::none;
-  if (hairpin < best) {
-    best = hairpin;
-    kind = loop_kind::hairpin;
-  }
-  if (stacked < best) {
-    best = stacked;
-    kind = loop_kind::stack;
-  }
+  const loop_kind kind = loop_terms::hairpin_or_stack(hairpin, stacked, best);
   if (kind == loop_kind::none) return;  // nothing below INF
   const char type = letter(kind);
   if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
