@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_common.h"
+
 namespace {
 
 constexpr int kPairs = 20000;
@@ -37,26 +39,7 @@ const std::string& pairs_file() {
 }
 
 bool run_helixfold(const std::vector<std::string>& args, double& seconds, double& peak_mb) {
-  std::vector<char*> argv;
-  std::string program = HELIXFOLD_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  peak_mb = usage.ru_maxrss / 1024.0;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench_common::run_program(HELIXFOLD_PATH, args, seconds, peak_mb);
 }
 
 // state.range(0): the --threads value, 1 or 0 (every core).

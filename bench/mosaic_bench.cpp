@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
+
 namespace {
 
 const char* kGroups = HELIXKIT_SOURCE_DIR "/examples/groups10x4.txt";
@@ -24,26 +26,7 @@ const char* kGroups = HELIXKIT_SOURCE_DIR "/examples/groups10x4.txt";
 // Runs wordmosaic with the arguments, its output discarded; returns the wall seconds and
 // the peak memory in MB, or false when it did not exit with 0.
 bool run_wordmosaic(const std::vector<std::string>& args, double& seconds, double& peak_mb) {
-  std::vector<char*> argv;
-  std::string program = WORDMOSAIC_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  peak_mb = usage.ru_maxrss / 1024.0;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench_common::run_program(WORDMOSAIC_PATH, args, seconds, peak_mb);
 }
 
 std::vector<std::vector<std::string>> read_groups() {
