@@ -94,9 +94,13 @@ void p_min_folding::allocate_space() {
 
 double p_min_folding::fold_sequence() {
   const int n = nb_nucleotides;
+  const int* c = int_sequence.get();
   for (int j = 0; j < n; ++j) {
     V->begin_column(j);
-    for (int i = 0; i < j; ++i) V->compute_energy(i, j);
+    // Only the bases that can pair with j have a cell to compute.
+    const int cj = c[j];
+    for (int i = 0; i < j; ++i)
+      if (pairs(c[i], cj)) V->compute_energy(i, j);
     VM->compute_energy_WM(j);
     if (link > 0) VM->compute_energy_WM_link(j);
     // W reads the helix sums of the column, which the WM fill has just worked out.
