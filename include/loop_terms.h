@@ -221,7 +221,14 @@ inline int multi_loop_cost(const miscinfo& m, int helices, int unpaired) {
 }
 
 // The loop-size penalty of a hairpin ('H'), internal loop ('I') or bulge ('B').
+// Sizes up to 30 are the set's table entries, read here directly; longer loops
+// extrapolate from size 30 in the set's function.
 inline int size_penalty(const energy_tables& t, int size, char type) {
+  if (size <= 30) {
+    if (type == 'H') return t.hairpin_penalty_by_size[size];
+    if (type == 'I') return t.internal_penalty_by_size[size];
+    return t.bulge_penalty_by_size[size];
+  }
   return t.penalty_by_size(size, type);
 }
 
