@@ -26,6 +26,7 @@ class p_min_folding {
   int link;                             // last base of strand 1, -1 for one strand
   std::unique_ptr<minimum_fold[]> f;    // per-base result of the backtrack
   std::unique_ptr<int[]> W;             // W[j]: best exterior prefix 0..j
+  std::unique_ptr<int[]> partners_of;   // per base code, the positions that pair with it
   int nb_nucleotides;
   char* sequence;  // joined characters; owned (through joined) for two strands
   int self_comp;

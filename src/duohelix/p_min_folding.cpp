@@ -71,6 +71,8 @@ void p_min_folding::allocate_space() {
   f = p_allocate_array<minimum_fold>(n, "energy");
   W = p_allocate_array<int>(n, "energy");
   int_sequence = p_allocate_array<int>(n, "energy");
+  // Room for every base in each code's list and its end mark.
+  partners_of = p_allocate_array<int>(4 * (static_cast<std::size_t>(n) + 1), "energy");
   for (int k = 0; k < n; ++k) {
     W[k] = 0;
     int_sequence[k] = nuc_to_int(sequence[k]);
@@ -95,12 +97,19 @@ void p_min_folding::allocate_space() {
 double p_min_folding::fold_sequence() {
   const int n = nb_nucleotides;
   const int* c = int_sequence.get();
+  // partners_of[x * (n + 1) + k] is the k-th position, in order, whose base pairs with
+  // the code x, n after the last: the cells of column j to compute are those of the
+  // bases that pair with j.
+  const int stride = n + 1;
+  int count[4] = {0, 0, 0, 0};
+  for (int p = 0; p < n; ++p)
+    for (int x = 0; x < 4; ++x)
+      if (pairs(x, c[p])) partners_of[x * stride + count[x]++] = p;
+  for (int x = 0; x < 4; ++x) partners_of[x * stride + count[x]] = n;
   for (int j = 0; j < n; ++j) {
     V->begin_column(j);
-    // Only the bases that can pair with j have a cell to compute.
-    const int cj = c[j];
-    for (int i = 0; i < j; ++i)
-      if (pairs(c[i], cj)) V->compute_energy(i, j);
+    const int* partner = &partners_of[c[j] * stride];
+    for (int k = 0; partner[k] < j; ++k) V->compute_energy(partner[k], j);
     VM->compute_energy_WM(j);
     if (link > 0) VM->compute_energy_WM_link(j);
     // W reads the helix sums of the column, which the WM fill has just worked out.
