@@ -1,7 +1,9 @@
 // Stacked pair of two joined strands: the pair (i, j) directly on (i+1, j-1).
 #pragma once
 
-class p_energy_matrix;
+#include "energy_tables.h"
+#include "loop_energies.h"
+#include "p_energy_matrix.h"
 
 class p_stacked_pair {
  public:
@@ -25,3 +27,13 @@ class p_stacked_pair {
   // Enthalpy of the stack alone.
   static int get_enthalpy(int i, int j, int* sequence, int link);
 };
+
+// Inline: the fill asks for every pair.
+inline int p_stacked_pair::get_loop_energy(int i, int j) const {
+  return loop_energies::stack(folding_tables, i, j, sequence, loop_terms::strand_break{link});
+}
+
+inline int p_stacked_pair::compute_energy(int i, int j) {
+  if (i + 1 >= j - 1) return INF;
+  return get_loop_energy(i, j) + V->get_energy(i + 1, j - 1);
+}

@@ -12,15 +12,6 @@ p_stacked_pair::p_stacked_pair(int* seq, int link_position, int length)
 
 void p_stacked_pair::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
-int p_stacked_pair::compute_energy(int i, int j) {
-  if (i + 1 >= j - 1) return INF;
-  return get_loop_energy(i, j) + V->get_energy(i + 1, j - 1);
-}
-
-int p_stacked_pair::get_loop_energy(int i, int j) const {
-  return loop_energies::stack(folding_tables, i, j, sequence, strand_break{link});
-}
-
 int p_stacked_pair::get_energy(int i, int j, int* sequence, int link) {
   return loop_energies::stack(evaluation_tables, i, j, sequence, strand_break{link});
 }
