@@ -368,9 +368,7 @@ void p_min_folding::print_result() {
   std::printf("%s\n", structure.get());
 }
 
-void p_min_folding::return_structure(char* out) {
-  std::strcpy(out, structure.get());
-}
+void p_min_folding::return_structure(char* out) { std::strcpy(out, structure.get()); }
 
 double duohelix_mfe(char* sequence1, char* sequence2, char* structure) {
   p_min_folding fold(sequence1, sequence2);
