@@ -109,7 +109,11 @@ double p_min_folding::fold_sequence() {
   for (int j = 0; j < n; ++j) {
     V->begin_column(j);
     const int* partner = &partners_of[c[j] * stride];
-    for (int k = 0; partner[k] < j; ++k) V->compute_energy(partner[k], j);
+    // A pair of bases less than four apart on one strand closes no loop (a hairpin needs
+    // three unpaired bases, and every other loop a pair inside): only the pairs over the
+    // break are asked so close.
+    const int last = (link >= 0 && link < j && link > j - 4) ? link : j - 4;
+    for (int k = 0; partner[k] <= last; ++k) V->compute_energy(partner[k], j);
     VM->compute_energy_WM(j);
     if (link > 0) VM->compute_energy_WM_link(j);
     // W reads the helix sums of the column, which the WM fill has just worked out.
