@@ -165,21 +165,30 @@ int p_min_folding::compute_W_br2(int j) {
     return best;
   }
   const int* helices = VM->exterior_helix_column();
+  // Where no helix is present the column holds kNoHelix (or more): with the prefix
+  // W[i - 1] added it stays above INF, and in any case above W[i - 1] >= W[j - 1], so it
+  // never sets W[j]. No test per i is needed.
+  const int* w = W.get();
   int best = INF;
-  auto offer = [&](int i, int least) {
-    if (least == p_multi_loop::kNoHelix) return;
-    const int e = least + ((i >= 1) ? W[i - 1] : 0);
-    best = e < best ? e : best;
+  auto offer_from = [&](int first, int end) {
+    if (first == 0 && first < end) {
+      best = helices[0] < best ? helices[0] : best;
+      first = 1;
+    }
+    for (int i = first; i < end; ++i) {
+      const int e = helices[i] + w[i - 1];
+      best = e < best ? e : best;
+    }
   };
   const int cut = (link >= 0 && link <= j - 4) ? link : j - 3;
-  for (int i = 0; i < cut; ++i) offer(i, helices[i]);
+  offer_from(0, cut);
   if (cut <= j - 4) {
     // i = link: the helix from link + 1 has no 5' dangle.
     visit_W_br2_at(j, cut, [&best](int e, int, int) {
       if (e < best) best = e;
     });
   }
-  for (int i = cut + 1; i <= j - 4; ++i) offer(i, helices[i]);
+  offer_from(cut + 1, j - 3);
   return best;
 }
 
