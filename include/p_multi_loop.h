@@ -44,14 +44,29 @@ class p_multi_loop {
   std::unique_ptr<int[]> inf_column;  // a column never filled: INF throughout
   // The least helix candidate of the stretches (i, j) of the column j being filled, of
   // WM at helix_column[i] and of WM_link at helix_column[seqlen + i]: both kinds read
-  // the same stem terms, worked out once.
-  // At helix_column[2 * seqlen + i], the least of the same sums over the helices whose
-  // pair was given an energy, or kNoHelix: what the exterior loop reads, where no free
-  // end base lies beside the break.
+  // the same stem sums, worked out once. Only the helices whose pair was given an
+  // energy (V below INF) count, each absent one is kNoHelix: where none is present the
+  // value lies above kAcceptLimit but is not the exact impossible sum, which the fill
+  // works out from the cells when the stretch has no possible candidate at all.
+  // The WM_link value, the least of the four sums without penalties, is also what the
+  // exterior loop reads (kNoHelix when none of the four helices is present), where no
+  // free end base lies beside the break.
   std::unique_ptr<int[]> helix_column;
   static constexpr int kNoHelix = 2 * INF;  // above every sum with a pair below INF
   int helix_column_of = -1;  // the column j they belong to
-  const int* exterior_helix_column() const { return &helix_column[2 * seqlen]; }
+  const int* exterior_helix_column() const { return &helix_column[seqlen]; }
+  // The sums V(p, x) + stem term of the helix (p, x) of column x, in slot x % 2, for
+  // the four ways a helix candidate leaves its end bases free (kStemPlain: neither,
+  // kStem5: p - 1 dangles, kStem3: x + 1 dangles, kStem53: both); kNoHelix where V is
+  // not below INF or the free base does not exist. stem_sums_of[slot] names the column.
+  enum stem_kind { kStemPlain = 0, kStem5 = 1, kStem3 = 2, kStem53 = 3 };
+  std::unique_ptr<int[]> stem_sums;  // 2 slots x 4 kinds x seqlen
+  int stem_sums_of[2] = {-1, -1};
+  const int* stem_sums_row(int x, stem_kind kind) const {
+    return &stem_sums[static_cast<std::size_t>(4 * (x & 1) + kind) * seqlen];
+  }
+  // Works out the stem sums of column x (its V column complete).
+  void fill_stem_sums(int x);
   // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
   // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
   // multi-loops that cannot beat the best candidate of a pair.
@@ -176,11 +191,12 @@ class p_multi_loop {
                     : WM_row_least[i] + WM_column_least[j];
   }
 
-  // The cells as the fill reads them: the same, but the columns from its copies.
-  struct fill_cells {
+  // The cells as the fill reads them: the same, but the columns from its copies. The
+  // helix candidates are worked out from V and the stem terms, exactly.
+  struct exact_cells {
     const p_multi_loop& m;
     const int* sequence;
-    explicit fill_cells(const p_multi_loop& loops) : m(loops), sequence(loops.sequence) {}
+    explicit exact_cells(const p_multi_loop& loops) : m(loops), sequence(loops.sequence) {}
     const int* v_column(int j) const { return m.V->column(j); }
     template <bool junction>
     const int* row(int i) const {
@@ -198,7 +214,13 @@ class p_multi_loop {
     int split_least(int i, int j) const {
       return m.split_least<junction>(i, j);
     }
-    // The column j is the one being filled (fill_helices(j) has run).
+  };
+  // The same with the least helix candidate of the column being filled (fill_helices(j)
+  // has run) read from helix_column: exact when it is below kAcceptLimit, above it
+  // otherwise; a stretch with no possible candidate at all is worked out again with
+  // exact_cells.
+  struct fill_cells : exact_cells {
+    using exact_cells::exact_cells;
     template <bool junction>
     int helix_least(int i, int) const {
       return m.helix_column[junction ? m.seqlen + i : i];

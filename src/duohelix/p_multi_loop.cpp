@@ -32,7 +32,9 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   inf_column = p_allocate_array<int>(n, "p_multi_loop");
   for (std::size_t k = 0; k < 6 * n; ++k) ring[k] = INF;
   for (std::size_t k = 0; k < n; ++k) link_column[k] = inf_column[k] = INF;
-  helix_column = p_allocate_array<int>(3 * n, "p_multi_loop");
+  helix_column = p_allocate_array<int>(2 * n, "p_multi_loop");
+  stem_sums = p_allocate_array<int>(8 * n, "p_multi_loop");
+  for (std::size_t k = 0; k < 8 * n; ++k) stem_sums[k] = kNoHelix;
   WM_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_column_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
@@ -45,32 +47,91 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
 
 void p_multi_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
+void p_multi_loop::fill_stem_sums(int x) {
+  const int slot = x & 1;
+  stem_sums_of[slot] = x;
+  const std::size_t n = static_cast<std::size_t>(seqlen);
+  int* plain = &stem_sums[(4 * slot + kStemPlain) * n];
+  int* with5 = &stem_sums[(4 * slot + kStem5) * n];
+  int* with3 = &stem_sums[(4 * slot + kStem3) * n];
+  int* with53 = &stem_sums[(4 * slot + kStem53) * n];
+  const energy_tables& t = folding_tables;
+  const int* c = sequence;
+  // Inside a stretch a free end base dangles (see multi_loop_candidates::helix_terms).
+  const strand_break none = strand_break::none();
+  const as_stored count;
+  const int* v = V->column(x);
+  // The stem term of a helix (p, x) with free end bases is its plain term (the
+  // terminal AU penalty) plus the dangle of each: they add up.
+  auto sums = [&](int p, bool previous_exists, bool next_exists) {
+    const int e = v[p];
+    if (e >= INF) {
+      plain[p] = with5[p] = with3[p] = with53[p] = kNoHelix;
+      return;
+    }
+    const int base = e + stem(t, c, none, p, x, false, false, count);
+    const int d5 = previous_exists ? stem_dangles(t, c, none, p, x, true, false, count) : 0;
+    const int d3 = next_exists ? stem_dangles(t, c, none, p, x, false, true, count) : 0;
+    plain[p] = base;
+    with5[p] = previous_exists ? base + d5 : kNoHelix;
+    with3[p] = next_exists ? base + d3 : kNoHelix;
+    with53[p] = previous_exists && next_exists ? base + d5 + d3 : kNoHelix;
+  };
+  // The helices (p, x) that a stretch of column x or x + 1 may hold: p <= x - 2.
+  if (x < 2) return;
+  const bool next_exists = x + 1 < seqlen;
+  sums(0, false, next_exists);
+  if (next_exists) {
+    for (int p = 1; p <= x - 2; ++p) sums(p, true, true);
+  } else {
+    for (int p = 1; p <= x - 2; ++p) sums(p, true, false);
+  }
+}
+
 void p_multi_loop::fill_helices(int j) {
   helix_column_of = j;
-  const loop_terms::strand_break b{link};
-  const fill_cells_of_v cells{*this, sequence};
-  int* of_wm = helix_column.get();
-  int* of_link = of_wm + seqlen;
-  int* of_exterior = of_link + seqlen;
-  const int* vj = V->column(j);
-  const int* vj1 = V->column(j - 1);
-  // The stretches of WM_link over the break are never filled.
-  const int i_last = b.encloses(0, j) ? link + 1 : 0;
-  for (int i = j - 4; i >= 0; --i) {
-    const multi_loop_candidates::helix_sums sums = multi_loop_candidates::helix_terms(cells, i, j);
-    const int e0 = vj[i] < INF ? sums.e[0] : kNoHelix;
-    const int e1 = vj[i + 1] < INF ? sums.e[1] : kNoHelix;
-    const int e2 = vj1[i] < INF ? sums.e[2] : kNoHelix;
-    const int e3 = vj1[i + 1] < INF ? sums.e[3] : kNoHelix;
-    of_exterior[i] = std::min(std::min(e0, e1), std::min(e2, e3));
-    multi_loop_candidates::least_energy wm;
-    multi_loop_candidates::visit_helices<false>(b, i, j, sums, wm);
-    of_wm[i] = wm.energy;
-    if (i >= i_last) {
-      multi_loop_candidates::least_energy in_link;
-      multi_loop_candidates::visit_helices<true>(b, i, j, sums, in_link);
-      of_link[i] = in_link.energy;
-    }
+  if (j >= 1 && stem_sums_of[(j - 1) & 1] != j - 1) fill_stem_sums(j - 1);
+  if (stem_sums_of[j & 1] != j) fill_stem_sums(j);
+  if (j < 4) return;
+  const strand_break b{link};
+  const miscinfo& costs = *folding_tables.misc;
+  // The helix (i, j), (i + 1, j), (i, j - 1) or (i + 1, j - 1) of the stretch (i, j).
+  const int* plain = stem_sums_row(j, kStemPlain);
+  const int* with5 = stem_sums_row(j, kStem5);
+  const int* with3 = stem_sums_row(j - 1, kStem3);
+  const int* with53 = stem_sums_row(j - 1, kStem53);
+  int* __restrict of_wm = helix_column.get();
+  int* __restrict of_link = of_wm + seqlen;
+  // The candidates of multi_loop_candidates::visit_helices: in a regular multi-loop
+  // each helix and free base pays its penalty, and base j stays unpaired only when the
+  // break does not come before it (a left-out candidate is kNoHelix or more); inside
+  // the loop that holds the break both end bases of a stretch may stay unpaired, free.
+  const int hp = costs.multi_helix_penalty;
+  const int fb = costs.multi_free_base_penalty;
+  const bool j_free = b.dangles_3(j);
+  const int with3_terms = j_free ? hp + fb : kNoHelix;
+  const int with53_terms = j_free ? hp + 2 * fb : kNoHelix;
+  for (int i = 0; i <= j - 4; ++i) {
+    const int e0 = plain[i];
+    const int e1 = with5[i + 1];
+    const int e2 = with3[i];
+    const int e3 = with53[i + 1];
+    const int least01 = e0 < e1 ? e0 : e1;
+    const int least23 = e2 < e3 ? e2 : e3;
+    of_link[i] = least01 < least23 ? least01 : least23;
+    const int m0 = e0 + hp;
+    const int m1 = e1 + hp + fb;
+    const int m2 = e2 + with3_terms;
+    const int m3 = e3 + with53_terms;
+    const int m01 = m0 < m1 ? m0 : m1;
+    const int m23 = m2 < m3 ? m2 : m3;
+    of_wm[i] = m01 < m23 ? m01 : m23;
+  }
+  // The break follows base link: a stretch from it never leaves it unpaired.
+  if (link >= 0 && link <= j - 4) {
+    const int m0 = plain[link] + hp;
+    const int m2 = with3[link] + with3_terms;
+    of_wm[link] = m0 < m2 ? m0 : m2;
   }
 }
 
@@ -83,6 +144,7 @@ void p_multi_loop::fill_stretches_of(int j) {
   for (int i = j < 3 ? 0 : j - 3; i <= j; ++i) by_column[i] = INF;
   ring_column[junction][slot] = j;
   const fill_cells fill(*this);
+  const exact_cells exact(*this);
   const loop_terms::strand_break b{link};
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
   int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
@@ -95,9 +157,10 @@ void p_multi_loop::fill_stretches_of(int j) {
     // which are all the cells the splits read.
     auto cannot_win = [&least](int bound) { return bound >= least.energy; };
     multi_loop_candidates::stretch<junction>(b, fill, i, j, least, false, cannot_win);
-    // Nothing possible: the exact least, over every split.
+    // Nothing possible: the exact least, over every split and with the helices' own
+    // impossible sums.
     if (least.energy > loop_terms::kAcceptLimit) {
-      multi_loop_candidates::stretch<junction>(b, fill, i, j, least, true,
+      multi_loop_candidates::stretch<junction>(b, exact, i, j, least, true,
                                                [](int) { return false; });
     }
     const int best = least.energy;
