@@ -133,10 +133,16 @@ inline void stretch(const Break& b, const Cells& m, int i, int j, Visit&& visit,
   const int k_end = all_splits ? j : j - 4;
   if constexpr (keeps_least<Visit>) {
     int best = visit.energy;
-    b.for_each_unbroken(k_first, k_end, [&](int k) {
+    auto offer = [&](int k) {
       const int e = row[k] + column[k + 1];
       best = e < best ? e : best;
-    });
+    };
+    if constexpr (one_strand) {
+      // The break lies outside a stretch on one strand: no split meets it.
+      for (int k = k_first; k < k_end; ++k) offer(k);
+    } else {
+      b.for_each_unbroken(k_first, k_end, offer);
+    }
     visit.energy = best;
   } else {
     b.for_each_unbroken(k_first, k_end, [&](int k) { visit(row[k] + column[k + 1], split, k); });

@@ -33,13 +33,18 @@ class p_multi_loop {
   // link_row_start[i] + k. A stretch over the junction is INF.
   std::unique_ptr<int[]> WM_link;
   std::unique_ptr<int[]> link_row_start;
-  // Columns j, j-1 and j-2 of WM and of WM_link while the fill is at column j, in
-  // slot x % 3 of column x (ring_column names the column a slot holds), and column
+  // Columns j to j-3 of WM and of WM_link while the fill is at column j, in slot
+  // x % kRingSlots of column x (ring_column names the column a slot holds), and column
   // link of WM_link, which the loop that holds the junction reads to the end: the
   // splits and the multi-loops read a row and a column each, both in order. Every
   // other column is read from the rows, which only the backtrack does.
-  std::unique_ptr<int[]> ring;  // 2 kinds x 3 slots x seqlen
-  int ring_column[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  static constexpr int kRingSlots = 4;
+  std::unique_ptr<int[]> ring;  // 2 kinds x kRingSlots slots x seqlen
+  int ring_column[2][kRingSlots] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+  // Beside each column of the ring, the least of its cells (x, j) from row x down, at
+  // x of the slot's seqlen + 2 entries (INF past the last stretch of the column), for
+  // the bounds of the splits that join a stretch of the column to a shorter one.
+  std::unique_ptr<int[]> ring_suffix_least;  // 2 kinds x kRingSlots slots x (seqlen + 2)
   std::unique_ptr<int[]> link_column;
   std::unique_ptr<int[]> inf_column;  // a column never filled: INF throughout
   // The least helix candidate of the stretches (i, j) of the column j being filled, of
@@ -74,6 +79,23 @@ class p_multi_loop {
   std::unique_ptr<int[]> WM_column_least;
   std::unique_ptr<int[]> WM_link_row_least;
   std::unique_ptr<int[]> WM_link_column_least;
+  // No cell (i, k) of WM (of WM_link) is below WM_split_row_least[i]
+  // (WM_link_split_row_least[i]) for k up to the column filled last minus 4: the row
+  // part of the splits, which leave a stretch of 5 bases or more on the other side.
+  std::unique_ptr<int[]> WM_split_row_least;
+  std::unique_ptr<int[]> WM_link_split_row_least;
+  // No regular multi-loop pays less for its closing pair, its dangles and their free
+  // bases than regular_closing_least (from the tables, set at construction).
+  int regular_closing_least = 0;
+  // The least of the column x of the ring from row `from` down; column_least of x when
+  // the ring does not hold it (a bound all the same).
+  template <bool junction>
+  int column_least_from(int x, int from) const {
+    const int slot = x & (kRingSlots - 1);
+    if (ring_column[junction][slot] != x) return (junction ? WM_link_column_least : WM_column_least)[x];
+    return ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2) +
+                             from];
+  }
 
   p_multi_loop(int* seq, int link, int length);
   ~p_multi_loop() = default;
@@ -124,9 +146,9 @@ class p_multi_loop {
   template <bool junction>
   const int* fill_column(int j) const {
     if (junction && j == link) return link_column.get();
-    const int slot = j % 3;
+    const int slot = j & (kRingSlots - 1);
     if (ring_column[junction][slot] != j) return inf_column.get();
-    return &ring[static_cast<std::size_t>(3 * junction + slot) * seqlen];
+    return &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
   }
 
   // Candidates 1-7 (loop_terms::stretch_candidate) of WM(i, j), or of WM_link(i, j) when

@@ -7,6 +7,39 @@
 
 using namespace loop_terms;
 
+namespace {
+
+// The cells as the fill of the column j reads them while it fills that column (as
+// Cells reads them otherwise): filling[x] is the stretch (x, j), filled so far for the
+// rows after the one being filled (INF where no stretch lies), suffix_least[x] the
+// least of them from row x down. The bound of the splits of a stretch (i, j) is that of
+// the splits the fill visits when it leaves out the impossible ones (k from i + 4 to
+// j - 5): a row cell (i, k) with k <= j - 5 and a column cell from row i + 5 down.
+template <class Cells>
+struct filling_column : Cells {
+  const int* filling;
+  const int* suffix_least;
+  const int* split_row_least;
+  int j;
+  filling_column(const p_multi_loop& loops, const int* column_j, const int* suffix,
+                 const int* row_least, int column)
+      : Cells(loops), filling(column_j), suffix_least(suffix), split_row_least(row_least), j(column) {}
+  template <bool junction>
+  int split_least(int x, int y) const {
+    return y == j ? split_row_least[x] + suffix_least[x + 5] : Cells::template split_least<junction>(x, y);
+  }
+  template <bool junction>
+  const int* column(int x) const {
+    return x == j ? filling : Cells::template column<junction>(x);
+  }
+  template <bool junction>
+  int cell(int x, int y) const {
+    return y == j ? filling[x] : Cells::template cell<junction>(x, y);
+  }
+};
+
+}  // namespace
+
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
     : sequence(seq), seqlen(length), link(link_position) {
   index = p_triangular_index(length, "p_multi_loop");
@@ -27,10 +60,12 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
     start += (i < first ? first : length) - i;
   }
   const std::size_t n = static_cast<std::size_t>(length);
-  ring = p_allocate_array<int>(6 * n, "p_multi_loop");
+  ring = p_allocate_array<int>(2 * kRingSlots * n, "p_multi_loop");
+  ring_suffix_least = p_allocate_array<int>(2 * kRingSlots * (n + 2), "p_multi_loop");
+  for (std::size_t k = 0; k < 2 * kRingSlots * (n + 2); ++k) ring_suffix_least[k] = INF;
   link_column = p_allocate_array<int>(n, "p_multi_loop");
   inf_column = p_allocate_array<int>(n, "p_multi_loop");
-  for (std::size_t k = 0; k < 6 * n; ++k) ring[k] = INF;
+  for (std::size_t k = 0; k < 2 * kRingSlots * n; ++k) ring[k] = INF;
   for (std::size_t k = 0; k < n; ++k) link_column[k] = inf_column[k] = INF;
   helix_column = p_allocate_array<int>(2 * n, "p_multi_loop");
   stem_sums = p_allocate_array<int>(8 * n, "p_multi_loop");
@@ -39,10 +74,23 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   WM_column_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_column_least = p_allocate_array<int>(length, "p_multi_loop");
+  WM_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
+  WM_link_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
   for (int k = 0; k < length; ++k) {
     WM_row_least[k] = WM_column_least[k] = INF;
     WM_link_row_least[k] = WM_link_column_least[k] = INF;
+    WM_split_row_least[k] = WM_link_split_row_least[k] = INF;
   }
+  const energy_tables& t = folding_tables;
+  const miscinfo& costs = *t.misc;
+  int least_dangle = 0;
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b)
+      for (int c = 0; c < 4; ++c)
+        least_dangle = std::min({least_dangle, t.dangle_top[a][b][c], t.dangle_bot[a][b][c]});
+  const int dangle_terms = least_dangle + costs.multi_free_base_penalty;
+  regular_closing_least = multi_loop_cost(costs, 1, 0) + std::min(0, costs.terminal_AU_penalty) +
+                          std::min({0, dangle_terms, 2 * dangle_terms});
 }
 
 void p_multi_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
@@ -139,19 +187,26 @@ template <bool junction>
 void p_multi_loop::fill_stretches_of(int j) {
   if (helix_column_of != j) fill_helices(j);
   int* cells = junction ? WM_link.get() : WM.get();
-  const int slot = j % 3;
-  int* by_column = &ring[static_cast<std::size_t>(3 * junction + slot) * seqlen];
+  const int slot = j & (kRingSlots - 1);
+  int* by_column = &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
+  int* suffix_least =
+      &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2)];
   for (int i = j < 3 ? 0 : j - 3; i <= j; ++i) by_column[i] = INF;
+  for (int i = j < 3 ? 0 : j - 3; i <= j + 1; ++i) suffix_least[i] = INF;
   ring_column[junction][slot] = j;
-  const fill_cells fill(*this);
-  const exact_cells exact(*this);
   const loop_terms::strand_break b{link};
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
   int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
+  int* split_row_least = junction ? WM_link_split_row_least.get() : WM_split_row_least.get();
+  const filling_column<fill_cells> fill(*this, by_column, suffix_least, split_row_least, j);
+  const filling_column<exact_cells> exact(*this, by_column, suffix_least, split_row_least, j);
   // A stretch of WM_link lies on one strand.
   const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
-  for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = INF;
+  for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
   for (int i = j - 4; i >= i_last; --i) {
+    // The row part of the splits gains the cell (i, j - 4).
+    const int* row = junction ? WM_link_row(i) : WM_row(i);
+    if (row[j - 4] < split_row_least[i]) split_row_least[i] = row[j - 4];
     multi_loop_candidates::least_energy least;
     // Row i and column j are filled for the columns before j and the rows after i,
     // which are all the cells the splits read.
@@ -170,6 +225,7 @@ void p_multi_loop::fill_stretches_of(int j) {
       cells[index[i] + j - i] = best;
     }
     by_column[i] = best;
+    suffix_least[i] = best < suffix_least[i + 1] ? best : suffix_least[i + 1];
     if (junction && j == link) link_column[i] = best;
     if (best < row_least[i]) row_least[i] = best;
     if (best < column_least[j]) column_least[j] = best;
@@ -194,14 +250,17 @@ int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
   // The closing helix pays one helix penalty and its terminal AU penalty.
   const int closing = multi_loop_cost(m, 1, 0) + terminal_au(m, c[i], c[j]);
   if (bound < INF) {
-    // A stretch from row i+1 or i+2, one ending in column j-1 or j-2, and the
-    // dangles with their free bases.
+    // The splits k run from i + 4 to j - 5: a row cell up to column j - 5 from row
+    // i + 1 or i + 2, a column cell from row i + 5 down of column j - 1 or j - 2.
+    const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
+    const int second =
+        std::min(column_least_from<false>(j - 1, i + 5), column_least_from<false>(j - 2, i + 5));
+    if (first + second + regular_closing_least >= bound) return bound;
+    // The same with the closing pair's own dangles and their free bases.
     const int dt = dangle_3(t, c, j, i);
     const int db = dangle_5(t, c, j, i);
     const int fb = m.multi_free_base_penalty;
     const int extra = std::min({0, dt + fb, db + fb, dt + db + 2 * fb});
-    const int first = std::min(WM_row_least[i + 1], WM_row_least[i + 2]);
-    const int second = std::min(WM_column_least[j - 1], WM_column_least[j - 2]);
     if (first + second + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
