@@ -38,6 +38,18 @@ struct filling_column : Cells {
   }
 };
 
+// The least of the stretch (i, j) over every candidate, from the least of some of them
+// (above kAcceptLimit: the rare stretch with no possible candidate), out of the fill's
+// way.
+template <bool junction, class Cells>
+[[gnu::noinline]] int exact_stretch(const Cells& cells, int i, int j, int least_so_far) {
+  multi_loop_candidates::least_energy least;
+  least.energy = least_so_far;
+  multi_loop_candidates::stretch<junction>(strand_break{cells.m.link}, cells, i, j, least, true,
+                                           [](int) { return false; });
+  return least.energy;
+}
+
 }  // namespace
 
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
@@ -186,7 +198,6 @@ void p_multi_loop::fill_helices(int j) {
 template <bool junction>
 void p_multi_loop::fill_stretches_of(int j) {
   if (helix_column_of != j) fill_helices(j);
-  int* cells = junction ? WM_link.get() : WM.get();
   const int slot = j & (kRingSlots - 1);
   int* by_column = &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
   int* suffix_least =
@@ -203,9 +214,11 @@ void p_multi_loop::fill_stretches_of(int j) {
   // A stretch of WM_link lies on one strand.
   const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
   for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
+  // Column j is read only from its copies while it is filled (filling_column).
+  int least_of_column = column_least[j];
   for (int i = j - 4; i >= i_last; --i) {
+    int* row = junction ? &WM_link[link_row_start[i]] : &WM[index[i] - i];
     // The row part of the splits gains the cell (i, j - 4).
-    const int* row = junction ? WM_link_row(i) : WM_row(i);
     if (row[j - 4] < split_row_least[i]) split_row_least[i] = row[j - 4];
     multi_loop_candidates::least_energy least;
     // Row i and column j are filled for the columns before j and the rows after i,
@@ -214,22 +227,16 @@ void p_multi_loop::fill_stretches_of(int j) {
     multi_loop_candidates::stretch<junction>(b, fill, i, j, least, false, cannot_win);
     // Nothing possible: the exact least, over every split and with the helices' own
     // impossible sums.
-    if (least.energy > loop_terms::kAcceptLimit) {
-      multi_loop_candidates::stretch<junction>(b, exact, i, j, least, true,
-                                               [](int) { return false; });
-    }
+    if (least.energy > loop_terms::kAcceptLimit) least.energy = exact_stretch<junction>(exact, i, j, least.energy);
     const int best = least.energy;
-    if (junction) {
-      cells[link_row_start[i] + j] = best;
-    } else {
-      cells[index[i] + j - i] = best;
-    }
+    row[j] = best;
     by_column[i] = best;
     suffix_least[i] = best < suffix_least[i + 1] ? best : suffix_least[i + 1];
     if (junction && j == link) link_column[i] = best;
     if (best < row_least[i]) row_least[i] = best;
-    if (best < column_least[j]) column_least[j] = best;
+    least_of_column = best < least_of_column ? best : least_of_column;
   }
+  column_least[j] = least_of_column;
 }
 
 template void p_multi_loop::fill_stretches_of<false>(int j);
