@@ -13,20 +13,30 @@ namespace {
 // Cells reads them otherwise): filling[x] is the stretch (x, j), filled so far for the
 // rows after the one being filled (INF where no stretch lies), suffix_least[x] the
 // least of them from row x down. The bound of the splits of a stretch (i, j) is that of
-// the splits the fill visits when it leaves out the impossible ones (k from i + 4 to
-// j - 5): a row cell (i, k) with k <= j - 5 and a column cell from row i + 5 down.
-template <class Cells>
+// the splits the fill visits (with all_splits, every k from i to j - 1: a cell of row i
+// and one of column j below row i, each INF where none is filled; without, k from
+// i + 4 to j - 5: a row cell (i, k) with k <= j - 5 and a column cell from row i + 5
+// down).
+template <class Cells, bool all_splits>
 struct filling_column : Cells {
   const int* filling;
   const int* suffix_least;
   const int* split_row_least;
+  const int* row_least;
   int j;
   filling_column(const p_multi_loop& loops, const int* column_j, const int* suffix,
-                 const int* row_least, int column)
-      : Cells(loops), filling(column_j), suffix_least(suffix), split_row_least(row_least), j(column) {}
+                 const int* row_least_split, const int* row_least_all, int column)
+      : Cells(loops),
+        filling(column_j),
+        suffix_least(suffix),
+        split_row_least(row_least_split),
+        row_least(row_least_all),
+        j(column) {}
   template <bool junction>
   int split_least(int x, int y) const {
-    return y == j ? split_row_least[x] + suffix_least[x + 5] : Cells::template split_least<junction>(x, y);
+    if (y != j) return Cells::template split_least<junction>(x, y);
+    if (all_splits) return std::min(row_least[x], INF) + std::min(suffix_least[x + 1], INF);
+    return split_row_least[x] + suffix_least[x + 5];
   }
   template <bool junction>
   const int* column(int x) const {
@@ -45,8 +55,9 @@ template <bool junction, class Cells>
 [[gnu::noinline]] int exact_stretch(const Cells& cells, int i, int j, int least_so_far) {
   multi_loop_candidates::least_energy least;
   least.energy = least_so_far;
+  auto cannot_win = [&least](int bound) { return bound >= least.energy; };
   multi_loop_candidates::stretch<junction>(strand_break{cells.m.link}, cells, i, j, least, true,
-                                           [](int) { return false; });
+                                           cannot_win);
   return least.energy;
 }
 
@@ -209,8 +220,10 @@ void p_multi_loop::fill_stretches_of(int j) {
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
   int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
   int* split_row_least = junction ? WM_link_split_row_least.get() : WM_split_row_least.get();
-  const filling_column<fill_cells> fill(*this, by_column, suffix_least, split_row_least, j);
-  const filling_column<exact_cells> exact(*this, by_column, suffix_least, split_row_least, j);
+  const filling_column<fill_cells, false> fill(*this, by_column, suffix_least, split_row_least,
+                                               row_least, j);
+  const filling_column<exact_cells, true> exact(*this, by_column, suffix_least, split_row_least,
+                                                row_least, j);
   // A stretch of WM_link lies on one strand.
   const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
   for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
