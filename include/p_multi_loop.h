@@ -87,6 +87,8 @@ class p_multi_loop {
   // No regular multi-loop pays less for its closing pair, its dangles and their free
   // bases than regular_closing_least (from the tables, set at construction).
   int regular_closing_least = 0;
+  // The same for the loop that holds the break.
+  int link_closing_least = 0;
   // The least of the column x of the ring from row `from` down; column_least of x when
   // the ring does not hold it (a bound all the same).
   template <bool junction>

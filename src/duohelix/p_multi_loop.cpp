@@ -114,6 +114,8 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   const int dangle_terms = least_dangle + costs.multi_free_base_penalty;
   regular_closing_least = multi_loop_cost(costs, 1, 0) + std::min(0, costs.terminal_AU_penalty) +
                           std::min({0, dangle_terms, 2 * dangle_terms});
+  link_closing_least = costs.intermolecular_initiation + std::min(0, costs.terminal_AU_penalty) +
+                       std::min(0, 2 * least_dangle);
 }
 
 void p_multi_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
@@ -296,15 +298,17 @@ int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
   // The loop where the strands meet pays the intermolecular initiation.
   const int closing = m.intermolecular_initiation + terminal_au(m, c[i], c[j]);
   if (bound < INF) {
-    const int dt = dangle_3(t, c, j, i);
-    const int db = dangle_5(t, c, j, i);
-    const int extra = std::min({0, dt, db, dt + db});
     // Every candidate joins a stretch from row i+1, i+2 or link+1 with one ending in
     // column j-1, j-2 or link.
     const int first =
         std::min({WM_link_row_least[i + 1], WM_link_row_least[i + 2], WM_link_row_least[link + 1]});
     const int second = std::min(
         {WM_link_column_least[j - 1], WM_link_column_least[j - 2], WM_link_column_least[link]});
+    if (first + second + link_closing_least >= bound) return bound;
+    // The same with the closing pair's own dangles.
+    const int dt = dangle_3(t, c, j, i);
+    const int db = dangle_5(t, c, j, i);
+    const int extra = std::min({0, dt, db, dt + db});
     if (first + second + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
