@@ -87,16 +87,29 @@ class p_multi_loop {
   // No regular multi-loop pays less for its closing pair, its dangles and their free
   // bases than regular_closing_least (from the tables, set at construction).
   int regular_closing_least = 0;
+  // While the V fill is at column regular_bound_column = j: at x, the least cell from
+  // row x down of the columns j - 1 and j - 2 of WM (x up to j + 1), the column part of
+  // the splits of a regular multi-loop closed by (x - 5, j). Set by
+  // prepare_regular_bound(j).
+  std::unique_ptr<int[]> regular_column_least;
+  int regular_bound_column = -1;
+  void prepare_regular_bound(int j);
   // The same for the loop that holds the break.
   int link_closing_least = 0;
   // The least of the column x of the ring from row `from` down; column_least of x when
   // the ring does not hold it (a bound all the same).
   template <bool junction>
   int column_least_from(int x, int from) const {
+    const int* suffix = ring_suffix_least_of<junction>(x);
+    return suffix ? suffix[from] : (junction ? WM_link_column_least : WM_column_least)[x];
+  }
+  // Those least cells of the column x from every row; nullptr when the ring does not
+  // hold x.
+  template <bool junction>
+  const int* ring_suffix_least_of(int x) const {
     const int slot = x & (kRingSlots - 1);
-    if (ring_column[junction][slot] != x) return (junction ? WM_link_column_least : WM_column_least)[x];
-    return ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2) +
-                             from];
+    if (x < 0 || ring_column[junction][slot] != x) return nullptr;
+    return &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2)];
   }
 
   p_multi_loop(int* seq, int link, int length);
@@ -125,6 +138,8 @@ class p_multi_loop {
   int compute_energy_link(int i, int j);
   // The same two when the result is below bound; otherwise some value >= bound.
   int compute_energy_regular_below(int i, int j, int bound);
+  // The rest of compute_energy_regular_below once its first bound has passed.
+  [[gnu::noinline]] int regular_energy_below(int i, int j, int bound);
   int compute_energy_link_below(int i, int j, int bound);
 
   int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }

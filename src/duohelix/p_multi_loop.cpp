@@ -98,6 +98,7 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_column_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
+  regular_column_least = p_allocate_array<int>(n + 2, "p_multi_loop");
   WM_link_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
   for (int k = 0; k < length; ++k) {
     WM_row_least[k] = WM_column_least[k] = INF;
@@ -263,27 +264,48 @@ int p_multi_loop::compute_energy_regular(int i, int j) {
 
 int p_multi_loop::compute_energy_link(int i, int j) { return compute_energy_link_below(i, j, INF); }
 
+void p_multi_loop::prepare_regular_bound(int j) {
+  regular_bound_column = j;
+  int* __restrict second = regular_column_least.get();
+  const int* column1 = ring_suffix_least_of<false>(j - 1);
+  const int* column2 = ring_suffix_least_of<false>(j - 2);
+  if (column1 != nullptr && column2 != nullptr) {
+    for (int x = 0; x <= j + 1; ++x) second[x] = std::min(column1[x], column2[x]);
+    return;
+  }
+  for (int x = 0; x <= j + 1; ++x) {
+    second[x] = std::min(column_least_from<false>(j - 1, x), column_least_from<false>(j - 2, x));
+  }
+}
+
 int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
   const strand_break b{link};
   if (b.after(i) || b.after(j - 1)) return INF;
+  if (bound < INF) {
+    // The splits k run from i + 4 to j - 5: a row cell up to column j - 5 from row
+    // i + 1 or i + 2, a column cell from row i + 5 down of column j - 1 or j - 2.
+    if (regular_bound_column != j) prepare_regular_bound(j);
+    const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
+    if (first + regular_column_least[i + 5] + regular_closing_least >= bound) return bound;
+  }
+  return regular_energy_below(i, j, bound);
+}
+
+int p_multi_loop::regular_energy_below(int i, int j, int bound) {
   const energy_tables& t = folding_tables;
   const miscinfo& m = *t.misc;
   const int* c = sequence;
   // The closing helix pays one helix penalty and its terminal AU penalty.
   const int closing = multi_loop_cost(m, 1, 0) + terminal_au(m, c[i], c[j]);
   if (bound < INF) {
-    // The splits k run from i + 4 to j - 5: a row cell up to column j - 5 from row
-    // i + 1 or i + 2, a column cell from row i + 5 down of column j - 1 or j - 2.
-    const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
-    const int second =
-        std::min(column_least_from<false>(j - 1, i + 5), column_least_from<false>(j - 2, i + 5));
-    if (first + second + regular_closing_least >= bound) return bound;
-    // The same with the closing pair's own dangles and their free bases.
+    // The bound of compute_energy_regular_below with the closing pair's own dangles and
+    // their free bases.
     const int dt = dangle_3(t, c, j, i);
     const int db = dangle_5(t, c, j, i);
     const int fb = m.multi_free_base_penalty;
     const int extra = std::min({0, dt + fb, db + fb, dt + db + 2 * fb});
-    if (first + second + extra + closing >= bound) return bound;
+    const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
+    if (first + regular_column_least[i + 5] + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
   multi_loop_candidates::regular(strand_break{link}, fill_cells(*this), i, j, least);
