@@ -87,15 +87,27 @@ class p_multi_loop {
   // No regular multi-loop pays less for its closing pair, its dangles and their free
   // bases than regular_closing_least (from the tables, set at construction).
   int regular_closing_least = 0;
-  // While the V fill is at column regular_bound_column = j: at x, the least cell from
-  // row x down of the columns j - 1 and j - 2 of WM (x up to j + 1), the column part of
-  // the splits of a regular multi-loop closed by (x - 5, j). Set by
-  // prepare_regular_bound(j).
-  std::unique_ptr<int[]> regular_column_least;
+  // While the V fill is at column regular_bound_column = j: regular_suffix_least[c][x]
+  // is the least cell from row x down of the column j - 1 - c of WM (x up to j + 1),
+  // the column part of the splits of a regular multi-loop closed by (x - 5, j); from the
+  // ring, or from regular_column_least (the column's least throughout) for a column it
+  // does not hold. Set by prepare_regular_bound(j).
+  const int* regular_suffix_least[2] = {nullptr, nullptr};
+  std::unique_ptr<int[]> regular_column_least;  // 2 x (seqlen + 2)
   int regular_bound_column = -1;
   void prepare_regular_bound(int j);
   // The same for the loop that holds the break.
   int link_closing_least = 0;
+  // The least cells of the column link of WM_link from each row down (INF past its last
+  // stretch; seqlen + 6 entries), kept once that column is filled.
+  std::unique_ptr<int[]> link_column_suffix_least;
+  // While the V fill is at column link_bound_column = j: the least of the stretches
+  // (link + 1, j - 1) and (link + 1, j - 2), and a bound of the candidates with branches
+  // only after the break. Set by prepare_link_bound(j).
+  int link_bound_column = -1;
+  int link_bound_after = INF;
+  int link_bound_after_only = INF;
+  void prepare_link_bound(int j);
   // The least of the column x of the ring from row `from` down; column_least of x when
   // the ring does not hold it (a bound all the same).
   template <bool junction>
@@ -141,6 +153,9 @@ class p_multi_loop {
   // The rest of compute_energy_regular_below once its first bound has passed.
   [[gnu::noinline]] int regular_energy_below(int i, int j, int bound);
   int compute_energy_link_below(int i, int j, int bound);
+  // The rest of compute_energy_link_below once its first bound has passed; parts_least
+  // is the bound of the candidates' stretches it worked out (INF without a bound).
+  [[gnu::noinline]] int link_energy_below(int i, int j, int bound, int parts_least);
 
   int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }
   int get_energy_WM_link(int i, int j) const {

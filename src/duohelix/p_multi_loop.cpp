@@ -98,7 +98,9 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_column_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
-  regular_column_least = p_allocate_array<int>(n + 2, "p_multi_loop");
+  regular_column_least = p_allocate_array<int>(2 * (n + 2), "p_multi_loop");
+  link_column_suffix_least = p_allocate_array<int>(n + 6, "p_multi_loop");
+  for (std::size_t k = 0; k < n + 6; ++k) link_column_suffix_least[k] = INF;
   WM_link_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
   for (int k = 0; k < length; ++k) {
     WM_row_least[k] = WM_column_least[k] = INF;
@@ -253,6 +255,9 @@ void p_multi_loop::fill_stretches_of(int j) {
     least_of_column = best < least_of_column ? best : least_of_column;
   }
   column_least[j] = least_of_column;
+  if (junction && j == link) {
+    for (int i = 0; i <= j + 1; ++i) link_column_suffix_least[i] = suffix_least[i];
+  }
 }
 
 template void p_multi_loop::fill_stretches_of<false>(int j);
@@ -266,15 +271,16 @@ int p_multi_loop::compute_energy_link(int i, int j) { return compute_energy_link
 
 void p_multi_loop::prepare_regular_bound(int j) {
   regular_bound_column = j;
-  int* __restrict second = regular_column_least.get();
-  const int* column1 = ring_suffix_least_of<false>(j - 1);
-  const int* column2 = ring_suffix_least_of<false>(j - 2);
-  if (column1 != nullptr && column2 != nullptr) {
-    for (int x = 0; x <= j + 1; ++x) second[x] = std::min(column1[x], column2[x]);
-    return;
-  }
-  for (int x = 0; x <= j + 1; ++x) {
-    second[x] = std::min(column_least_from<false>(j - 1, x), column_least_from<false>(j - 2, x));
+  for (int c = 0; c < 2; ++c) {
+    const int x = j - 1 - c;
+    regular_suffix_least[c] = ring_suffix_least_of<false>(x);
+    if (regular_suffix_least[c] == nullptr) {
+      // A column the ring does not hold: its least cell, for every row.
+      int* fallback = &regular_column_least[static_cast<std::size_t>(c) * (seqlen + 2)];
+      const int least = x >= 0 ? WM_column_least[x] : INF;
+      for (int k = 0; k < seqlen + 2; ++k) fallback[k] = least;
+      regular_suffix_least[c] = fallback;
+    }
   }
 }
 
@@ -286,7 +292,8 @@ int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
     // i + 1 or i + 2, a column cell from row i + 5 down of column j - 1 or j - 2.
     if (regular_bound_column != j) prepare_regular_bound(j);
     const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
-    if (first + regular_column_least[i + 5] + regular_closing_least >= bound) return bound;
+    const int second = std::min(regular_suffix_least[0][i + 5], regular_suffix_least[1][i + 5]);
+    if (first + second + regular_closing_least >= bound) return bound;
   }
   return regular_energy_below(i, j, bound);
 }
@@ -305,33 +312,62 @@ int p_multi_loop::regular_energy_below(int i, int j, int bound) {
     const int fb = m.multi_free_base_penalty;
     const int extra = std::min({0, dt + fb, db + fb, dt + db + 2 * fb});
     const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
-    if (first + regular_column_least[i + 5] + extra + closing >= bound) return bound;
+    const int second = std::min(regular_suffix_least[0][i + 5], regular_suffix_least[1][i + 5]);
+    if (first + second + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
   multi_loop_candidates::regular(strand_break{link}, fill_cells(*this), i, j, least);
   return least.energy + closing;
 }
 
+void p_multi_loop::prepare_link_bound(int j) {
+  link_bound_column = j;
+  const int L = link;
+  // Branches on both strands: the part after the break is a stretch (L + 1, j - 1) or
+  // (L + 1, j - 2).
+  link_bound_after = L + 1 < j - 2
+                         ? std::min(get_energy_WM_link(L + 1, j - 1), get_energy_WM_link(L + 1, j - 2))
+                         : INF;
+  // Branches only after the break: a stretch of row L + 1 up to column j - 5 and one of
+  // column j - 1 or j - 2 from row L + 6 down.
+  link_bound_after_only =
+      L + 10 <= j ? WM_link_row_least[L + 1] + std::min(column_least_from<true>(j - 1, L + 6),
+                                                        column_least_from<true>(j - 2, L + 6))
+                  : INF;
+}
+
 int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
   if (!strand_break{link}.encloses(i, j)) return INF;
+  int parts_least = INF;
+  if (bound < INF) {
+    if (link_bound_column != j) prepare_link_bound(j);
+    const int L = link;
+    // The stretches of the candidates without the closing pair's terms: on both
+    // strands, (i + 1, L) or (i + 2, L) with the part after the break; after the break
+    // only; before it only, a stretch of row i + 1 or i + 2 up to column L - 4 and one
+    // of column L from row i + 6 down.
+    const int both =
+        i + 2 < L ? std::min(link_column[i + 1], link_column[i + 2]) + link_bound_after : INF;
+    const int before = std::min(WM_link_row_least[i + 1], WM_link_row_least[i + 2]) +
+                       link_column_suffix_least[i + 6];
+    parts_least = std::min({both, link_bound_after_only, before});
+    if (parts_least + link_closing_least >= bound) return bound;
+  }
+  return link_energy_below(i, j, bound, parts_least);
+}
+
+int p_multi_loop::link_energy_below(int i, int j, int bound, int parts_least) {
   const energy_tables& t = folding_tables;
   const miscinfo& m = *t.misc;
   const int* c = sequence;
   // The loop where the strands meet pays the intermolecular initiation.
   const int closing = m.intermolecular_initiation + terminal_au(m, c[i], c[j]);
   if (bound < INF) {
-    // Every candidate joins a stretch from row i+1, i+2 or link+1 with one ending in
-    // column j-1, j-2 or link.
-    const int first =
-        std::min({WM_link_row_least[i + 1], WM_link_row_least[i + 2], WM_link_row_least[link + 1]});
-    const int second = std::min(
-        {WM_link_column_least[j - 1], WM_link_column_least[j - 2], WM_link_column_least[link]});
-    if (first + second + link_closing_least >= bound) return bound;
-    // The same with the closing pair's own dangles.
+    // The bound of compute_energy_link_below with the closing pair's own dangles.
     const int dt = dangle_3(t, c, j, i);
     const int db = dangle_5(t, c, j, i);
     const int extra = std::min({0, dt, db, dt + db});
-    if (first + second + extra + closing >= bound) return bound;
+    if (parts_least + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
   multi_loop_candidates::junction_loop(strand_break{link}, fill_cells(*this), link, i, j, least);
