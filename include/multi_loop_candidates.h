@@ -12,7 +12,8 @@
 //   row<junction>(i)[k]          the stretch cell (i, k) of WM, or of WM_link when junction,
 //   column<junction>(j)[k]       the stretch cell (k, j),
 //   cell<junction>(i, j)         the stretch cell (i, j),
-//   split_least<junction>(i, j)  a lower bound of every split of the stretch (i, j).
+//   split_least<junction>(i, j)  a lower bound of every split of the stretch (i, j) that
+//                                the caller's stretch visits (with all_splits or without).
 // A visitor is called as visit(energy, candidate, k) with the candidate's number in fill
 // order (from 1) and its split point k (0 where there is none). Internal to the library.
 #pragma once

@@ -121,7 +121,8 @@ class p_multi_loop {
   const int* ring_suffix_least_of(int x) const {
     const int slot = x & (kRingSlots - 1);
     if (x < 0 || ring_column[junction][slot] != x) return nullptr;
-    return &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2)];
+    return &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) *
+                              (seqlen + 2)];
   }
 
   p_multi_loop(int* seq, int link, int length);

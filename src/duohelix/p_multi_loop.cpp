@@ -245,7 +245,8 @@ void p_multi_loop::fill_stretches_of(int j) {
     multi_loop_candidates::stretch<junction>(b, fill, i, j, least, false, cannot_win);
     // Nothing possible: the exact least, over every split and with the helices' own
     // impossible sums.
-    if (least.energy > loop_terms::kAcceptLimit) least.energy = exact_stretch<junction>(exact, i, j, least.energy);
+    if (least.energy > loop_terms::kAcceptLimit)
+      least.energy = exact_stretch<junction>(exact, i, j, least.energy);
     const int best = least.energy;
     row[j] = best;
     by_column[i] = best;
@@ -325,9 +326,9 @@ void p_multi_loop::prepare_link_bound(int j) {
   const int L = link;
   // Branches on both strands: the part after the break is a stretch (L + 1, j - 1) or
   // (L + 1, j - 2).
-  link_bound_after = L + 1 < j - 2
-                         ? std::min(get_energy_WM_link(L + 1, j - 1), get_energy_WM_link(L + 1, j - 2))
-                         : INF;
+  link_bound_after =
+      L + 1 < j - 2 ? std::min(get_energy_WM_link(L + 1, j - 1), get_energy_WM_link(L + 1, j - 2))
+                    : INF;
   // Branches only after the break: a stretch of row L + 1 up to column j - 5 and one of
   // column j - 1 or j - 2 from row L + 6 down.
   link_bound_after_only =
