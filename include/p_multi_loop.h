@@ -53,9 +53,11 @@ class p_multi_loop {
   // energy (V below INF) count, each absent one is kNoHelix: where none is present the
   // value lies above kAcceptLimit but is not the exact impossible sum, which the fill
   // works out from the cells when the stretch has no possible candidate at all.
-  // The WM_link value, the least of the four sums without penalties, is also what the
-  // exterior loop reads (kNoHelix when none of the four helices is present), where no
-  // free end base lies beside the break.
+  // The WM_link value, the least of the four sums without penalties, is also the least
+  // helix candidate of the exterior loop (kNoHelix when none of the four helices is
+  // present): the same where no free end base lies beside the break, and for i = link
+  // and in the column link + 1, where the WM_link stretches do not reach, the exterior
+  // loop's own, without the dangle across the break.
   std::unique_ptr<int[]> helix_column;
   static constexpr int kNoHelix = 2 * INF;  // above every sum with a pair below INF
   int helix_column_of = -1;  // the column j they belong to

@@ -174,8 +174,10 @@ void p_multi_loop::fill_helices(int j) {
   // The helix (i, j), (i + 1, j), (i, j - 1) or (i + 1, j - 1) of the stretch (i, j).
   const int* plain = stem_sums_row(j, kStemPlain);
   const int* with5 = stem_sums_row(j, kStem5);
-  const int* with3 = stem_sums_row(j - 1, kStem3);
-  const int* with53 = stem_sums_row(j - 1, kStem53);
+  // Base j does not dangle on a helix that ends before the break just before it.
+  const bool j_free = b.dangles_3(j);
+  const int* with3 = stem_sums_row(j - 1, j_free ? kStem3 : kStemPlain);
+  const int* with53 = stem_sums_row(j - 1, j_free ? kStem53 : kStem5);
   int* __restrict of_wm = helix_column.get();
   int* __restrict of_link = of_wm + seqlen;
   // The candidates of multi_loop_candidates::visit_helices: in a regular multi-loop
@@ -184,7 +186,6 @@ void p_multi_loop::fill_helices(int j) {
   // the loop that holds the break both end bases of a stretch may stay unpaired, free.
   const int hp = costs.multi_helix_penalty;
   const int fb = costs.multi_free_base_penalty;
-  const bool j_free = b.dangles_3(j);
   const int with3_terms = j_free ? hp + fb : kNoHelix;
   const int with53_terms = j_free ? hp + 2 * fb : kNoHelix;
   for (int i = 0; i <= j - 4; ++i) {
@@ -203,11 +204,13 @@ void p_multi_loop::fill_helices(int j) {
     const int m23 = m2 < m3 ? m2 : m3;
     of_wm[i] = m01 < m23 ? m01 : m23;
   }
-  // The break follows base link: a stretch from it never leaves it unpaired.
+  // The break follows base link: a stretch from it never leaves it unpaired, and it
+  // does not dangle on a helix from link + 1 in the exterior loop.
   if (link >= 0 && link <= j - 4) {
     const int m0 = plain[link] + hp;
     const int m2 = with3[link] + with3_terms;
     of_wm[link] = m0 < m2 ? m0 : m2;
+    of_link[link] = std::min({plain[link], plain[link + 1], with3[link], with3[link + 1]});
   }
 }
 
