@@ -174,7 +174,7 @@ void p_multi_loop::fill_helices(int j) {
   // The helix (i, j), (i + 1, j), (i, j - 1) or (i + 1, j - 1) of the stretch (i, j).
   const int* plain = stem_sums_row(j, kStemPlain);
   const int* with5 = stem_sums_row(j, kStem5);
-  // Base j does not dangle on a helix that ends before the break just before it.
+  // Base j, just after the break, does not dangle on a helix that ends at j - 1.
   const bool j_free = b.dangles_3(j);
   const int* with3 = stem_sums_row(j - 1, j_free ? kStem3 : kStemPlain);
   const int* with53 = stem_sums_row(j - 1, j_free ? kStem53 : kStem5);
@@ -182,34 +182,44 @@ void p_multi_loop::fill_helices(int j) {
   int* __restrict of_link = of_wm + seqlen;
   // The candidates of multi_loop_candidates::visit_helices: in a regular multi-loop
   // each helix and free base pays its penalty, and base j stays unpaired only when the
-  // break does not come before it (a left-out candidate is kNoHelix or more); inside
-  // the loop that holds the break both end bases of a stretch may stay unpaired, free.
+  // break does not come before it; inside the loop that holds the break both end bases
+  // of a stretch may stay unpaired, free.
   const int hp = costs.multi_helix_penalty;
   const int fb = costs.multi_free_base_penalty;
-  const int with3_terms = j_free ? hp + fb : kNoHelix;
-  const int with53_terms = j_free ? hp + 2 * fb : kNoHelix;
-  for (int i = 0; i <= j - 4; ++i) {
-    const int e0 = plain[i];
-    const int e1 = with5[i + 1];
-    const int e2 = with3[i];
-    const int e3 = with53[i + 1];
-    const int least01 = e0 < e1 ? e0 : e1;
-    const int least23 = e2 < e3 ? e2 : e3;
-    of_link[i] = least01 < least23 ? least01 : least23;
-    const int m0 = e0 + hp;
-    const int m1 = e1 + hp + fb;
-    const int m2 = e2 + with3_terms;
-    const int m3 = e3 + with53_terms;
-    const int m01 = m0 < m1 ? m0 : m1;
-    const int m23 = m2 < m3 ? m2 : m3;
-    of_wm[i] = m01 < m23 ? m01 : m23;
+  if (j_free) {
+    for (int i = 0; i <= j - 4; ++i) {
+      const int e0 = plain[i];
+      const int e1 = with5[i + 1];
+      const int e2 = with3[i];
+      const int e3 = with53[i + 1];
+      // e1 and e2 leave one base free, e3 two.
+      const int one_free = e1 < e2 ? e1 : e2;
+      const int e03 = e0 < e3 ? e0 : e3;
+      of_link[i] = e03 < one_free ? e03 : one_free;
+      const int e3_free = e3 + fb;
+      const int freed = (one_free < e3_free ? one_free : e3_free) + fb;
+      of_wm[i] = (e0 < freed ? e0 : freed) + hp;
+    }
+  } else {
+    // Base j follows the break: no stretch of a regular multi-loop leaves it unpaired.
+    for (int i = 0; i <= j - 4; ++i) {
+      const int e0 = plain[i];
+      const int e1 = with5[i + 1];
+      const int e2 = with3[i];
+      const int e3 = with53[i + 1];
+      const int least01 = e0 < e1 ? e0 : e1;
+      const int least23 = e2 < e3 ? e2 : e3;
+      of_link[i] = least01 < least23 ? least01 : least23;
+      const int e1_free = e1 + fb;
+      of_wm[i] = (e0 < e1_free ? e0 : e1_free) + hp;
+    }
   }
   // The break follows base link: a stretch from it never leaves it unpaired, and it
   // does not dangle on a helix from link + 1 in the exterior loop.
   if (link >= 0 && link <= j - 4) {
-    const int m0 = plain[link] + hp;
-    const int m2 = with3[link] + with3_terms;
-    of_wm[link] = m0 < m2 ? m0 : m2;
+    const int e0 = plain[link];
+    const int e2 = j_free ? with3[link] + fb : kNoHelix;
+    of_wm[link] = (e0 < e2 ? e0 : e2) + hp;
     of_link[link] = std::min({plain[link], plain[link + 1], with3[link], with3[link + 1]});
   }
 }
