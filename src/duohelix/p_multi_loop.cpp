@@ -233,6 +233,7 @@ void p_multi_loop::fill_stretches_of(int j) {
       &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2)];
   for (int i = j < 3 ? 0 : j - 3; i <= j; ++i) by_column[i] = INF;
   for (int i = j < 3 ? 0 : j - 3; i <= j + 1; ++i) suffix_least[i] = INF;
+  const int slot_held = ring_column[junction][slot];
   ring_column[junction][slot] = j;
   const loop_terms::strand_break b{link};
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
@@ -242,9 +243,12 @@ void p_multi_loop::fill_stretches_of(int j) {
                                                row_least, j);
   const filling_column<exact_cells, true> exact(*this, by_column, suffix_least, split_row_least,
                                                 row_least, j);
-  // A stretch of WM_link lies on one strand.
+  // A stretch of WM_link lies on one strand: the rows before i_last stay INF, as they
+  // already are in a slot that held a column after the break.
   const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
-  for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
+  if (!b.encloses(0, slot_held)) {
+    for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
+  }
   // Column j is read only from its copies while it is filled (filling_column).
   int least_of_column = column_least[j];
   for (int i = j - 4; i >= i_last; --i) {
