@@ -110,10 +110,14 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   const energy_tables& t = folding_tables;
   const miscinfo& costs = *t.misc;
   int least_dangle = 0;
-  for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b)
-      for (int c = 0; c < 4; ++c)
-        least_dangle = std::min({least_dangle, t.dangle_top[a][b][c], t.dangle_bot[a][b][c]});
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
+      for (int c = 0; c < 4; ++c) {
+        const int d = std::min(t.dangle_top[a][b][c], t.dangle_bot[a][b][c]);
+        least_dangle = d < least_dangle ? d : least_dangle;
+      }
+    }
+  }
   const int dangle_terms = least_dangle + costs.multi_free_base_penalty;
   regular_closing_least = multi_loop_cost(costs, 1, 0) + std::min(0, costs.terminal_AU_penalty) +
                           std::min({0, dangle_terms, 2 * dangle_terms});
