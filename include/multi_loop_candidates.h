@@ -12,7 +12,8 @@
 //   row<junction>(i)[k]          the stretch cell (i, k) of WM, or of WM_link when junction,
 //   column<junction>(j)[k]       the stretch cell (k, j),
 //   cell<junction>(i, j)         the stretch cell (i, j),
-//   split_least<junction>(i, j)  a lower bound of every split of the stretch (i, j).
+//   split_least<junction>(i, j)  a lower bound of every split of the stretch (i, j) that
+//                                the caller's stretch visits (with all_splits or without).
 // A visitor is called as visit(energy, candidate, k) with the candidate's number in fill
 // order (from 1) and its split point k (0 where there is none). Internal to the library.
 #pragma once
@@ -133,10 +134,16 @@ inline void stretch(const Break& b, const Cells& m, int i, int j, Visit&& visit,
   const int k_end = all_splits ? j : j - 4;
   if constexpr (keeps_least<Visit>) {
     int best = visit.energy;
-    b.for_each_unbroken(k_first, k_end, [&](int k) {
+    auto offer = [&](int k) {
       const int e = row[k] + column[k + 1];
       best = e < best ? e : best;
-    });
+    };
+    if constexpr (one_strand) {
+      // The break lies outside a stretch on one strand: no split meets it.
+      for (int k = k_first; k < k_end; ++k) offer(k);
+    } else {
+      b.for_each_unbroken(k_first, k_end, offer);
+    }
     visit.energy = best;
   } else {
     b.for_each_unbroken(k_first, k_end, [&](int k) { visit(row[k] + column[k + 1], split, k); });

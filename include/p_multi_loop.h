@@ -33,25 +33,47 @@ class p_multi_loop {
   // link_row_start[i] + k. A stretch over the junction is INF.
   std::unique_ptr<int[]> WM_link;
   std::unique_ptr<int[]> link_row_start;
-  // Columns j, j-1 and j-2 of WM and of WM_link while the fill is at column j, in
-  // slot x % 3 of column x (ring_column names the column a slot holds), and column
+  // Columns j to j-3 of WM and of WM_link while the fill is at column j, in slot
+  // x % kRingSlots of column x (ring_column names the column a slot holds), and column
   // link of WM_link, which the loop that holds the junction reads to the end: the
   // splits and the multi-loops read a row and a column each, both in order. Every
   // other column is read from the rows, which only the backtrack does.
-  std::unique_ptr<int[]> ring;  // 2 kinds x 3 slots x seqlen
-  int ring_column[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  static constexpr int kRingSlots = 4;
+  std::unique_ptr<int[]> ring;  // 2 kinds x kRingSlots slots x seqlen
+  int ring_column[2][kRingSlots] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+  // Beside each column of the ring, the least of its cells (x, j) from row x down, at
+  // x of the slot's seqlen + 2 entries (INF past the last stretch of the column), for
+  // the bounds of the splits that join a stretch of the column to a shorter one.
+  std::unique_ptr<int[]> ring_suffix_least;  // 2 kinds x kRingSlots slots x (seqlen + 2)
   std::unique_ptr<int[]> link_column;
   std::unique_ptr<int[]> inf_column;  // a column never filled: INF throughout
   // The least helix candidate of the stretches (i, j) of the column j being filled, of
   // WM at helix_column[i] and of WM_link at helix_column[seqlen + i]: both kinds read
-  // the same stem terms, worked out once.
-  // At helix_column[2 * seqlen + i], the least of the same sums over the helices whose
-  // pair was given an energy, or kNoHelix: what the exterior loop reads, where no free
-  // end base lies beside the break.
+  // the same stem sums, worked out once. Only the helices whose pair was given an
+  // energy (V below INF) count, each absent one is kNoHelix: where none is present the
+  // value lies above kAcceptLimit but is not the exact impossible sum, which the fill
+  // works out from the cells when the stretch has no possible candidate at all.
+  // The WM_link value, the least of the four sums without penalties, is also the least
+  // helix candidate of the exterior loop (kNoHelix when none of the four helices is
+  // present): the same where no free end base lies beside the break, and for i = link
+  // and in the column link + 1, where the WM_link stretches do not reach, the exterior
+  // loop's own, without the dangle across the break.
   std::unique_ptr<int[]> helix_column;
   static constexpr int kNoHelix = 2 * INF;  // above every sum with a pair below INF
   int helix_column_of = -1;  // the column j they belong to
-  const int* exterior_helix_column() const { return &helix_column[2 * seqlen]; }
+  const int* exterior_helix_column() const { return &helix_column[seqlen]; }
+  // The sums V(p, x) + stem term of the helix (p, x) of column x, in slot x % 2, for
+  // the four ways a helix candidate leaves its end bases free (kStemPlain: neither,
+  // kStem5: p - 1 dangles, kStem3: x + 1 dangles, kStem53: both); kNoHelix where V is
+  // not below INF or the free base does not exist. stem_sums_of[slot] names the column.
+  enum stem_kind { kStemPlain = 0, kStem5 = 1, kStem3 = 2, kStem53 = 3 };
+  std::unique_ptr<int[]> stem_sums;  // 2 slots x 4 kinds x seqlen
+  int stem_sums_of[2] = {-1, -1};
+  const int* stem_sums_row(int x, stem_kind kind) const {
+    return &stem_sums[static_cast<std::size_t>(4 * (x & 1) + kind) * seqlen];
+  }
+  // Works out the stem sums of column x (its V column complete).
+  void fill_stem_sums(int x);
   // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
   // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
   // multi-loops that cannot beat the best candidate of a pair.
@@ -59,6 +81,51 @@ class p_multi_loop {
   std::unique_ptr<int[]> WM_column_least;
   std::unique_ptr<int[]> WM_link_row_least;
   std::unique_ptr<int[]> WM_link_column_least;
+  // No cell (i, k) of WM (of WM_link) is below WM_split_row_least[i]
+  // (WM_link_split_row_least[i]) for k up to the column filled last minus 4: the row
+  // part of the splits, which leave a stretch of 5 bases or more on the other side.
+  std::unique_ptr<int[]> WM_split_row_least;
+  std::unique_ptr<int[]> WM_link_split_row_least;
+  // No regular multi-loop pays less for its closing pair, its dangles and their free
+  // bases than regular_closing_least (from the tables, set at construction).
+  int regular_closing_least = 0;
+  // While the V fill is at column regular_bound_column = j: regular_suffix_least[c][x]
+  // is the least cell from row x down of the column j - 1 - c of WM (x up to j + 1),
+  // the column part of the splits of a regular multi-loop closed by (x - 5, j); from the
+  // ring, or from regular_column_least (the column's least throughout) for a column it
+  // does not hold. Set by prepare_regular_bound(j).
+  const int* regular_suffix_least[2] = {nullptr, nullptr};
+  std::unique_ptr<int[]> regular_column_least;  // 2 x (seqlen + 2)
+  int regular_bound_column = -1;
+  void prepare_regular_bound(int j);
+  // The same for the loop that holds the break.
+  int link_closing_least = 0;
+  // The least cells of the column link of WM_link from each row down (INF past its last
+  // stretch; seqlen + 6 entries), kept once that column is filled.
+  std::unique_ptr<int[]> link_column_suffix_least;
+  // While the V fill is at column link_bound_column = j: the least of the stretches
+  // (link + 1, j - 1) and (link + 1, j - 2), and a bound of the candidates with branches
+  // only after the break. Set by prepare_link_bound(j).
+  int link_bound_column = -1;
+  int link_bound_after = INF;
+  int link_bound_after_only = INF;
+  void prepare_link_bound(int j);
+  // The least of the column x of the ring from row `from` down; column_least of x when
+  // the ring does not hold it (a bound all the same).
+  template <bool junction>
+  int column_least_from(int x, int from) const {
+    const int* suffix = ring_suffix_least_of<junction>(x);
+    return suffix ? suffix[from] : (junction ? WM_link_column_least : WM_column_least)[x];
+  }
+  // Those least cells of the column x from every row; nullptr when the ring does not
+  // hold x.
+  template <bool junction>
+  const int* ring_suffix_least_of(int x) const {
+    const int slot = x & (kRingSlots - 1);
+    if (x < 0 || ring_column[junction][slot] != x) return nullptr;
+    return &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) *
+                              (seqlen + 2)];
+  }
 
   p_multi_loop(int* seq, int link, int length);
   ~p_multi_loop() = default;
@@ -86,7 +153,12 @@ class p_multi_loop {
   int compute_energy_link(int i, int j);
   // The same two when the result is below bound; otherwise some value >= bound.
   int compute_energy_regular_below(int i, int j, int bound);
+  // The rest of compute_energy_regular_below once its first bound has passed.
+  [[gnu::noinline]] int regular_energy_below(int i, int j, int bound);
   int compute_energy_link_below(int i, int j, int bound);
+  // The rest of compute_energy_link_below once its first bound has passed; parts_least
+  // is the bound of the candidates' stretches it worked out (INF without a bound).
+  [[gnu::noinline]] int link_energy_below(int i, int j, int bound, int parts_least);
 
   int get_energy_WM(int i, int j) const { return WM[index[i] + j - i]; }
   int get_energy_WM_link(int i, int j) const {
@@ -109,9 +181,9 @@ class p_multi_loop {
   template <bool junction>
   const int* fill_column(int j) const {
     if (junction && j == link) return link_column.get();
-    const int slot = j % 3;
+    const int slot = j & (kRingSlots - 1);
     if (ring_column[junction][slot] != j) return inf_column.get();
-    return &ring[static_cast<std::size_t>(3 * junction + slot) * seqlen];
+    return &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
   }
 
   // Candidates 1-7 (loop_terms::stretch_candidate) of WM(i, j), or of WM_link(i, j) when
@@ -176,11 +248,12 @@ class p_multi_loop {
                     : WM_row_least[i] + WM_column_least[j];
   }
 
-  // The cells as the fill reads them: the same, but the columns from its copies.
-  struct fill_cells {
+  // The cells as the fill reads them: the same, but the columns from its copies. The
+  // helix candidates are worked out from V and the stem terms, exactly.
+  struct exact_cells {
     const p_multi_loop& m;
     const int* sequence;
-    explicit fill_cells(const p_multi_loop& loops) : m(loops), sequence(loops.sequence) {}
+    explicit exact_cells(const p_multi_loop& loops) : m(loops), sequence(loops.sequence) {}
     const int* v_column(int j) const { return m.V->column(j); }
     template <bool junction>
     const int* row(int i) const {
@@ -198,7 +271,13 @@ class p_multi_loop {
     int split_least(int i, int j) const {
       return m.split_least<junction>(i, j);
     }
-    // The column j is the one being filled (fill_helices(j) has run).
+  };
+  // The same with the least helix candidate of the column being filled (fill_helices(j)
+  // has run) read from helix_column: exact when it is below kAcceptLimit, above it
+  // otherwise; a stretch with no possible candidate at all is worked out again with
+  // exact_cells.
+  struct fill_cells : exact_cells {
+    using exact_cells::exact_cells;
     template <bool junction>
     int helix_least(int i, int) const {
       return m.helix_column[junction ? m.seqlen + i : i];

@@ -7,6 +7,62 @@
 
 using namespace loop_terms;
 
+namespace {
+
+// The cells as the fill of the column j reads them while it fills that column (as
+// Cells reads them otherwise): filling[x] is the stretch (x, j), filled so far for the
+// rows after the one being filled (INF where no stretch lies), suffix_least[x] the
+// least of them from row x down. The bound of the splits of a stretch (i, j) is that of
+// the splits the fill visits (with all_splits, every k from i to j - 1: a cell of row i
+// and one of column j below row i, each INF where none is filled; without, k from
+// i + 4 to j - 5: a row cell (i, k) with k <= j - 5 and a column cell from row i + 5
+// down).
+template <class Cells, bool all_splits>
+struct filling_column : Cells {
+  const int* filling;
+  const int* suffix_least;
+  const int* split_row_least;
+  const int* row_least;
+  int j;
+  filling_column(const p_multi_loop& loops, const int* column_j, const int* suffix,
+                 const int* row_least_split, const int* row_least_all, int column)
+      : Cells(loops),
+        filling(column_j),
+        suffix_least(suffix),
+        split_row_least(row_least_split),
+        row_least(row_least_all),
+        j(column) {}
+  template <bool junction>
+  int split_least(int x, int y) const {
+    if (y != j) return Cells::template split_least<junction>(x, y);
+    if (all_splits) return std::min(row_least[x], INF) + std::min(suffix_least[x + 1], INF);
+    return split_row_least[x] + suffix_least[x + 5];
+  }
+  template <bool junction>
+  const int* column(int x) const {
+    return x == j ? filling : Cells::template column<junction>(x);
+  }
+  template <bool junction>
+  int cell(int x, int y) const {
+    return y == j ? filling[x] : Cells::template cell<junction>(x, y);
+  }
+};
+
+// The least of the stretch (i, j) over every candidate, from the least of some of them
+// (above kAcceptLimit: the rare stretch with no possible candidate), out of the fill's
+// way.
+template <bool junction, class Cells>
+[[gnu::noinline]] int exact_stretch(const Cells& cells, int i, int j, int least_so_far) {
+  multi_loop_candidates::least_energy least;
+  least.energy = least_so_far;
+  auto cannot_win = [&least](int bound) { return bound >= least.energy; };
+  multi_loop_candidates::stretch<junction>(strand_break{cells.m.link}, cells, i, j, least, true,
+                                           cannot_win);
+  return least.energy;
+}
+
+}  // namespace
+
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
     : sequence(seq), seqlen(length), link(link_position) {
   index = p_triangular_index(length, "p_multi_loop");
@@ -27,89 +83,202 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
     start += (i < first ? first : length) - i;
   }
   const std::size_t n = static_cast<std::size_t>(length);
-  ring = p_allocate_array<int>(6 * n, "p_multi_loop");
+  ring = p_allocate_array<int>(2 * kRingSlots * n, "p_multi_loop");
+  ring_suffix_least = p_allocate_array<int>(2 * kRingSlots * (n + 2), "p_multi_loop");
+  for (std::size_t k = 0; k < 2 * kRingSlots * (n + 2); ++k) ring_suffix_least[k] = INF;
   link_column = p_allocate_array<int>(n, "p_multi_loop");
   inf_column = p_allocate_array<int>(n, "p_multi_loop");
-  for (std::size_t k = 0; k < 6 * n; ++k) ring[k] = INF;
+  for (std::size_t k = 0; k < 2 * kRingSlots * n; ++k) ring[k] = INF;
   for (std::size_t k = 0; k < n; ++k) link_column[k] = inf_column[k] = INF;
-  helix_column = p_allocate_array<int>(3 * n, "p_multi_loop");
+  helix_column = p_allocate_array<int>(2 * n, "p_multi_loop");
+  stem_sums = p_allocate_array<int>(8 * n, "p_multi_loop");
+  for (std::size_t k = 0; k < 8 * n; ++k) stem_sums[k] = kNoHelix;
   WM_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_column_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
   WM_link_column_least = p_allocate_array<int>(length, "p_multi_loop");
+  WM_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
+  regular_column_least = p_allocate_array<int>(2 * (n + 2), "p_multi_loop");
+  link_column_suffix_least = p_allocate_array<int>(n + 6, "p_multi_loop");
+  for (std::size_t k = 0; k < n + 6; ++k) link_column_suffix_least[k] = INF;
+  WM_link_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
   for (int k = 0; k < length; ++k) {
     WM_row_least[k] = WM_column_least[k] = INF;
     WM_link_row_least[k] = WM_link_column_least[k] = INF;
+    WM_split_row_least[k] = WM_link_split_row_least[k] = INF;
   }
+  const energy_tables& t = folding_tables;
+  const miscinfo& costs = *t.misc;
+  int least_dangle = 0;
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
+      for (int c = 0; c < 4; ++c) {
+        const int d = std::min(t.dangle_top[a][b][c], t.dangle_bot[a][b][c]);
+        least_dangle = d < least_dangle ? d : least_dangle;
+      }
+    }
+  }
+  const int dangle_terms = least_dangle + costs.multi_free_base_penalty;
+  regular_closing_least = multi_loop_cost(costs, 1, 0) + std::min(0, costs.terminal_AU_penalty) +
+                          std::min({0, dangle_terms, 2 * dangle_terms});
+  link_closing_least = costs.intermolecular_initiation + std::min(0, costs.terminal_AU_penalty) +
+                       std::min(0, 2 * least_dangle);
 }
 
 void p_multi_loop::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
+void p_multi_loop::fill_stem_sums(int x) {
+  const int slot = x & 1;
+  stem_sums_of[slot] = x;
+  const std::size_t n = static_cast<std::size_t>(seqlen);
+  int* plain = &stem_sums[(4 * slot + kStemPlain) * n];
+  int* with5 = &stem_sums[(4 * slot + kStem5) * n];
+  int* with3 = &stem_sums[(4 * slot + kStem3) * n];
+  int* with53 = &stem_sums[(4 * slot + kStem53) * n];
+  const energy_tables& t = folding_tables;
+  const int* c = sequence;
+  // Inside a stretch a free end base dangles (see multi_loop_candidates::helix_terms).
+  const strand_break none = strand_break::none();
+  const as_stored count;
+  const int* v = V->column(x);
+  // The stem term of a helix (p, x) with free end bases is its plain term (the
+  // terminal AU penalty) plus the dangle of each: they add up.
+  auto sums = [&](int p, bool previous_exists, bool next_exists) {
+    const int e = v[p];
+    if (e >= INF) {
+      plain[p] = with5[p] = with3[p] = with53[p] = kNoHelix;
+      return;
+    }
+    const int base = e + stem(t, c, none, p, x, false, false, count);
+    const int d5 = previous_exists ? stem_dangles(t, c, none, p, x, true, false, count) : 0;
+    const int d3 = next_exists ? stem_dangles(t, c, none, p, x, false, true, count) : 0;
+    plain[p] = base;
+    with5[p] = previous_exists ? base + d5 : kNoHelix;
+    with3[p] = next_exists ? base + d3 : kNoHelix;
+    with53[p] = previous_exists && next_exists ? base + d5 + d3 : kNoHelix;
+  };
+  // The helices (p, x) that a stretch of column x or x + 1 may hold: p <= x - 2.
+  if (x < 2) return;
+  const bool next_exists = x + 1 < seqlen;
+  sums(0, false, next_exists);
+  if (next_exists) {
+    for (int p = 1; p <= x - 2; ++p) sums(p, true, true);
+  } else {
+    for (int p = 1; p <= x - 2; ++p) sums(p, true, false);
+  }
+}
+
 void p_multi_loop::fill_helices(int j) {
   helix_column_of = j;
-  const loop_terms::strand_break b{link};
-  const fill_cells_of_v cells{*this, sequence};
-  int* of_wm = helix_column.get();
-  int* of_link = of_wm + seqlen;
-  int* of_exterior = of_link + seqlen;
-  const int* vj = V->column(j);
-  const int* vj1 = V->column(j - 1);
-  // The stretches of WM_link over the break are never filled.
-  const int i_last = b.encloses(0, j) ? link + 1 : 0;
-  for (int i = j - 4; i >= 0; --i) {
-    const multi_loop_candidates::helix_sums sums = multi_loop_candidates::helix_terms(cells, i, j);
-    const int e0 = vj[i] < INF ? sums.e[0] : kNoHelix;
-    const int e1 = vj[i + 1] < INF ? sums.e[1] : kNoHelix;
-    const int e2 = vj1[i] < INF ? sums.e[2] : kNoHelix;
-    const int e3 = vj1[i + 1] < INF ? sums.e[3] : kNoHelix;
-    of_exterior[i] = std::min(std::min(e0, e1), std::min(e2, e3));
-    multi_loop_candidates::least_energy wm;
-    multi_loop_candidates::visit_helices<false>(b, i, j, sums, wm);
-    of_wm[i] = wm.energy;
-    if (i >= i_last) {
-      multi_loop_candidates::least_energy in_link;
-      multi_loop_candidates::visit_helices<true>(b, i, j, sums, in_link);
-      of_link[i] = in_link.energy;
+  if (j >= 1 && stem_sums_of[(j - 1) & 1] != j - 1) fill_stem_sums(j - 1);
+  if (stem_sums_of[j & 1] != j) fill_stem_sums(j);
+  if (j < 4) return;
+  const strand_break b{link};
+  const miscinfo& costs = *folding_tables.misc;
+  // The helix (i, j), (i + 1, j), (i, j - 1) or (i + 1, j - 1) of the stretch (i, j).
+  const int* plain = stem_sums_row(j, kStemPlain);
+  const int* with5 = stem_sums_row(j, kStem5);
+  // Base j, just after the break, does not dangle on a helix that ends at j - 1.
+  const bool j_free = b.dangles_3(j);
+  const int* with3 = stem_sums_row(j - 1, j_free ? kStem3 : kStemPlain);
+  const int* with53 = stem_sums_row(j - 1, j_free ? kStem53 : kStem5);
+  int* __restrict of_wm = helix_column.get();
+  int* __restrict of_link = of_wm + seqlen;
+  // The candidates of multi_loop_candidates::visit_helices: in a regular multi-loop
+  // each helix and free base pays its penalty, and base j stays unpaired only when the
+  // break does not come before it; inside the loop that holds the break both end bases
+  // of a stretch may stay unpaired, free.
+  const int hp = costs.multi_helix_penalty;
+  const int fb = costs.multi_free_base_penalty;
+  if (j_free) {
+    for (int i = 0; i <= j - 4; ++i) {
+      const int e0 = plain[i];
+      const int e1 = with5[i + 1];
+      const int e2 = with3[i];
+      const int e3 = with53[i + 1];
+      // e1 and e2 leave one base free, e3 two.
+      const int one_free = e1 < e2 ? e1 : e2;
+      const int e03 = e0 < e3 ? e0 : e3;
+      of_link[i] = e03 < one_free ? e03 : one_free;
+      const int e3_free = e3 + fb;
+      const int freed = (one_free < e3_free ? one_free : e3_free) + fb;
+      of_wm[i] = (e0 < freed ? e0 : freed) + hp;
     }
+  } else {
+    // Base j follows the break: no stretch of a regular multi-loop leaves it unpaired.
+    for (int i = 0; i <= j - 4; ++i) {
+      const int e0 = plain[i];
+      const int e1 = with5[i + 1];
+      const int e2 = with3[i];
+      const int e3 = with53[i + 1];
+      const int least01 = e0 < e1 ? e0 : e1;
+      const int least23 = e2 < e3 ? e2 : e3;
+      of_link[i] = least01 < least23 ? least01 : least23;
+      const int e1_free = e1 + fb;
+      of_wm[i] = (e0 < e1_free ? e0 : e1_free) + hp;
+    }
+  }
+  // The break follows base link: a stretch from it never leaves it unpaired, and it
+  // does not dangle on a helix from link + 1 in the exterior loop.
+  if (link >= 0 && link <= j - 4) {
+    const int e0 = plain[link];
+    const int e2 = j_free ? with3[link] + fb : kNoHelix;
+    of_wm[link] = (e0 < e2 ? e0 : e2) + hp;
+    of_link[link] = std::min({plain[link], plain[link + 1], with3[link], with3[link + 1]});
   }
 }
 
 template <bool junction>
 void p_multi_loop::fill_stretches_of(int j) {
   if (helix_column_of != j) fill_helices(j);
-  int* cells = junction ? WM_link.get() : WM.get();
-  const int slot = j % 3;
-  int* by_column = &ring[static_cast<std::size_t>(3 * junction + slot) * seqlen];
+  const int slot = j & (kRingSlots - 1);
+  int* by_column = &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
+  int* suffix_least =
+      &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2)];
   for (int i = j < 3 ? 0 : j - 3; i <= j; ++i) by_column[i] = INF;
+  for (int i = j < 3 ? 0 : j - 3; i <= j + 1; ++i) suffix_least[i] = INF;
+  const int slot_held = ring_column[junction][slot];
   ring_column[junction][slot] = j;
-  const fill_cells fill(*this);
   const loop_terms::strand_break b{link};
   int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
   int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
-  // A stretch of WM_link lies on one strand.
+  int* split_row_least = junction ? WM_link_split_row_least.get() : WM_split_row_least.get();
+  const filling_column<fill_cells, false> fill(*this, by_column, suffix_least, split_row_least,
+                                               row_least, j);
+  const filling_column<exact_cells, true> exact(*this, by_column, suffix_least, split_row_least,
+                                                row_least, j);
+  // A stretch of WM_link lies on one strand: the rows before i_last stay INF, as they
+  // already are in a slot that held a column after the break.
   const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
-  for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = INF;
+  if (!b.encloses(0, slot_held)) {
+    for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
+  }
+  // Column j is read only from its copies while it is filled (filling_column).
+  int least_of_column = column_least[j];
   for (int i = j - 4; i >= i_last; --i) {
+    int* row = junction ? &WM_link[link_row_start[i]] : &WM[index[i] - i];
+    // The row part of the splits gains the cell (i, j - 4).
+    if (row[j - 4] < split_row_least[i]) split_row_least[i] = row[j - 4];
     multi_loop_candidates::least_energy least;
     // Row i and column j are filled for the columns before j and the rows after i,
     // which are all the cells the splits read.
     auto cannot_win = [&least](int bound) { return bound >= least.energy; };
     multi_loop_candidates::stretch<junction>(b, fill, i, j, least, false, cannot_win);
-    // Nothing possible: the exact least, over every split.
-    if (least.energy > loop_terms::kAcceptLimit) {
-      multi_loop_candidates::stretch<junction>(b, fill, i, j, least, true,
-                                               [](int) { return false; });
-    }
+    // Nothing possible: the exact least, over every split and with the helices' own
+    // impossible sums.
+    if (least.energy > loop_terms::kAcceptLimit)
+      least.energy = exact_stretch<junction>(exact, i, j, least.energy);
     const int best = least.energy;
-    if (junction) {
-      cells[link_row_start[i] + j] = best;
-    } else {
-      cells[index[i] + j - i] = best;
-    }
+    row[j] = best;
     by_column[i] = best;
+    suffix_least[i] = best < suffix_least[i + 1] ? best : suffix_least[i + 1];
     if (junction && j == link) link_column[i] = best;
     if (best < row_least[i]) row_least[i] = best;
-    if (best < column_least[j]) column_least[j] = best;
+    least_of_column = best < least_of_column ? best : least_of_column;
+  }
+  column_least[j] = least_of_column;
+  if (junction && j == link) {
+    for (int i = 0; i <= j + 1; ++i) link_column_suffix_least[i] = suffix_least[i];
   }
 }
 
@@ -122,23 +291,50 @@ int p_multi_loop::compute_energy_regular(int i, int j) {
 
 int p_multi_loop::compute_energy_link(int i, int j) { return compute_energy_link_below(i, j, INF); }
 
+void p_multi_loop::prepare_regular_bound(int j) {
+  regular_bound_column = j;
+  for (int c = 0; c < 2; ++c) {
+    const int x = j - 1 - c;
+    regular_suffix_least[c] = ring_suffix_least_of<false>(x);
+    if (regular_suffix_least[c] == nullptr) {
+      // A column the ring does not hold: its least cell, for every row.
+      int* fallback = &regular_column_least[static_cast<std::size_t>(c) * (seqlen + 2)];
+      const int least = x >= 0 ? WM_column_least[x] : INF;
+      for (int k = 0; k < seqlen + 2; ++k) fallback[k] = least;
+      regular_suffix_least[c] = fallback;
+    }
+  }
+}
+
 int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
   const strand_break b{link};
   if (b.after(i) || b.after(j - 1)) return INF;
+  if (bound < INF) {
+    // The splits k run from i + 4 to j - 5: a row cell up to column j - 5 from row
+    // i + 1 or i + 2, a column cell from row i + 5 down of column j - 1 or j - 2.
+    if (regular_bound_column != j) prepare_regular_bound(j);
+    const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
+    const int second = std::min(regular_suffix_least[0][i + 5], regular_suffix_least[1][i + 5]);
+    if (first + second + regular_closing_least >= bound) return bound;
+  }
+  return regular_energy_below(i, j, bound);
+}
+
+int p_multi_loop::regular_energy_below(int i, int j, int bound) {
   const energy_tables& t = folding_tables;
   const miscinfo& m = *t.misc;
   const int* c = sequence;
   // The closing helix pays one helix penalty and its terminal AU penalty.
   const int closing = multi_loop_cost(m, 1, 0) + terminal_au(m, c[i], c[j]);
   if (bound < INF) {
-    // A stretch from row i+1 or i+2, one ending in column j-1 or j-2, and the
-    // dangles with their free bases.
+    // The bound of compute_energy_regular_below with the closing pair's own dangles and
+    // their free bases.
     const int dt = dangle_3(t, c, j, i);
     const int db = dangle_5(t, c, j, i);
     const int fb = m.multi_free_base_penalty;
     const int extra = std::min({0, dt + fb, db + fb, dt + db + 2 * fb});
-    const int first = std::min(WM_row_least[i + 1], WM_row_least[i + 2]);
-    const int second = std::min(WM_column_least[j - 1], WM_column_least[j - 2]);
+    const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
+    const int second = std::min(regular_suffix_least[0][i + 5], regular_suffix_least[1][i + 5]);
     if (first + second + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
@@ -146,24 +342,54 @@ int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
   return least.energy + closing;
 }
 
+void p_multi_loop::prepare_link_bound(int j) {
+  link_bound_column = j;
+  const int L = link;
+  // Branches on both strands: the part after the break is a stretch (L + 1, j - 1) or
+  // (L + 1, j - 2).
+  link_bound_after =
+      L + 1 < j - 2 ? std::min(get_energy_WM_link(L + 1, j - 1), get_energy_WM_link(L + 1, j - 2))
+                    : INF;
+  // Branches only after the break: a stretch of row L + 1 up to column j - 5 and one of
+  // column j - 1 or j - 2 from row L + 6 down.
+  link_bound_after_only =
+      L + 10 <= j ? WM_link_row_least[L + 1] + std::min(column_least_from<true>(j - 1, L + 6),
+                                                        column_least_from<true>(j - 2, L + 6))
+                  : INF;
+}
+
 int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
   if (!strand_break{link}.encloses(i, j)) return INF;
+  int parts_least = INF;
+  if (bound < INF) {
+    if (link_bound_column != j) prepare_link_bound(j);
+    const int L = link;
+    // The stretches of the candidates without the closing pair's terms: on both
+    // strands, (i + 1, L) or (i + 2, L) with the part after the break; after the break
+    // only; before it only, a stretch of row i + 1 or i + 2 up to column L - 4 and one
+    // of column L from row i + 6 down.
+    const int both =
+        i + 2 < L ? std::min(link_column[i + 1], link_column[i + 2]) + link_bound_after : INF;
+    const int before = std::min(WM_link_row_least[i + 1], WM_link_row_least[i + 2]) +
+                       link_column_suffix_least[i + 6];
+    parts_least = std::min({both, link_bound_after_only, before});
+    if (parts_least + link_closing_least >= bound) return bound;
+  }
+  return link_energy_below(i, j, bound, parts_least);
+}
+
+int p_multi_loop::link_energy_below(int i, int j, int bound, int parts_least) {
   const energy_tables& t = folding_tables;
   const miscinfo& m = *t.misc;
   const int* c = sequence;
   // The loop where the strands meet pays the intermolecular initiation.
   const int closing = m.intermolecular_initiation + terminal_au(m, c[i], c[j]);
   if (bound < INF) {
+    // The bound of compute_energy_link_below with the closing pair's own dangles.
     const int dt = dangle_3(t, c, j, i);
     const int db = dangle_5(t, c, j, i);
     const int extra = std::min({0, dt, db, dt + db});
-    // Every candidate joins a stretch from row i+1, i+2 or link+1 with one ending in
-    // column j-1, j-2 or link.
-    const int first =
-        std::min({WM_link_row_least[i + 1], WM_link_row_least[i + 2], WM_link_row_least[link + 1]});
-    const int second = std::min(
-        {WM_link_column_least[j - 1], WM_link_column_least[j - 2], WM_link_column_least[link]});
-    if (first + second + extra + closing >= bound) return bound;
+    if (parts_least + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
   multi_loop_candidates::junction_loop(strand_break{link}, fill_cells(*this), link, i, j, least);
