@@ -154,10 +154,9 @@ void p_min_folding::visit_W_br2(int j, Visit&& visit) const {
 }
 
 int p_min_folding::compute_W_br2(int j) {
-  // The helices of the column as the stretches have them, the same as the exterior
-  // loop's where no free end base lies beside the break: not for i = link (i + 1
-  // cannot dangle), nor when j - 1 = link (j cannot).
-  if (VM->helix_column_of != j || j == link + 1) {
+  // The least helix candidate of each i, as the multi-loop fill worked it out for the
+  // column (the exterior loop's own terms, without a dangle across the break).
+  if (VM->helix_column_of != j) {
     int best = INF;
     visit_W_br2(j, [&best](int e, int, int) {
       if (e < best) best = e;
@@ -165,30 +164,15 @@ int p_min_folding::compute_W_br2(int j) {
     return best;
   }
   const int* helices = VM->exterior_helix_column();
-  // Where no helix is present the column holds kNoHelix (or more): with the prefix
-  // W[i - 1] added it stays above INF, and in any case above W[i - 1] >= W[j - 1], so it
-  // never sets W[j]. No test per i is needed.
+  // Where no helix is present the column holds kNoHelix: with the prefix W[i - 1] added
+  // it stays above INF, and in any case above W[i - 1] >= W[j - 1], so it never sets
+  // W[j]. No test per i is needed.
   const int* w = W.get();
-  int best = INF;
-  auto offer_from = [&](int first, int end) {
-    if (first == 0 && first < end) {
-      best = helices[0] < best ? helices[0] : best;
-      first = 1;
-    }
-    for (int i = first; i < end; ++i) {
-      const int e = helices[i] + w[i - 1];
-      best = e < best ? e : best;
-    }
-  };
-  const int cut = (link >= 0 && link <= j - 4) ? link : j - 3;
-  offer_from(0, cut);
-  if (cut <= j - 4) {
-    // i = link: the helix from link + 1 has no 5' dangle.
-    visit_W_br2_at(j, cut, [&best](int e, int, int) {
-      if (e < best) best = e;
-    });
+  int best = (j >= 4 && helices[0] < INF) ? helices[0] : INF;
+  for (int i = 1; i <= j - 4; ++i) {
+    const int e = helices[i] + w[i - 1];
+    best = e < best ? e : best;
   }
-  offer_from(cut + 1, j - 3);
   return best;
 }
 
