@@ -30,17 +30,19 @@ inline int special_loop_bonus(const hairpin_tloop* table, int count, const char*
   return bonus;
 }
 
-// The hairpin closed by (i, j) with the tables of t.
-template <class Break>
-inline int hairpin(const energy_tables& t, int i, int j, const int* c, const char* csequence,
-                   const Break& b) {
+// The hairpin closed by (i, j) with the tables of t (kInfAsZero as t.inf_as_zero, fixed
+// at compile time for the fill).
+template <bool kInfAsZero, class Break>
+[[gnu::always_inline]] inline int hairpin_of(const energy_tables& t, int i, int j, const int* c,
+                                             const char* csequence, const Break& b) {
   using namespace loop_terms;
+  auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
   const miscinfo& m = *t.misc;
   if (b.several(i, j)) return INF;
   if (b.encloses(i, j)) {
     // The loop where the strands meet: scored like an exterior loop, no minimum size;
     // the closing pair, seen from inside, takes the dangles of i + 1 and j - 1.
-    return m.intermolecular_initiation + stem(t, c, b, j, i, true, true, as_read{t});
+    return m.intermolecular_initiation + stem(t, c, b, j, i, true, true, rd);
   }
   const int size = j - i - 1;
   if (size <= 2) return INF;
@@ -50,7 +52,7 @@ inline int hairpin(const energy_tables& t, int i, int j, const int* c, const cha
   if (size == 3) {
     au = terminal_au(m, c[i], c[j]);
   } else {
-    terminal = t.read(t.tstackh[c[i]][c[j]][c[i + 1]][c[j - 1]]);
+    terminal = rd(t.tstackh[c[i]][c[j]][c[i + 1]][c[j - 1]]);
   }
 
   int bonus = 0;
@@ -64,6 +66,13 @@ inline int hairpin(const energy_tables& t, int i, int j, const int* c, const cha
   if (all_c) special += (size == 3) ? m.hairpin_c3 : m.hairpin_c1 * size + m.hairpin_c2;
 
   return terminal + special + au + bonus + size_penalty(t, size, 'H');
+}
+
+template <class Break>
+inline int hairpin(const energy_tables& t, int i, int j, const int* c, const char* csequence,
+                   const Break& b) {
+  return t.inf_as_zero ? hairpin_of<true>(t, i, j, c, csequence, b)
+                       : hairpin_of<false>(t, i, j, c, csequence, b);
 }
 
 // The stack of (i, j) on (i+1, j-1) alone, with the tables of t. Two pairs on either

@@ -10,7 +10,8 @@ p_hairpin_loop::p_hairpin_loop(char* char_seq, int* seq, int link_position, int 
     : csequence(char_seq), sequence(seq), seqlen(length), link(link_position) {}
 
 int p_hairpin_loop::compute_energy(int i, int j) {
-  return loop_energies::hairpin(folding_tables, i, j, sequence, csequence, strand_break{link});
+  return loop_energies::hairpin_of<false>(folding_tables, i, j, sequence, csequence,
+                                          strand_break{link});
 }
 
 int p_hairpin_loop::get_energy(int i, int j, int* sequence, char* csequence, int link) {
