@@ -140,6 +140,19 @@ template <bool kInfAsZero>
   return rd(t.int22[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[ip - 1]][c[jp + 1]]);
 }
 
+// A bulge of size unpaired bases beside its size penalty: across a single base the two
+// helices stack; past that, each pair pays its terminal AU penalty.
+template <bool kInfAsZero>
+inline int bulge_terms(const energy_tables& t, int i, int j, int ip, int jp, const int* c,
+                       int size) {
+  using loop_terms::terminal_au;
+  if (size == 1) {
+    const int v = t.stack[c[i]][c[j]][c[ip]][c[jp]];
+    return (kInfAsZero && v >= INF) ? 0 : v;
+  }
+  return terminal_au(*t.misc, c[i], c[j]) + terminal_au(*t.misc, c[ip], c[jp]);
+}
+
 // The asymmetry term of an internal loop of branch1 x branch2 bases, both at least 1.
 inline int asymmetry(const miscinfo& m, int branch1, int branch2) {
   const int shorter = branch1 < branch2 ? branch1 : branch2;
@@ -195,10 +208,7 @@ template <bool kInfAsZero, class Break>
   const int size = branch1 + branch2;
   if (branch1 == 0 || branch2 == 0) {
     if (size == 0) return 0;
-    const int penalty = size_penalty(t, size, 'B');
-    // Across a single-base bulge the two helices stack.
-    if (size == 1) return penalty + rd(t.stack[c[i]][c[j]][c[ip]][c[jp]]);
-    return penalty + terminal_au(m, c[i], c[j]) + terminal_au(m, c[ip], c[jp]);
+    return size_penalty(t, size, 'B') + bulge_terms<kInfAsZero>(t, i, j, ip, jp, c, size);
   }
 
   const bool as_a = mismatches_as_a(m, branch1, branch2);
