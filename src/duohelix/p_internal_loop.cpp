@@ -150,20 +150,31 @@ class inner_pair_search {
     const energy_tables& t = folding_tables;
     const int i = i_;
     const int j = j_;
-    offer_plain(i + 1, j - 2, [&] {
-      return loop_.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, i + 1, j - 2, c_, 1);
-    });
-    offer_plain(i + 2, j - 1, [&] {
-      return loop_.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, i + 2, j - 1, c_, 1);
-    });
-    for (int b1 = 1; b1 <= 2; ++b1)
-      for (int b2 = 1; b2 <= 2; ++b2) {
-        const int ip = i + b1 + 1;
-        const int jp = j - b2 - 1;
-        offer_plain(ip, jp, [&] {
-          return loop_energies::small_internal<false>(t, i, j, ip, jp, c_, b1, b2);
-        });
-      }
+    auto bulge = [&](int ip, int jp) {
+      return loop_.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c_, 1);
+    };
+    auto shape = [&](int ip, int jp) {
+      return loop_energies::small_internal<false>(t, i, j, ip, jp, c_, ip - i - 1, j - jp - 1);
+    };
+    if (i + 3 <= plain_ip_last_ && j - 3 >= plain_jp_first_ && i + 3 < j - 3) {
+      // All six in range: no check but whether the inner pair is possible.
+      const auto r1 = rows_.row(i + 1);
+      const auto r2 = rows_.row(i + 2);
+      const auto r3 = rows_.row(i + 3);
+      const int v12 = r1[j - 2], v21 = r2[j - 1], v22 = r2[j - 2], v23 = r2[j - 3];
+      const int v32 = r3[j - 2], v33 = r3[j - 3];
+      if (v12 < INF) keep(bulge(i + 1, j - 2) + v12);
+      if (v21 < INF) keep(bulge(i + 2, j - 1) + v21);
+      if (v22 < INF) keep(shape(i + 2, j - 2) + v22);
+      if (v23 < INF) keep(shape(i + 2, j - 3) + v23);
+      if (v32 < INF) keep(shape(i + 3, j - 2) + v32);
+      if (v33 < INF) keep(shape(i + 3, j - 3) + v33);
+      return;
+    }
+    offer_plain(i + 1, j - 2, [&] { return bulge(i + 1, j - 2); });
+    offer_plain(i + 2, j - 1, [&] { return bulge(i + 2, j - 1); });
+    for (int ip = i + 2; ip <= i + 3; ++ip)
+      for (int jp = j - 2; jp >= j - 3; --jp) offer_plain(ip, jp, [&] { return shape(ip, jp); });
   }
 
   // The other plain loops, row by row.
