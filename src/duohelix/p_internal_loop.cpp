@@ -64,9 +64,11 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
       bulge_penalty[size] = size_penalty(t, size, 'B');
       internal_penalty[size] = size_penalty(t, size, 'I');
     }
-    least_bulge_from[size] = std::min(bulge_penalty[size] + 2 * au, least_bulge_from[size + 1]);
-    least_internal_from[size] = std::min(internal_penalty[size] + asymmetry + 2 * mismatch,
-                                         least_internal_from[size + 1]);
+    // The scans price bulges of two bases or more, internal loops of four or more.
+    const int bulge = size >= 2 ? bulge_penalty[size] + 2 * au : INF;
+    const int internal = size >= 4 ? internal_penalty[size] + asymmetry + 2 * mismatch : INF;
+    least_bulge_from[size] = std::min(bulge, least_bulge_from[size + 1]);
+    least_internal_from[size] = std::min(internal, least_internal_from[size + 1]);
     least_from[size] = std::min(least_bulge_from[size], least_internal_from[size]);
   }
 }
@@ -200,8 +202,7 @@ class inner_pair_search {
       auto internal = [&](int b2, int jp, int x) {
         const bool as_a = loop_energies::mismatches_as_a(m, b1, b2);
         return loop.internal_penalty[b1 + b2] + loop_energies::asymmetry(m, b1, b2) + x +
-               loop_energies::closing_mismatch<false>(t, c, i, j, as_a) +
-               loop_energies::inner_mismatch<false>(t, c, ip, jp, as_a);
+               closing_mismatch(as_a) + loop_energies::inner_mismatch<false>(t, c, ip, jp, as_a);
       };
       if (b1 == 0) {  // bulges on the 3' side
         run(partner, row, j - 3, jp_first, b1, row_least, loop.least_bulge_from,
@@ -275,6 +276,12 @@ class inner_pair_search {
   }
 
  private:
+  // The closing pair's mismatch (as A or not), worked out when first asked for.
+  int closing_mismatch(bool as_a) {
+    int& m = closing_mismatch_[as_a ? 1 : 0];
+    if (m == kNotYet) m = loop_energies::closing_mismatch<false>(folding_tables, c_, i_, j_, as_a);
+    return m;
+  }
   void keep(int e) {
     if (e < best_) best_ = e;
   }
@@ -354,6 +361,8 @@ class inner_pair_search {
   // rows_least_[ip]: no sum of the band in the rows ip to j - 2 is below it; null when
   // the fill gives no such bound (it is not at column j in order).
   const int* const rows_least_;
+  static constexpr int kNotYet = -INF;
+  int closing_mismatch_[2] = {kNotYet, kNotYet};
   bool encloses_;
   int plain_ip_last_;   // the plain loops: ip up to this...
   int plain_jp_first_;  // ... and jp from this
@@ -376,7 +385,7 @@ int scan_every_pair(const p_internal_loop& loop, int i, int j) {
 }
 
 template <class Rows>
-int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i, int j, int bound) {
+[[gnu::always_inline]] inline int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i, int j, int bound) {
   inner_pair_search<Rows> search(loop, rows, i, j, bound);
   search.small_loops();
   if (search.encloses()) {
