@@ -187,10 +187,12 @@ class inner_pair_search {
     const int i = i_;
     const int j = j_;
     const p_internal_loop& loop = loop_;
+    // The best so far in a local: the stores to it then alias none of the tables read.
+    int best = best_;
     for (int ip = i + 1; ip <= plain_ip_last_; ++ip) {
       const int b1 = ip - i - 1;
       // The rows from here on hold loops of b1 unpaired bases or more (two at least).
-      if (rows_least_ && rows_least_[ip] + loop.least_from[b1 < 2 ? 2 : b1] >= best_) break;
+      if (rows_least_ && rows_least_[ip] + loop.least_from[b1 < 2 ? 2 : b1] >= best) break;
       const int row_least = v_.possible_least[ip];
       const int jp_first = std::max(p_internal_loop::first_jp(i, j, ip), plain_jp_first_);
       const int* partner = loop.partners_of(c[ip]);
@@ -205,26 +207,27 @@ class inner_pair_search {
                closing_mismatch(as_a) + loop_energies::inner_mismatch<false>(t, c, ip, jp, as_a);
       };
       if (b1 == 0) {  // bulges on the 3' side
-        run(partner, row, j - 3, jp_first, b1, row_least, loop.least_bulge_from,
+        run(best, partner, row, j - 3, jp_first, b1, row_least, loop.least_bulge_from,
             [&](int b2, int jp, int x) { return bulge(b2, jp, x); });
         continue;
       }
       if (b1 == 1) {  // 1xn loops
-        run(partner, row, j - 4, jp_first, b1, row_least, loop.least_internal_from, internal);
+        run(best, partner, row, j - 4, jp_first, b1, row_least, loop.least_internal_from, internal);
         continue;
       }
-      if (row_least + std::min(loop.least_bulge_from[b1], loop.least_internal_from[b1 + 1]) >= best_)
+      if (row_least + std::min(loop.least_bulge_from[b1], loop.least_internal_from[b1 + 1]) >= best)
         continue;
       if (j - 1 >= jp_first) {  // a bulge on the 5' side
-        offer(row[j - 1], loop.least_bulge_from[b1], [&](int x) { return bulge(b1, j - 1, x); });
+        offer(best, row[j - 1], loop.least_bulge_from[b1], [&](int x) { return bulge(b1, j - 1, x); });
       }
       if (b1 >= 3 && j - 2 >= jp_first) {  // an nx1 loop
-        offer(row[j - 2], loop.least_internal_from[b1 + 1],
+        offer(best, row[j - 2], loop.least_internal_from[b1 + 1],
               [&](int x) { return internal(1, j - 2, x); });
       }
-      run(partner, row, b1 == 2 ? j - 4 : j - 3, jp_first, b1, row_least, loop.least_internal_from,
+      run(best, partner, row, b1 == 2 ? j - 4 : j - 3, jp_first, b1, row_least, loop.least_internal_from,
           internal);
     }
+    best_ = best;
   }
 
   // The loops that hold the break from the matrix's least inner sums: every inner pair
@@ -296,24 +299,27 @@ class inner_pair_search {
   // A candidate on the inner pair's V = x, priced by cost(x) when the least of its loop
   // does not turn it away.
   template <class Cost>
-  void offer(int x, int least, Cost cost) {
-    if (x + least >= best_ || x >= INF) return;
-    keep(cost(x));
+  static void offer(int& best, int x, int least, Cost cost) {
+    if (x + least >= best || x >= INF) return;
+    const int e = cost(x);
+    if (e < best) best = e;
   }
   // The candidates of one row from jp_from down to jp_to, those that can pair, priced
   // by cost(branch2, jp, V(ip, jp)); least_from[size] bounds their loops.
   template <class Row, class Cost>
-  void run(const int* partner, Row row, int jp_from, int jp_to, int b1, int row_least,
-           const int* least_from, Cost cost) {
+  void run(int& best, const int* partner, Row row, int jp_from, int jp_to, int b1, int row_least,
+           const int* least_from, Cost cost) const {
     if (jp_from < jp_to) return;
+    const int j = j_;
     for (int jp = partner[jp_from]; jp >= jp_to; jp = partner[jp - 1]) {
-      const int b2 = j_ - jp - 1;
+      const int b2 = j - jp - 1;
       const int least = least_from[b1 + b2];
       // Past here the loops only grow: none of the rest of the row can win.
-      if (row_least + least >= best_) break;
+      if (row_least + least >= best) break;
       const int x = row[jp];
-      if (x + least >= best_ || x >= INF) continue;
-      keep(cost(b2, jp, x));
+      if (x + least >= best || x >= INF) continue;
+      const int e = cost(b2, jp, x);
+      if (e < best) best = e;
     }
   }
 
