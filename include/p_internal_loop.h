@@ -27,6 +27,10 @@ class p_internal_loop {
   int least_bulge_from[MAXLOOP + 2];
   int least_internal_from[MAXLOOP + 2];
   int least_from[MAXLOOP + 2];
+  // least_in_row[b]: the same for the loops the scans price in the row of the inner
+  // pairs b bases past the closing one; least_in_rows_from[b] for that row and all after.
+  int least_in_row[MAXLOOP + 2];
+  int least_in_rows_from[MAXLOOP + 2];
   // Lower bounds of the junction loops, for the outer pairs whose inner pairs the size
   // limit cuts short: the loop at its least beside the inner pair's V, and the most
   // favourable dangle_top and dangle_bot entries (0 at worst).

@@ -71,6 +71,15 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
     least_internal_from[size] = std::min(internal, least_internal_from[size + 1]);
     least_from[size] = std::min(least_bulge_from[size], least_internal_from[size]);
   }
+  // The rows: the bulges of the first from two bases on, the 1xn loops of the second
+  // from 1x3, and in the others a bulge, an nx1 loop and larger.
+  least_in_row[0] = least_bulge_from[2];
+  least_in_row[1] = least_internal_from[4];
+  for (int b = 2; b <= MAXLOOP + 1; ++b)
+    least_in_row[b] = std::min(least_bulge_from[b], least_internal_from[b + 1 <= MAXLOOP ? b + 1 : MAXLOOP + 1]);
+  least_in_rows_from[MAXLOOP + 1] = least_in_row[MAXLOOP + 1];
+  for (int b = MAXLOOP; b >= 0; --b)
+    least_in_rows_from[b] = std::min(least_in_row[b], least_in_rows_from[b + 1]);
 }
 
 p_internal_loop::p_internal_loop(int* seq, int link_position, int length)
@@ -179,6 +188,13 @@ class inner_pair_search {
       for (int jp = j - 2; jp >= j - 3; --jp) offer_plain(ip, jp, [&] { return shape(ip, jp); });
   }
 
+  // Whether the rows of the plain loops may hold a candidate below the best.
+  bool plain_rows_may_win() const {
+    const int ip = i_ + 1;
+    if (ip > plain_ip_last_) return false;
+    return !rows_least_ || rows_least_[ip] + loop_.least_in_rows_from[0] < best_;
+  }
+
   // The other plain loops, row by row.
   void plain_rows() {
     const energy_tables& t = folding_tables;
@@ -191,9 +207,9 @@ class inner_pair_search {
     int best = best_;
     for (int ip = i + 1; ip <= plain_ip_last_; ++ip) {
       const int b1 = ip - i - 1;
-      // The rows from here on hold loops of b1 unpaired bases or more (two at least).
-      if (rows_least_ && rows_least_[ip] + loop.least_from[b1 < 2 ? 2 : b1] >= best) break;
+      if (rows_least_ && rows_least_[ip] + loop.least_in_rows_from[b1] >= best) break;
       const int row_least = v_.possible_least[ip];
+      if (row_least + loop.least_in_row[b1] >= best) continue;
       const int jp_first = std::max(p_internal_loop::first_jp(i, j, ip), plain_jp_first_);
       const int* partner = loop.partners_of(c[ip]);
       const auto row = rows_.row(ip);
@@ -215,8 +231,6 @@ class inner_pair_search {
         run(best, partner, row, j - 4, jp_first, b1, row_least, loop.least_internal_from, internal);
         continue;
       }
-      if (row_least + std::min(loop.least_bulge_from[b1], loop.least_internal_from[b1 + 1]) >= best)
-        continue;
       if (j - 1 >= jp_first) {  // a bulge on the 5' side
         offer(best, row[j - 1], loop.least_bulge_from[b1], [&](int x) { return bulge(b1, j - 1, x); });
       }
@@ -401,7 +415,7 @@ template <class Rows>
       search.junction_rows();
     }
   }
-  search.plain_rows();
+  if (search.plain_rows_may_win()) search.plain_rows();
   return search.best();
 }
 
