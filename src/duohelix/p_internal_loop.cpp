@@ -157,7 +157,7 @@ class inner_pair_search {
   int best() const { return best_; }
 
   // The bulges of one base and the 1x1, 1x2, 2x1 and 2x2 loops.
-  void small_loops() {
+  [[gnu::always_inline]] void small_loops() {
     const energy_tables& t = folding_tables;
     const int i = i_;
     const int j = j_;
