@@ -44,44 +44,46 @@ class p_energy_matrix {
 
   // The sums of V(ip, jp) with the inner pair's terms in a loop that holds the break
   // (loop_energies::junction_inner_5 / _3): its stem term alone (stem) and with the
-  // dangle it gives the free stretch (with_stretch). store() folds them into least
-  // values, for the pairs on strand 2 by column and for those on strand 1 by row:
-  // junction5_column[jp] over ip > link, junction5_column_past[jp] over ip > link + 1
-  // (stem only); junction3_row[ip] over jp <= link, junction3_row_before[ip] over
-  // jp < link (stem only).
+  // dangle it gives the free stretch (stretch). store() folds them into least values,
+  // for the pairs on strand 2 by column jp (stem5 and stretch5 over ip > link, past5
+  // the stem over ip > link + 1) and for those on strand 1 by row ip (stem3 and
+  // stretch3 over jp <= link, before3 the stem over jp < link).
   struct junction_least {
-    int stem = INF;
-    int with_stretch = INF;
+    int stem5 = INF;
+    int stretch5 = INF;
+    int past5 = INF;
+    int upto5 = INF;  // see junction5_up_to
+    int stem3 = INF;
+    int stretch3 = INF;
+    int before3 = INF;
+    int from3 = INF;  // see junction3_from_row
   };
-  std::unique_ptr<junction_least[]> junction5_column;
-  std::unique_ptr<int[]> junction5_column_past;
-  std::unique_ptr<junction_least[]> junction3_row;
-  std::unique_ptr<int[]> junction3_row_before;
+  std::unique_ptr<junction_least[]> junction;
   // Whether those least values are exact: no cell was stored twice with a higher energy.
   bool junction_least_exact = true;
-  // The least with_stretch of the pairs on strand 2 in the columns up to B.
+  // The least stretch5 in the columns up to B.
   int junction5_up_to(int B) {
     if (B < 0) return INF;
     while (junction5_upto_last < B) {
       const int k = ++junction5_upto_last;
-      const int before = k > 0 ? junction5_upto[k - 1] : INF;
-      const int here = junction5_column[k].with_stretch;
-      junction5_upto[k] = here < before ? here : before;
+      const int before = k > 0 ? junction[k - 1].upto5 : INF;
+      const int here = junction[k].stretch5;
+      junction[k].upto5 = here < before ? here : before;
     }
-    return junction5_upto[B];
+    return junction[B].upto5;
   }
-  // The least with_stretch of the pairs on strand 1 in the rows from x on.
+  // The least stretch3 in the rows from x on.
   int junction3_from_row(int x) {
     if (x > link) return INF;
     if (!junction3_from_ready) {
       int least = INF;
       for (int r = link; r >= 0; --r) {
-        if (junction3_row[r].with_stretch < least) least = junction3_row[r].with_stretch;
-        junction3_from_least[r] = least;
+        if (junction[r].stretch3 < least) least = junction[r].stretch3;
+        junction[r].from3 = least;
       }
       junction3_from_ready = true;
     }
-    return junction3_from_least[x];
+    return junction[x].from3;
   }
 
   // The cells by column, the energies and the loop letters: (i, j) at j(j+1)/2 + i, so
@@ -155,8 +157,6 @@ class p_energy_matrix {
   void advance_band(int j);
   // The junction loops' least values with the cell (i, j), a pair on one strand.
   void store_junction(int i, int j, int energy);
-  std::unique_ptr<int[]> junction5_upto;  // see junction5_up_to
   int junction5_upto_last = -1;
-  std::unique_ptr<int[]> junction3_from_least;  // see junction3_from_row
   bool junction3_from_ready = false;
 };

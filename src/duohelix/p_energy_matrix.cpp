@@ -27,21 +27,13 @@ p_energy_matrix::p_energy_matrix(int* seq, int link_position, int length)
   for (std::size_t k = 0; k < band_cells; ++k) band[k] = INF;
   possible_least = p_allocate_array<int>(length, "p_energy_matrix");
   rows_least_from = p_allocate_array<int>(length, "p_energy_matrix");
-  junction5_column = p_allocate_array<junction_least>(length, "p_energy_matrix");
-  junction3_row = p_allocate_array<junction_least>(length, "p_energy_matrix");
-  junction5_column_past = p_allocate_array<int>(length, "p_energy_matrix");
-  junction3_row_before = p_allocate_array<int>(length, "p_energy_matrix");
-  junction5_upto = p_allocate_array<int>(length, "p_energy_matrix");
-  junction3_from_least = p_allocate_array<int>(length, "p_energy_matrix");
+  junction = p_allocate_array<junction_least>(length, "p_energy_matrix");
   const std::size_t cells = p_triangular_size(length);
   energy_by_column = p_allocate_array<int>(cells, "p_energy_matrix");
   type_by_column = p_allocate_array<char>(cells, "p_energy_matrix");
   for (std::size_t k = 0; k < cells; ++k) energy_by_column[k] = INF;
   std::memset(type_by_column.get(), 'N', cells);
-  for (int i = 0; i < length; ++i) {
-    possible_least[i] = INF;
-    junction5_column_past[i] = junction3_row_before[i] = INF;
-  }
+  for (int i = 0; i < length; ++i) possible_least[i] = INF;
 }
 
 void p_energy_matrix::advance_band(int j) {
@@ -68,18 +60,18 @@ void p_energy_matrix::store_junction(int i, int j, int energy) {
     if (j <= junction5_upto_last) junction5_upto_last = j - 1;
     const loop_energies::junction_part p =
         loop_energies::junction_inner_5(t, sequence, b, i, j, loop_terms::as_stored{});
-    junction_least& at = junction5_column[j];
-    keep(at.stem, energy + p.stem);
-    keep(at.with_stretch, energy + p.stem + p.stretch);
-    if (i > link + 1) keep(junction5_column_past[j], energy + p.stem);
+    junction_least& at = junction[j];
+    keep(at.stem5, energy + p.stem);
+    keep(at.stretch5, energy + p.stem + p.stretch);
+    if (i > link + 1) keep(at.past5, energy + p.stem);
   } else {
     junction3_from_ready = false;
     const loop_energies::junction_part p =
         loop_energies::junction_inner_3(t, sequence, b, i, j, loop_terms::as_stored{});
-    junction_least& at = junction3_row[i];
-    keep(at.stem, energy + p.stem);
-    keep(at.with_stretch, energy + p.stem + p.stretch);
-    if (j < link) keep(junction3_row_before[i], energy + p.stem);
+    junction_least& at = junction[i];
+    keep(at.stem3, energy + p.stem);
+    keep(at.stretch3, energy + p.stem + p.stretch);
+    if (j < link) keep(at.before3, energy + p.stem);
   }
 }
 

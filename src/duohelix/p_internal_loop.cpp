@@ -257,9 +257,9 @@ class inner_pair_search {
       const loop_energies::junction_part o =
           loop_energies::junction_closing_5(t, c_, b, i_, j_, as_stored{});
       const int base = initiation + o.stem;
-      keep(base + (i_ == link_ ? v.junction5_column_past[j_ - 1] : v.junction5_column[j_ - 1].stem));
-      const p_energy_matrix::junction_least& one = v.junction5_column[j_ - 2];
-      keep(base + std::min(one.with_stretch, o.stretch + one.stem));
+      keep(base + (i_ == link_ ? v.junction[j_ - 1].past5 : v.junction[j_ - 1].stem5));
+      const p_energy_matrix::junction_least& one = v.junction[j_ - 2];
+      keep(base + std::min(one.stretch5, o.stretch + one.stem5));
       keep(base + o.stretch + v.junction5_up_to(j_ - 3));
     }
     if (i_ + 2 <= link_) {
@@ -268,9 +268,9 @@ class inner_pair_search {
       const loop_energies::junction_part o =
           loop_energies::junction_closing_3(t, c_, b, i_, j_, as_stored{});
       const int base = initiation + o.stem;
-      keep(base + (j_ == link_ + 1 ? v.junction3_row_before[i_ + 1] : v.junction3_row[i_ + 1].stem));
-      const p_energy_matrix::junction_least& one = v.junction3_row[i_ + 2];
-      keep(base + std::min(one.with_stretch, o.stretch + one.stem));
+      keep(base + (j_ == link_ + 1 ? v.junction[i_ + 1].before3 : v.junction[i_ + 1].stem3));
+      const p_energy_matrix::junction_least& one = v.junction[i_ + 2];
+      keep(base + std::min(one.stretch3, o.stretch + one.stem3));
       keep(base + o.stretch + v.junction3_from_row(i_ + 3));
     }
   }
