@@ -422,6 +422,8 @@ template <class Rows>
 }  // namespace
 
 int p_internal_loop::compute_energy_below(int i, int j, int bound) {
+  // Two bases or fewer between i and j: no inner pair but the stacked one.
+  if (j - i <= 3) return bound < INF ? bound : INF;
   // The inner pairs lie in the columns j - MAXLOOP - 1 to j - 1.
   const int first = j - MAXLOOP - 1;
   V->reach_column(j - 1);
