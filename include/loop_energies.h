@@ -94,8 +94,8 @@ struct junction_part {
 // The break between i and ip: the closing pair (i, j) seen from inside with the dangle
 // of i + 1, the inner pair with that of ip - 1; the stretch runs from jp + 1 to j - 1.
 template <class Break, class Count>
-inline junction_part junction_closing_5(const energy_tables& t, const int* c, const Break& b,
-                                        int i, int j, Count count) {
+inline junction_part junction_closing_5(const energy_tables& t, const int* c, const Break& b, int i,
+                                        int j, Count count) {
   using namespace loop_terms;
   return {stem(t, c, b, j, i, false, true, count), stretch_bottom(t, c, b, j, i)};
 }
@@ -108,8 +108,8 @@ inline junction_part junction_inner_5(const energy_tables& t, const int* c, cons
 // The break between jp and j: the closing pair with the dangle of j - 1, the inner pair
 // with that of jp + 1; the stretch runs from i + 1 to ip - 1.
 template <class Break, class Count>
-inline junction_part junction_closing_3(const energy_tables& t, const int* c, const Break& b,
-                                        int i, int j, Count count) {
+inline junction_part junction_closing_3(const energy_tables& t, const int* c, const Break& b, int i,
+                                        int j, Count count) {
   using namespace loop_terms;
   return {stem(t, c, b, j, i, true, false, count), stretch_top(t, c, b, i, j)};
 }

@@ -19,14 +19,13 @@ class p_internal_loop {
   p_energy_matrix* V = nullptr;  // not owned
   // The search's tables, from the parameter tables at construction: the size penalties
   // of bulges and internal loops, and lower bounds of the loops that the scans price one
-  // by one, beside the inner pair's V: no bulge (least_bulge_from[s]), no internal loop
-  // past the small shapes (least_internal_from[s]), and neither (least_from[s]) of s or
-  // more unpaired bases lies below.
+  // by one, beside the inner pair's V: no bulge (least_bulge_from[s]) and no internal
+  // loop past the small shapes (least_internal_from[s]) of s or more unpaired bases lies
+  // below.
   int bulge_penalty[MAXLOOP + 1];
   int internal_penalty[MAXLOOP + 1];
   int least_bulge_from[MAXLOOP + 2];
   int least_internal_from[MAXLOOP + 2];
-  int least_from[MAXLOOP + 2];
   // least_in_row[b]: the same for the loops the scans price in the row of the inner
   // pairs b bases past the closing one; least_in_rows_from[b] for that row and all after.
   int least_in_row[MAXLOOP + 2];

@@ -58,7 +58,7 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
       std::min(clip(MAXLOOP * std::min(m.asymmetry_penalty_array[0], m.asymmetry_penalty_array[1])),
                m.asymmetry_penalty_max_correction);
   bulge_penalty[0] = internal_penalty[0] = 0;  // no loop
-  least_bulge_from[MAXLOOP + 1] = least_internal_from[MAXLOOP + 1] = least_from[MAXLOOP + 1] = INF;
+  least_bulge_from[MAXLOOP + 1] = least_internal_from[MAXLOOP + 1] = INF;
   for (int size = MAXLOOP; size >= 0; --size) {
     if (size > 0) {
       bulge_penalty[size] = size_penalty(t, size, 'B');
@@ -69,14 +69,14 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
     const int internal = size >= 4 ? internal_penalty[size] + asymmetry + 2 * mismatch : INF;
     least_bulge_from[size] = std::min(bulge, least_bulge_from[size + 1]);
     least_internal_from[size] = std::min(internal, least_internal_from[size + 1]);
-    least_from[size] = std::min(least_bulge_from[size], least_internal_from[size]);
   }
   // The rows: the bulges of the first from two bases on, the 1xn loops of the second
   // from 1x3, and in the others a bulge, an nx1 loop and larger.
   least_in_row[0] = least_bulge_from[2];
   least_in_row[1] = least_internal_from[4];
   for (int b = 2; b <= MAXLOOP + 1; ++b)
-    least_in_row[b] = std::min(least_bulge_from[b], least_internal_from[b + 1 <= MAXLOOP ? b + 1 : MAXLOOP + 1]);
+    least_in_row[b] =
+        std::min(least_bulge_from[b], least_internal_from[b + 1 <= MAXLOOP ? b + 1 : MAXLOOP + 1]);
   least_in_rows_from[MAXLOOP + 1] = least_in_row[MAXLOOP + 1];
   for (int b = MAXLOOP; b >= 0; --b)
     least_in_rows_from[b] = std::min(least_in_row[b], least_in_rows_from[b + 1]);
@@ -232,14 +232,15 @@ class inner_pair_search {
         continue;
       }
       if (j - 1 >= jp_first) {  // a bulge on the 5' side
-        offer(best, row[j - 1], loop.least_bulge_from[b1], [&](int x) { return bulge(b1, j - 1, x); });
+        offer(best, row[j - 1], loop.least_bulge_from[b1],
+              [&](int x) { return bulge(b1, j - 1, x); });
       }
       if (b1 >= 3 && j - 2 >= jp_first) {  // an nx1 loop
         offer(best, row[j - 2], loop.least_internal_from[b1 + 1],
               [&](int x) { return internal(1, j - 2, x); });
       }
-      run(best, partner, row, b1 == 2 ? j - 4 : j - 3, jp_first, b1, row_least, loop.least_internal_from,
-          internal);
+      run(best, partner, row, b1 == 2 ? j - 4 : j - 3, jp_first, b1, row_least,
+          loop.least_internal_from, internal);
     }
     best_ = best;
   }
@@ -384,8 +385,8 @@ class inner_pair_search {
   static constexpr int kNotYet = -INF;
   int closing_mismatch_[2] = {kNotYet, kNotYet};
   bool encloses_;
-  int plain_ip_last_;   // the plain loops: ip up to this...
-  int plain_jp_first_;  // ... and jp from this
+  int plain_ip_last_;          // the plain loops: ip up to this...
+  int plain_jp_first_;         // ... and jp from this
   int least_junction5_ = INF;  // junction between i and ip
   int least_junction3_ = INF;  // junction between jp and j
 };
@@ -405,7 +406,8 @@ int scan_every_pair(const p_internal_loop& loop, int i, int j) {
 }
 
 template <class Rows>
-[[gnu::always_inline]] inline int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i, int j, int bound) {
+[[gnu::always_inline]] inline int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i,
+                                                     int j, int bound) {
   inner_pair_search<Rows> search(loop, rows, i, j, bound);
   search.small_loops();
   if (search.encloses()) {
