@@ -89,6 +89,104 @@ inline int stack(const energy_tables& t, int i, int j, const int* c, const Break
          terminal_au(m, c[i + 1], c[j - 1]);
 }
 
+// ---- the parts of an internal loop ----
+// The fill's search sums them per inner pair; internal_of puts them together.
+
+// The loop that holds the break: both pairs close onto it like helix ends of the
+// exterior loop (their stem terms), and each gives the free stretch on the far side
+// the favourable dangle of its neighbour there, which the stretch counts as stretch_of
+// does (either order: a sum, or the lower one for a single base).
+struct junction_part {
+  int stem;
+  int stretch;
+};
+// The break between i and ip: the closing pair (i, j) seen from inside with the dangle
+// of i + 1, the inner pair with that of ip - 1; the stretch runs from jp + 1 to j - 1.
+template <class Break, class Count>
+inline junction_part junction_closing_5(const energy_tables& t, const int* c, const Break& b, int i,
+                                        int j, Count count) {
+  using namespace loop_terms;
+  return {stem(t, c, b, j, i, false, true, count), stretch_bottom(t, c, b, j, i)};
+}
+template <class Break, class Count>
+inline junction_part junction_inner_5(const energy_tables& t, const int* c, const Break& b, int ip,
+                                      int jp, Count count) {
+  using namespace loop_terms;
+  return {stem(t, c, b, ip, jp, true, false, count), stretch_top(t, c, b, jp, ip)};
+}
+// The break between jp and j: the closing pair with the dangle of j - 1, the inner pair
+// with that of jp + 1; the stretch runs from i + 1 to ip - 1.
+template <class Break, class Count>
+inline junction_part junction_closing_3(const energy_tables& t, const int* c, const Break& b, int i,
+                                        int j, Count count) {
+  using namespace loop_terms;
+  return {stem(t, c, b, j, i, true, false, count), stretch_top(t, c, b, i, j)};
+}
+template <class Break, class Count>
+inline junction_part junction_inner_3(const energy_tables& t, const int* c, const Break& b, int ip,
+                                      int jp, Count count) {
+  using namespace loop_terms;
+  return {stem(t, c, b, ip, jp, false, true, count), stretch_bottom(t, c, b, ip, jp)};
+}
+// The loop of the two parts with gap bases in the free stretch.
+inline int junction_loop(const miscinfo& m, junction_part closing, junction_part inner, int gap) {
+  return m.intermolecular_initiation + closing.stem + inner.stem +
+         loop_terms::stretch_of(gap, closing.stretch, inner.stretch);
+}
+
+// The 1x1, 1x2, 2x1 and 2x2 loops (branch1 and branch2 each 1 or 2), each from its
+// own table.
+template <bool kInfAsZero>
+[[gnu::always_inline]] inline int small_internal(const energy_tables& t, int i, int j, int ip,
+                                                 int jp, const int* c, int branch1, int branch2) {
+  auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
+  if (branch1 == 1 && branch2 == 1)
+    return rd(t.int11[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]]);
+  if (branch1 == 1)  // 1x2
+    return rd(t.int21[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[jp + 1]]);
+  if (branch2 == 1)  // 2x1: the 1x2 table read from the inner pair's side
+    return rd(t.int21[c[jp]][c[ip]][c[j - 1]][c[ip - 1]][c[j]][c[i]][c[i + 1]]);
+  return rd(t.int22[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[ip - 1]][c[jp + 1]]);
+}
+
+// A bulge of size unpaired bases beside its size penalty: across a single base the two
+// helices stack; past that, each pair pays its terminal AU penalty.
+template <bool kInfAsZero>
+inline int bulge_terms(const energy_tables& t, int i, int j, int ip, int jp, const int* c,
+                       int size) {
+  using loop_terms::terminal_au;
+  if (size == 1) {
+    const int v = t.stack[c[i]][c[j]][c[ip]][c[jp]];
+    return (kInfAsZero && v >= INF) ? 0 : v;
+  }
+  return terminal_au(*t.misc, c[i], c[j]) + terminal_au(*t.misc, c[ip], c[jp]);
+}
+
+// The asymmetry term of an internal loop of branch1 x branch2 bases, both at least 1.
+inline int asymmetry(const miscinfo& m, int branch1, int branch2) {
+  const int shorter = branch1 < branch2 ? branch1 : branch2;
+  const int a =
+      std::abs(branch1 - branch2) * m.asymmetry_penalty_array[(shorter < 2 ? shorter : 2) - 1];
+  return a > m.asymmetry_penalty_max_correction ? m.asymmetry_penalty_max_correction : a;
+}
+// Whether the mismatches of such a loop count as A: the Gail rule for 1xn loops.
+inline bool mismatches_as_a(const miscinfo& m, int branch1, int branch2) {
+  return m.gail_rule != 0 && (branch1 == 1 || branch2 == 1);
+}
+// The terminal mismatch of the closing pair (i, j) with i + 1 and j - 1, and that of the
+// inner pair (ip, jp) seen from inside with jp + 1 and ip - 1; A for both when as_a.
+template <bool kInfAsZero>
+inline int closing_mismatch(const energy_tables& t, const int* c, int i, int j, bool as_a) {
+  const int v = as_a ? t.tstacki[c[i]][c[j]][0][0] : t.tstacki[c[i]][c[j]][c[i + 1]][c[j - 1]];
+  return (kInfAsZero && v >= INF) ? 0 : v;
+}
+template <bool kInfAsZero>
+inline int inner_mismatch(const energy_tables& t, const int* c, int ip, int jp, bool as_a) {
+  const int v =
+      as_a ? t.tstacki[c[jp]][c[ip]][0][0] : t.tstacki[c[jp]][c[ip]][c[jp + 1]][c[ip - 1]];
+  return (kInfAsZero && v >= INF) ? 0 : v;
+}
+
 // The loop between the outer pair (i, j) and the inner pair (ip, jp), without the
 // inner pair's energy, with the tables of t (kInfAsZero as t.inf_as_zero, fixed at
 // compile time for the fill). A plain stack (no unpaired base, no strand end) gives 0;
@@ -100,54 +198,32 @@ template <bool kInfAsZero, class Break>
   auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
   const miscinfo& m = *t.misc;
   if (b.several(i, ip, jp, j)) return INF;
-  // A loop that holds the break is where the strands meet: both pairs close onto it
-  // like helices of the exterior loop, and the free stretch on the far side dangles.
   if (b.encloses(i, ip)) {
     // The break lies on the 5' side, between i and ip.
-    return m.intermolecular_initiation + stem(t, c, b, j, i, false, true, rd) +
-           stem(t, c, b, ip, jp, true, false, rd) + dangling_stretch(t, c, b, jp, ip, j, i);
+    return junction_loop(m, junction_closing_5(t, c, b, i, j, rd),
+                         junction_inner_5(t, c, b, ip, jp, rd), j - jp - 1);
   }
   if (b.encloses(jp, j)) {
     // The break lies on the 3' side, between jp and j.
-    return m.intermolecular_initiation + stem(t, c, b, ip, jp, false, true, rd) +
-           stem(t, c, b, j, i, true, false, rd) + dangling_stretch(t, c, b, i, j, ip, jp);
+    return junction_loop(m, junction_closing_3(t, c, b, i, j, rd),
+                         junction_inner_3(t, c, b, ip, jp, rd), ip - i - 1);
   }
 
   const int branch1 = ip - i - 1;
   const int branch2 = j - jp - 1;
-  if (branch1 == 1 && branch2 == 1)
-    return rd(t.int11[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]]);
-  if (branch1 == 1 && branch2 == 2)
-    return rd(t.int21[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[jp + 1]]);
-  if (branch1 == 2 && branch2 == 1)  // the 1x2 table read from the inner pair's side
-    return rd(t.int21[c[jp]][c[ip]][c[j - 1]][c[ip - 1]][c[j]][c[i]][c[i + 1]]);
-  if (branch1 == 2 && branch2 == 2)
-    return rd(t.int22[c[i]][c[j]][c[i + 1]][c[j - 1]][c[ip]][c[jp]][c[ip - 1]][c[jp + 1]]);
+  if (branch1 >= 1 && branch1 <= 2 && branch2 >= 1 && branch2 <= 2)
+    return small_internal<kInfAsZero>(t, i, j, ip, jp, c, branch1, branch2);
 
   const int size = branch1 + branch2;
   if (branch1 == 0 || branch2 == 0) {
     if (size == 0) return 0;
-    const int penalty = size_penalty(t, size, 'B');
-    // Across a single-base bulge the two helices stack.
-    if (size == 1) return penalty + rd(t.stack[c[i]][c[j]][c[ip]][c[jp]]);
-    return penalty + terminal_au(m, c[i], c[j]) + terminal_au(m, c[ip], c[jp]);
+    return size_penalty(t, size, 'B') + bulge_terms<kInfAsZero>(t, i, j, ip, jp, c, size);
   }
 
-  const int penalty = size_penalty(t, size, 'I');
-  const int shorter = branch1 < branch2 ? branch1 : branch2;
-  int asymmetry =
-      std::abs(branch1 - branch2) * m.asymmetry_penalty_array[(shorter < 2 ? shorter : 2) - 1];
-  if (asymmetry > m.asymmetry_penalty_max_correction)
-    asymmetry = m.asymmetry_penalty_max_correction;
-  int mismatch;
-  if (m.gail_rule != 0 && (branch1 == 1 || branch2 == 1)) {
-    // Gail rule: the mismatches of a 1xn loop are taken as A.
-    mismatch = rd(t.tstacki[c[i]][c[j]][0][0]) + rd(t.tstacki[c[jp]][c[ip]][0][0]);
-  } else {
-    mismatch = rd(t.tstacki[c[i]][c[j]][c[i + 1]][c[j - 1]]) +
-               rd(t.tstacki[c[jp]][c[ip]][c[jp + 1]][c[ip - 1]]);
-  }
-  return penalty + asymmetry + mismatch;
+  const bool as_a = mismatches_as_a(m, branch1, branch2);
+  return size_penalty(t, size, 'I') + asymmetry(m, branch1, branch2) +
+         closing_mismatch<kInfAsZero>(t, c, i, j, as_a) +
+         inner_mismatch<kInfAsZero>(t, c, ip, jp, as_a);
 }
 
 template <class Break>

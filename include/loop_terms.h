@@ -201,15 +201,28 @@ inline int stem(const energy_tables& t, const int* c, const Break& b, int p, int
 // Dangling energy of the unpaired stretch between a helix end L (paired with PL) and a
 // helix end R (paired with PR), L < R: favourable dangles only, none across the break.
 // A single base dangles on the side where it is more favourable.
+// Its two parts: the dangle of base L + 1 on the helix end L, and that of R - 1 on R,
+// each favourable only and none across the break; and how a stretch of gap bases
+// counts them.
+template <class Break>
+inline int stretch_top(const energy_tables& t, const int* c, const Break& b, int L, int PL) {
+  return b.dangles_3(L + 1) ? clip(dangle_3(t, c, PL, L)) : 0;
+}
+template <class Break>
+inline int stretch_bottom(const energy_tables& t, const int* c, const Break& b, int R, int PR) {
+  return b.dangles_5(R - 1) ? clip(dangle_5(t, c, R, PR)) : 0;
+}
+inline int stretch_of(int gap, int top, int bot) {
+  if (gap <= 0) return 0;
+  if (gap >= 2) return top + bot;
+  return top < bot ? top : bot;
+}
 template <class Break>
 inline int dangling_stretch(const energy_tables& t, const int* c, const Break& b, int L, int PL,
                             int R, int PR) {
   const int gap = R - L - 1;
   if (gap <= 0) return 0;
-  const int top = b.dangles_3(L + 1) ? clip(dangle_3(t, c, PL, L)) : 0;
-  const int bot = b.dangles_5(R - 1) ? clip(dangle_5(t, c, R, PR)) : 0;
-  if (gap >= 2) return top + bot;
-  return top < bot ? top : bot;
+  return stretch_of(gap, stretch_top(t, c, b, L, PL), stretch_bottom(t, c, b, R, PR));
 }
 
 // ---- loop costs ----

@@ -25,12 +25,14 @@ class p_energy_matrix {
   int* sequence;  // not owned
   int seqlen;
   int link;
-  // The last kBand columns stored, by row: V(i, j) at band[i * kBand + j % kBand] for
-  // j from band_column - kBand + 1 to band_column (INF where nothing was stored). The
-  // internal-loop search reads its inner pairs here, a short run of each row; they lie
-  // within MAXLOOP + 2 columns of the outer pair's. Kept by store().
+  // The last kBand columns stored, by row: V(i, j) at band[i * band_stride + j % kBand]
+  // for j from band_column - kBand + 1 to band_column (INF where nothing was stored);
+  // band_stride is kBand, or the length when shorter (the columns then never wrap).
+  // The internal-loop search reads its inner pairs here, a short run of each row; they
+  // lie within MAXLOOP + 2 columns of the outer pair's. Kept by store().
   static constexpr int kBand = 64;
   static_assert(kBand >= MAXLOOP + 3 && (kBand & (kBand - 1)) == 0, "a power of two past MAXLOOP");
+  int band_stride;
   std::unique_ptr<int[]> band;
   int band_column = -1;
   std::unique_ptr<int[]> possible_least;  // no energy stored in row i is below this
@@ -39,6 +41,51 @@ class p_energy_matrix {
   // past the i being filled (those rows receive their cell of the column later).
   std::unique_ptr<int[]> rows_least_from;
   int rows_least_column = -1;
+
+  // The sums of V(ip, jp) with the inner pair's terms in a loop that holds the break
+  // (loop_energies::junction_inner_5 / _3): its stem term alone (stem) and with the
+  // dangle it gives the free stretch (stretch). store() folds them into least values,
+  // for the pairs on strand 2 by column jp (stem5 and stretch5 over ip > link, past5
+  // the stem over ip > link + 1) and for those on strand 1 by row ip (stem3 and
+  // stretch3 over jp <= link, before3 the stem over jp < link).
+  struct junction_least {
+    int stem5 = INF;
+    int stretch5 = INF;
+    int past5 = INF;
+    int upto5 = INF;  // see junction5_up_to
+    int stem3 = INF;
+    int stretch3 = INF;
+    int before3 = INF;
+    int from3 = INF;  // see junction3_from_row
+  };
+  std::unique_ptr<junction_least[]> junction;
+  // Whether those least values are exact: no cell was stored twice with a higher energy.
+  bool junction_least_exact = true;
+  // The least stretch5 in the columns up to B.
+  int junction5_up_to(int B) {
+    if (B < 0) return INF;
+    while (junction5_upto_last < B) {
+      const int k = ++junction5_upto_last;
+      const int before = k > 0 ? junction[k - 1].upto5 : INF;
+      const int here = junction[k].stretch5;
+      junction[k].upto5 = here < before ? here : before;
+    }
+    return junction[B].upto5;
+  }
+  // The least stretch3 in the rows from x on.
+  int junction3_from_row(int x) {
+    if (x > link) return INF;
+    if (!junction3_from_ready) {
+      int least = INF;
+      for (int r = link; r >= 0; --r) {
+        if (junction[r].stretch3 < least) least = junction[r].stretch3;
+        junction[r].from3 = least;
+      }
+      junction3_from_ready = true;
+    }
+    return junction[x].from3;
+  }
+
   // The cells by column, the energies and the loop letters: (i, j) at j(j+1)/2 + i, so
   // that the exterior and multi-loop candidates read V(., j) in order.
   std::unique_ptr<int[]> energy_by_column;
@@ -65,9 +112,11 @@ class p_energy_matrix {
     const std::size_t cell = cell_of(i, j);
     if (j > band_column) advance_band(j);
     if (j > band_column - kBand) {
-      band[static_cast<std::size_t>(i) * kBand + (j & (kBand - 1))] = energy;
+      band[static_cast<std::size_t>(i) * band_stride + (j & (kBand - 1))] = energy;
     }
     if (energy < possible_least[i]) possible_least[i] = energy;
+    if (energy > energy_by_column[cell]) junction_least_exact = false;
+    if (link >= 0 && (i > link || j <= link)) store_junction(i, j, energy);
     energy_by_column[cell] = energy;
     type_by_column[cell] = type;
   }
@@ -80,7 +129,7 @@ class p_energy_matrix {
     return first > band_column - kBand && last <= band_column;
   }
   // band_row(i)[j % kBand] is V(i, j) for the columns the band holds.
-  const int* band_row(int i) const { return &band[static_cast<std::size_t>(i) * kBand]; }
+  const int* band_row(int i) const { return &band[static_cast<std::size_t>(i) * band_stride]; }
   // column(j)[i] is V(i, j) for i <= j (INF on the diagonal).
   const int* column(int j) const {
     return &energy_by_column[static_cast<std::size_t>(j) * (j + 1) / 2];
@@ -106,4 +155,8 @@ class p_energy_matrix {
  private:
   // Moves the band on to column j: the columns after band_column up to j start empty.
   void advance_band(int j);
+  // The junction loops' least values with the cell (i, j), a pair on one strand.
+  void store_junction(int i, int j, int energy);
+  int junction5_upto_last = -1;
+  bool junction3_from_ready = false;
 };

@@ -17,12 +17,25 @@ class p_internal_loop {
   int seqlen;
   int link;                      // index of the last base of strand 1, or -1
   p_energy_matrix* V = nullptr;  // not owned
-  // Lower bounds of loop energies for the search, from the tables at construction.
+  // The search's tables, from the parameter tables at construction: the size penalties
+  // of bulges and internal loops, and lower bounds of the loops that the scans price one
+  // by one, beside the inner pair's V: no bulge (least_bulge_from[s]) and no internal
+  // loop past the small shapes (least_internal_from[s]) of s or more unpaired bases lies
+  // below.
+  int bulge_penalty[MAXLOOP + 1];
+  int internal_penalty[MAXLOOP + 1];
+  int least_bulge_from[MAXLOOP + 2];
+  int least_internal_from[MAXLOOP + 2];
+  // least_in_row[b]: the same for the loops the scans price in the row of the inner
+  // pairs b bases past the closing one; least_in_rows_from[b] for that row and all after.
+  int least_in_row[MAXLOOP + 2];
+  int least_in_rows_from[MAXLOOP + 2];
+  // Lower bounds of the junction loops, for the outer pairs whose inner pairs the size
+  // limit cuts short: the loop at its least beside the inner pair's V, and the most
+  // favourable dangle_top and dangle_bot entries (0 at worst).
   int least_junction;
-  int least_top;     // the most favourable dangle_top entry, or 0
-  int least_bottom;  // the same for dangle_bot
-  int least_by_size[MAXLOOP + 1];
-  int least_from_size[MAXLOOP + 1];  // least of least_by_size[s..MAXLOOP]
+  int least_top;
+  int least_bottom;
   // partner_at_or_before(x, p): the last position q <= p whose base pairs with the code
   // x, or -1. The search visits only inner pairs that can pair.
   std::unique_ptr<int[]> partners;  // 4 codes x (seqlen + 1), from p = -1

@@ -260,6 +260,43 @@ TEST_F(InternalLoop, SearchKeepsSumsWithAnImpossibleInnerPair) {
   EXPECT_EQ(fx.VBI.compute_energy(0, 10), INF + loop);
 }
 
+TEST_F(InternalLoop, SearchFindsJunctionLoopsByTheirFreeStretch) {
+  // One possible inner pair, on strand 2 (the break between i and ip) or on strand 1
+  // (between jp and j), with none, one or two free bases in the stretch beyond it, and
+  // beside the break or not: the search finds the loop that get_energy_str prices.
+  struct Case {
+    const char* s;
+    int link, i, j, ip, jp;
+  };
+  const Case cases[] = {
+      {"GGAAACAAC", 0, 0, 8, 1, 5},  // strand 2, two free bases
+      {"GGAAACAC", 0, 0, 7, 1, 5},   // one
+      {"GAGAAACC", 0, 0, 7, 2, 6},   // none, i just before the break
+      {"GAGAAACC", 1, 0, 7, 2, 6},   // none, ip just after it
+      {"GGAAACAC", 6, 0, 7, 1, 5},   // strand 1, none, j just after the break
+      {"GGAAACAAC", 6, 0, 8, 1, 5},  // none
+      {"GAGAAACC", 6, 0, 7, 2, 6},   // one, jp just before the break
+      {"GAAGAAACC", 7, 0, 8, 3, 7},  // two
+  };
+  for (const Case& k : cases) {
+    SearchFixture fx(k.s, k.link);
+    fx.set(k.ip, k.jp, -500);
+    const int e = fx.VBI.get_energy_str(k.i, k.j, k.ip, k.jp);
+    ASSERT_LT(e, INF) << k.s << " " << k.link;
+    EXPECT_EQ(fx.VBI.compute_energy(k.i, k.j), e) << k.s << " " << k.link;
+    // Stored again with a higher energy: the search no longer finds the lower one.
+    fx.set(k.ip, k.jp, INF);
+    EXPECT_GT(fx.VBI.compute_energy(k.i, k.j), 799999) << k.s << " " << k.link;
+  }
+  // The inner pair right inside, with the break on either side of it: the stacked pair
+  // across the break, not an internal loop.
+  for (int link : {0, 5}) {
+    SearchFixture fx("GGAAACC", link);
+    fx.set(1, 5, -500);
+    EXPECT_GT(fx.VBI.compute_energy(0, 6), 799999) << link;
+  }
+}
+
 using DanglingStretch = LoopTables;
 
 TEST_F(DanglingStretch, GapsAndTheStrandBreak) {

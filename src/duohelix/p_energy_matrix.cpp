@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "common.h"
+#include "energy_tables.h"
+#include "loop_energies.h"
 #include "loop_terms.h"
 #include "p_alloc.h"
 #include "p_hairpin_loop.h"
@@ -19,11 +21,13 @@ using loop_terms::loop_kind;
 
 p_energy_matrix::p_energy_matrix(int* seq, int link_position, int length)
     : sequence(seq), seqlen(length), link(link_position) {
-  const std::size_t band_cells = static_cast<std::size_t>(length) * kBand;
+  band_stride = length < kBand ? length : kBand;
+  const std::size_t band_cells = static_cast<std::size_t>(length) * band_stride;
   band = p_allocate_array<int>(band_cells, "p_energy_matrix");
   for (std::size_t k = 0; k < band_cells; ++k) band[k] = INF;
   possible_least = p_allocate_array<int>(length, "p_energy_matrix");
   rows_least_from = p_allocate_array<int>(length, "p_energy_matrix");
+  junction = p_allocate_array<junction_least>(length, "p_energy_matrix");
   const std::size_t cells = p_triangular_size(length);
   energy_by_column = p_allocate_array<int>(cells, "p_energy_matrix");
   type_by_column = p_allocate_array<char>(cells, "p_energy_matrix");
@@ -39,9 +43,36 @@ void p_energy_matrix::advance_band(int j) {
   if (first < kBand) first = kBand;
   for (int column = first; column <= j; ++column) {
     int* cell = &band[column & (kBand - 1)];
-    for (int i = 0; i < seqlen; ++i) cell[static_cast<std::size_t>(i) * kBand] = INF;
+    for (int i = 0; i < seqlen; ++i) cell[static_cast<std::size_t>(i) * band_stride] = INF;
   }
   band_column = j;
+}
+
+void p_energy_matrix::store_junction(int i, int j, int energy) {
+  // No loop closes on a pair at an end of the sequence.
+  if (i == 0 || j == seqlen - 1) return;
+  const loop_terms::strand_break b{link};
+  const energy_tables& t = folding_tables;
+  auto keep = [](int& least_value, int e) {
+    if (e < least_value) least_value = e;
+  };
+  if (i > link) {
+    if (j <= junction5_upto_last) junction5_upto_last = j - 1;
+    const loop_energies::junction_part p =
+        loop_energies::junction_inner_5(t, sequence, b, i, j, loop_terms::as_stored{});
+    junction_least& at = junction[j];
+    keep(at.stem5, energy + p.stem);
+    keep(at.stretch5, energy + p.stem + p.stretch);
+    if (i > link + 1) keep(at.past5, energy + p.stem);
+  } else {
+    junction3_from_ready = false;
+    const loop_energies::junction_part p =
+        loop_energies::junction_inner_3(t, sequence, b, i, j, loop_terms::as_stored{});
+    junction_least& at = junction[i];
+    keep(at.stem3, energy + p.stem);
+    keep(at.stretch3, energy + p.stem + p.stretch);
+    if (j < link) keep(at.before3, energy + p.stem);
+  }
 }
 
 void p_energy_matrix::set_loops(p_hairpin_loop* hairpin, p_stacked_pair* stacked,

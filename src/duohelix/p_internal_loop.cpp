@@ -26,45 +26,60 @@ int loop_energy(const energy_tables& t, int i, int j, int ip, int jp, const int*
 
 }  // namespace
 
-// Lower bounds of the loop energies that the fill's search meets, except the 1x1,
-// 1x2, 2x1 and 2x2 loops outside the junction (which the search computes first):
-// least_junction for the loops that contain the junction, least_by_size[s] for the
-// bulges and other internal loops of s unpaired bases. The search skips an inner
-// pair whose V plus its bound cannot beat the best candidate so far.
+// The search's tables. A bulge of two or more bases pays its size penalty and the AU
+// penalties of its pairs; an internal loop past the small shapes its size penalty, its
+// asymmetry and the mismatches of its pairs (at their least here). least_junction bounds
+// the loops that contain the junction: two AU penalties, two single dangles and the two
+// dangles of the far stretch; the search replaces the terms of the outer pair by their
+// values.
 void p_internal_loop::compute_bounds(const energy_tables& t) {
   const miscinfo& m = *t.misc;
   int top = 0;  // the most favourable dangles, 0 at worst
   int bottom = 0;
-  int stacking = INF;
-  int mismatch = INF;
   for (int a = 0; a < 4; ++a)
     for (int b = 0; b < 4; ++b)
       for (int x = 0; x < 4; ++x) {
         top = std::min(top, t.dangle_top[a][b][x]);
         bottom = std::min(bottom, t.dangle_bot[a][b][x]);
-        for (int y = 0; y < 4; ++y) {
-          stacking = std::min(stacking, t.stack[a][b][x][y]);
-          mismatch = std::min(mismatch, t.tstacki[a][b][x][y]);
-        }
       }
   const int au = clip(m.terminal_AU_penalty);
-  // Two AU penalties, two single dangles and the two dangles of the far stretch;
-  // the search replaces the terms of the outer pair by their values.
+  // The mismatches of the pairs that can pair, at their least.
+  int mismatch = INF;
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b) {
+      if (!pairs(a, b)) continue;
+      const int* entries = &t.tstacki[a][b][0][0];
+      for (int k = 0; k < 16; ++k) mismatch = std::min(mismatch, entries[k]);
+    }
   least_junction = m.intermolecular_initiation + 2 * au + 2 * top + 2 * bottom;
   least_top = top;
   least_bottom = bottom;
   const int asymmetry =
       std::min(clip(MAXLOOP * std::min(m.asymmetry_penalty_array[0], m.asymmetry_penalty_array[1])),
                m.asymmetry_penalty_max_correction);
-  least_by_size[0] = INF;
-  for (int size = 1; size <= MAXLOOP; ++size) {
-    const int bulge = size_penalty(t, size, 'B') + (size == 1 ? stacking : 2 * au);
-    const int internal = size_penalty(t, size, 'I') + asymmetry + 2 * mismatch;
-    least_by_size[size] = std::min(bulge, internal);
+  bulge_penalty[0] = internal_penalty[0] = 0;  // no loop
+  least_bulge_from[MAXLOOP + 1] = least_internal_from[MAXLOOP + 1] = INF;
+  for (int size = MAXLOOP; size >= 0; --size) {
+    if (size > 0) {
+      bulge_penalty[size] = size_penalty(t, size, 'B');
+      internal_penalty[size] = size_penalty(t, size, 'I');
+    }
+    // The scans price bulges of two bases or more, internal loops of four or more.
+    const int bulge = size >= 2 ? bulge_penalty[size] + 2 * au : INF;
+    const int internal = size >= 4 ? internal_penalty[size] + asymmetry + 2 * mismatch : INF;
+    least_bulge_from[size] = std::min(bulge, least_bulge_from[size + 1]);
+    least_internal_from[size] = std::min(internal, least_internal_from[size + 1]);
   }
-  least_from_size[MAXLOOP] = least_by_size[MAXLOOP];
-  for (int size = MAXLOOP - 1; size >= 0; --size)
-    least_from_size[size] = std::min(least_by_size[size], least_from_size[size + 1]);
+  // The rows: the bulges of the first from two bases on, the 1xn loops of the second
+  // from 1x3, and in the others a bulge, an nx1 loop and larger.
+  least_in_row[0] = least_bulge_from[2];
+  least_in_row[1] = least_internal_from[4];
+  for (int b = 2; b <= MAXLOOP + 1; ++b)
+    least_in_row[b] =
+        std::min(least_bulge_from[b], least_internal_from[b + 1 <= MAXLOOP ? b + 1 : MAXLOOP + 1]);
+  least_in_rows_from[MAXLOOP + 1] = least_in_row[MAXLOOP + 1];
+  for (int b = MAXLOOP; b >= 0; --b)
+    least_in_rows_from[b] = std::min(least_in_row[b], least_in_rows_from[b + 1]);
 }
 
 p_internal_loop::p_internal_loop(int* seq, int link_position, int length)
@@ -85,13 +100,40 @@ int p_internal_loop::compute_energy(int i, int j) { return compute_energy_below(
 
 namespace {
 
-// The search of the fill over the inner pairs of one outer pair (i, j) for the least
-// loop energy plus V(ip, jp), over the ranges of for_each_inner_pair, of the inner
-// pairs that can pair and were given an energy below INF. Rows reads the
-// inner pairs' energies: from the matrix's band of the last columns in the fill, from
-// the cells themselves otherwise. The fill needs only the least value, so the rows are
-// read from the inner pair nearest to j, where the good candidates usually are, and a
-// candidate that a lower bound shows cannot be smaller is skipped.
+// The inner pairs' V: from the band of the last columns in the fill, from the cells
+// themselves otherwise. row(ip)[jp].
+struct band_rows {
+  const p_energy_matrix& v;
+  struct row_of {
+    const int* cells;
+    int operator[](int jp) const { return cells[jp & (p_energy_matrix::kBand - 1)]; }
+  };
+  row_of row(int ip) const { return {v.band_row(ip)}; }
+};
+struct cell_rows {
+  const p_energy_matrix& v;
+  struct row_of {
+    const p_energy_matrix& v;
+    int ip;
+    int operator[](int jp) const { return v.get_energy(ip, jp); }
+  };
+  row_of row(int ip) const { return {v, ip}; }
+};
+
+// The search of the fill over the inner pairs of one outer pair (i, j), over the ranges
+// of for_each_inner_pair, for the least loop energy plus V(ip, jp). The fill needs only
+// the least value, and only when it lies below the bound.
+// - The bulges of one base and the 1x1, 1x2, 2x1 and 2x2 loops, each with a table of its
+//   own, are computed one by one.
+// - The other bulges and internal loops (plain loops: no strand end inside) are their
+//   size terms, the closing pair's AU penalty or mismatch, and the inner pair's sum of
+//   the band; the rows are read from the pair nearest to j, where the good candidates
+//   usually are, and a run of candidates whose lower bound cannot beat the best is
+//   passed over.
+// - The loops that hold the break are the closing pair's part plus the inner pair's part
+//   and V (loop_energies::junction_loop); the matrix keeps the least inner sums by column
+//   and by row, so when the size limit does not cut the inner pairs short, each side of
+//   the break takes three reads. Otherwise the rows are scanned with a lower bound.
 template <class Rows>
 class inner_pair_search {
  public:
@@ -105,38 +147,201 @@ class inner_pair_search {
         j_(j),
         best_(bound < INF ? bound : INF),
         rows_least_(loop.V->rows_least_column == j ? loop.V->rows_least_from.get() : nullptr) {
-    junction_bounds();
+    const strand_break b{link_};
+    encloses_ = b.encloses(i, j);
+    const int ip_last = p_internal_loop::last_ip(i, j);
+    plain_ip_last_ = (encloses_ && link_ < ip_last) ? link_ : ip_last;
+    plain_jp_first_ = encloses_ ? link_ + 1 : i + 2;
+  }
+  bool encloses() const { return encloses_; }
+  int best() const { return best_; }
+
+  // The bulges of one base and the 1x1, 1x2, 2x1 and 2x2 loops.
+  [[gnu::always_inline]] void small_loops() {
+    const energy_tables& t = folding_tables;
+    const int i = i_;
+    const int j = j_;
+    auto bulge = [&](int ip, int jp) {
+      return loop_.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c_, 1);
+    };
+    auto shape = [&](int ip, int jp) {
+      return loop_energies::small_internal<false>(t, i, j, ip, jp, c_, ip - i - 1, j - jp - 1);
+    };
+    if (i + 3 <= plain_ip_last_ && j - 3 >= plain_jp_first_ && i + 3 < j - 3) {
+      // All six in range: no check but whether the inner pair is possible.
+      const auto r1 = rows_.row(i + 1);
+      const auto r2 = rows_.row(i + 2);
+      const auto r3 = rows_.row(i + 3);
+      const int v12 = r1[j - 2], v21 = r2[j - 1], v22 = r2[j - 2], v23 = r2[j - 3];
+      const int v32 = r3[j - 2], v33 = r3[j - 3];
+      if (v12 < INF) keep(bulge(i + 1, j - 2) + v12);
+      if (v21 < INF) keep(bulge(i + 2, j - 1) + v21);
+      if (v22 < INF) keep(shape(i + 2, j - 2) + v22);
+      if (v23 < INF) keep(shape(i + 2, j - 3) + v23);
+      if (v32 < INF) keep(shape(i + 3, j - 2) + v32);
+      if (v33 < INF) keep(shape(i + 3, j - 3) + v33);
+      return;
+    }
+    offer_plain(i + 1, j - 2, [&] { return bulge(i + 1, j - 2); });
+    offer_plain(i + 2, j - 1, [&] { return bulge(i + 2, j - 1); });
+    for (int ip = i + 2; ip <= i + 3; ++ip)
+      for (int jp = j - 2; jp >= j - 3; --jp) offer_plain(ip, jp, [&] { return shape(ip, jp); });
   }
 
-  // Rows whose inner pair starts on strand 1 with i (or that see no break): the break,
-  // if inside (i, j), can only lie between jp and j.
-  void scan_rows_before_break(int ip_first, int ip_last);
-  // Rows past the break: every loop holds it between i and ip.
-  void scan_rows_after_break(int ip_first, int ip_last);
+  // Whether the rows of the plain loops may hold a candidate below the best.
+  bool plain_rows_may_win() const {
+    const int ip = i_ + 1;
+    if (ip > plain_ip_last_) return false;
+    return !rows_least_ || rows_least_[ip] + loop_.least_in_rows_from[0] < best_;
+  }
 
-  // The 1x1, 1x2, 2x1 and 2x2 loops, whose energies come from tables of their own that
-  // the bounds of the scans do not cover: computed first, so that the scans may pass
-  // over them.
-  void small_shapes() {
-    const int ip_last = p_internal_loop::last_ip(i_, j_);
-    for (int ip = i_ + 2; ip <= i_ + 3 && ip <= ip_last; ++ip) {
-      const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
-      for (int jp = j_ - 2; jp >= j_ - 3 && jp >= jp_first; --jp) {
-        const int inner = rows_(ip, jp);
-        if (inner < INF) consider(ip, jp, inner);
+  // The other plain loops, row by row.
+  void plain_rows() {
+    const energy_tables& t = folding_tables;
+    const miscinfo& m = *t.misc;
+    const int* c = c_;
+    const int i = i_;
+    const int j = j_;
+    const p_internal_loop& loop = loop_;
+    // The best so far in a local: the stores to it then alias none of the tables read.
+    int best = best_;
+    for (int ip = i + 1; ip <= plain_ip_last_; ++ip) {
+      const int b1 = ip - i - 1;
+      if (rows_least_ && rows_least_[ip] + loop.least_in_rows_from[b1] >= best) break;
+      const int row_least = v_.possible_least[ip];
+      if (row_least + loop.least_in_row[b1] >= best) continue;
+      const int jp_first = std::max(p_internal_loop::first_jp(i, j, ip), plain_jp_first_);
+      const int* partner = loop.partners_of(c[ip]);
+      const auto row = rows_.row(ip);
+      auto bulge = [&](int size, int jp, int x) {
+        return loop.bulge_penalty[size] + x +
+               loop_energies::bulge_terms<false>(t, i, j, ip, jp, c, size);
+      };
+      auto internal = [&](int b2, int jp, int x) {
+        const bool as_a = loop_energies::mismatches_as_a(m, b1, b2);
+        return loop.internal_penalty[b1 + b2] + loop_energies::asymmetry(m, b1, b2) + x +
+               closing_mismatch(as_a) + loop_energies::inner_mismatch<false>(t, c, ip, jp, as_a);
+      };
+      if (b1 == 0) {  // bulges on the 3' side
+        run(best, partner, row, j - 3, jp_first, b1, row_least, loop.least_bulge_from,
+            [&](int b2, int jp, int x) { return bulge(b2, jp, x); });
+        continue;
       }
+      if (b1 == 1) {  // 1xn loops
+        run(best, partner, row, j - 4, jp_first, b1, row_least, loop.least_internal_from, internal);
+        continue;
+      }
+      if (j - 1 >= jp_first) {  // a bulge on the 5' side
+        offer(best, row[j - 1], loop.least_bulge_from[b1],
+              [&](int x) { return bulge(b1, j - 1, x); });
+      }
+      if (b1 >= 3 && j - 2 >= jp_first) {  // an nx1 loop
+        offer(best, row[j - 2], loop.least_internal_from[b1 + 1],
+              [&](int x) { return internal(1, j - 2, x); });
+      }
+      run(best, partner, row, b1 == 2 ? j - 4 : j - 3, jp_first, b1, row_least,
+          loop.least_internal_from, internal);
+    }
+    best_ = best;
+  }
+
+  // The loops that hold the break from the matrix's least inner sums: every inner pair
+  // of (i, j) in range.
+  void junction_least() {
+    const energy_tables& t = folding_tables;
+    const strand_break b{link_};
+    const int initiation = t.misc->intermolecular_initiation;
+    p_energy_matrix& v = *loop_.V;
+    if (j_ >= link_ + 3) {
+      // The break between i and ip: inner pairs on strand 2, by the free bases between
+      // jp and j. With none, the inner pair (i + 1, j - 1) would be the stack.
+      const loop_energies::junction_part o =
+          loop_energies::junction_closing_5(t, c_, b, i_, j_, as_stored{});
+      const int base = initiation + o.stem;
+      keep(base + (i_ == link_ ? v.junction[j_ - 1].past5 : v.junction[j_ - 1].stem5));
+      const p_energy_matrix::junction_least& one = v.junction[j_ - 2];
+      keep(base + std::min(one.stretch5, o.stretch + one.stem5));
+      keep(base + o.stretch + v.junction5_up_to(j_ - 3));
+    }
+    if (i_ + 2 <= link_) {
+      // The break between jp and j: inner pairs on strand 1, by the free bases between
+      // i and ip.
+      const loop_energies::junction_part o =
+          loop_energies::junction_closing_3(t, c_, b, i_, j_, as_stored{});
+      const int base = initiation + o.stem;
+      keep(base + (j_ == link_ + 1 ? v.junction[i_ + 1].before3 : v.junction[i_ + 1].stem3));
+      const p_energy_matrix::junction_least& one = v.junction[i_ + 2];
+      keep(base + std::min(one.stretch3, o.stretch + one.stem3));
+      keep(base + o.stretch + v.junction3_from_row(i_ + 3));
     }
   }
 
-  int best() const { return best_; }
+  // The same by scanning the rows, each loop computed whole where a lower bound does
+  // not turn it away.
+  void junction_rows() {
+    junction_bounds();
+    const int ip_last = p_internal_loop::last_ip(i_, j_);
+    // The break between jp and j: the rows to link, their pairs to link.
+    for (int ip = i_ + 1; ip <= ip_last && ip <= link_; ++ip) {
+      if (v_.possible_least[ip] + least_junction3_ >= best_) continue;
+      scan_junction_row(ip, link_, least_junction3_);
+    }
+    // The break between i and ip: the rows past link.
+    for (int ip = link_ + 1; ip <= ip_last; ++ip) {
+      if (v_.possible_least[ip] + least_junction5_ >= best_) continue;
+      scan_junction_row(ip, j_ - 1, least_junction5_);
+    }
+  }
 
  private:
+  // The closing pair's mismatch (as A or not), worked out when first asked for.
+  int closing_mismatch(bool as_a) {
+    int& m = closing_mismatch_[as_a ? 1 : 0];
+    if (m == kNotYet) m = loop_energies::closing_mismatch<false>(folding_tables, c_, i_, j_, as_a);
+    return m;
+  }
+  void keep(int e) {
+    if (e < best_) best_ = e;
+  }
+  // The plain loop (ip, jp) of the given energy beside V(ip, jp), when in range and
+  // possible.
+  template <class Loop>
+  void offer_plain(int ip, int jp, Loop loop) {
+    if (ip >= jp || ip > plain_ip_last_ || jp < plain_jp_first_) return;
+    const int inner = rows_.row(ip)[jp];
+    if (inner < INF) keep(loop() + inner);
+  }
+  // A candidate on the inner pair's V = x, priced by cost(x) when the least of its loop
+  // does not turn it away.
+  template <class Cost>
+  static void offer(int& best, int x, int least, Cost cost) {
+    if (x + least >= best || x >= INF) return;
+    const int e = cost(x);
+    if (e < best) best = e;
+  }
+  // The candidates of one row from jp_from down to jp_to, those that can pair, priced
+  // by cost(branch2, jp, V(ip, jp)); least_from[size] bounds their loops.
+  template <class Row, class Cost>
+  void run(int& best, const int* partner, Row row, int jp_from, int jp_to, int b1, int row_least,
+           const int* least_from, Cost cost) const {
+    if (jp_from < jp_to) return;
+    const int j = j_;
+    for (int jp = partner[jp_from]; jp >= jp_to; jp = partner[jp - 1]) {
+      const int b2 = j - jp - 1;
+      const int least = least_from[b1 + b2];
+      // Past here the loops only grow: none of the rest of the row can win.
+      if (row_least + least >= best) break;
+      const int x = row[jp];
+      if (x + least >= best || x >= INF) continue;
+      const int e = cost(b2, jp, x);
+      if (e < best) best = e;
+    }
+  }
+
   // Bounds of the junction loops of this outer pair: the outer pair's own AU penalty
   // and dangles as they are, the inner pair's terms at their least.
   void junction_bounds() {
-    least_junction5_ = least_junction3_ = loop_.least_junction;
     const strand_break b{link_};
-    if (!b.encloses(i_, j_)) return;
     const miscinfo& m = *folding_tables.misc;
     const int* c = c_;
     const int fixed =
@@ -154,9 +359,16 @@ class inner_pair_search {
                        (b.dangles_3(i_ + 1) ? clip(top) : 0) + loop_.least_bottom;
   }
 
-  void consider(int ip, int jp, int inner) {
-    const int e = loop_energy_of<false>(folding_tables, i_, j_, ip, jp, c_, link_) + inner;
-    if (e < best_) best_ = e;
+  void scan_junction_row(int ip, int jp_last, int least) {
+    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
+    const int* partner = loop_.partners_of(c_[ip]);
+    const auto row = rows_.row(ip);
+    for (int jp = partner[jp_last]; jp >= jp_first; jp = partner[jp - 1]) {
+      const int inner = row[jp];
+      if (inner + least >= best_ || inner >= INF) continue;
+      if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
+      keep(loop_energy_of<false>(folding_tables, i_, j_, ip, jp, c_, link_) + inner);
+    }
   }
 
   const p_internal_loop& loop_;
@@ -166,104 +378,24 @@ class inner_pair_search {
   const int link_;
   const int i_;
   const int j_;
-  int best_;                   // a candidate counts when strictly below
+  int best_;  // a candidate counts when strictly below
+  // rows_least_[ip]: no sum of the band in the rows ip to j - 2 is below it; null when
+  // the fill gives no such bound (it is not at column j in order).
+  const int* const rows_least_;
+  static constexpr int kNotYet = -INF;
+  int closing_mismatch_[2] = {kNotYet, kNotYet};
+  bool encloses_;
+  int plain_ip_last_;          // the plain loops: ip up to this...
+  int plain_jp_first_;         // ... and jp from this
   int least_junction5_ = INF;  // junction between i and ip
   int least_junction3_ = INF;  // junction between jp and j
-  // rows_least_[ip]: no inner pair in the rows ip to j - 2 is below it; null when the
-  // fill gives no such bound (it is not at column j in order).
-  const int* const rows_least_;
 };
-
-// The inner pairs' energies from the band of the last columns: row(ip)[jp].
-struct band_rows {
-  const p_energy_matrix& v;
-  struct row_of {
-    const int* cells;
-    int operator[](int jp) const { return cells[jp & (p_energy_matrix::kBand - 1)]; }
-  };
-  row_of row(int ip) const { return {v.band_row(ip)}; }
-  int operator()(int ip, int jp) const { return row(ip)[jp]; }
-};
-// The same from the cells.
-struct cell_rows {
-  const p_energy_matrix& v;
-  struct row_of {
-    const p_energy_matrix& v;
-    int ip;
-    int operator[](int jp) const { return v.get_energy(ip, jp); }
-  };
-  row_of row(int ip) const { return {v, ip}; }
-  int operator()(int ip, int jp) const { return v.get_energy(ip, jp); }
-};
-
-template <class Rows>
-void inner_pair_search<Rows>::scan_rows_before_break(int ip_first, int ip_last) {
-  const int cut = (link_ < j_) ? link_ : -1;  // inner pairs with jp <= cut hold the break
-  for (int ip = ip_first; ip <= ip_last; ++ip) {
-    const int branch1 = ip - i_ - 1;
-    // The whole row is skipped when none of its candidates can beat the best: bulges
-    // and internal loops of at least branch1 bases, and junction loops when the
-    // break lies after ip. Neither bound falls with ip: when the rows from here on
-    // cannot beat the best together, none of them can.
-    const int least = (cut >= ip) ? std::min(least_junction3_, loop_.least_from_size[branch1])
-                                  : loop_.least_from_size[branch1];
-    if (rows_least_ && rows_least_[ip] + least >= best_) break;
-    if (v_.possible_least[ip] + least >= best_) continue;
-    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
-    const int row_least = v_.possible_least[ip];
-    const int* partner = loop_.partners_of(c_[ip]);
-    const auto row = rows_.row(ip);
-    int jp = partner[j_ - 1];
-    // From the pair nearest to j down: first the loops without the break...
-    const int plain_first = cut + 1 > jp_first ? cut + 1 : jp_first;
-    for (; jp >= plain_first; jp = partner[jp - 1]) {
-      const int branch2 = j_ - jp - 1;
-      // Past the small shapes the loops only grow: none of the rest of the stretch
-      // can win once the least of the row and of the sizes from here on cannot.
-      if (row_least + loop_.least_from_size[branch1 + branch2] >= best_) {
-        jp = partner[plain_first - 1];
-        break;
-      }
-      // The bound first: it turns away most impossible inner pairs (INF) as well.
-      const int inner = row[jp];
-      if (inner + loop_.least_by_size[branch1 + branch2] >= best_) continue;
-      if (inner >= INF) continue;
-      if (branch1 == 0 && branch2 == 0) continue;  // the stacked pair
-      consider(ip, jp, inner);
-    }
-    // ... then those with the break between jp and j.
-    if (row_least + least_junction3_ >= best_) continue;
-    for (; jp >= jp_first; jp = partner[jp - 1]) {
-      const int inner = row[jp];
-      if (inner + least_junction3_ >= best_ || inner >= INF) continue;
-      if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
-      consider(ip, jp, inner);
-    }
-  }
-}
-
-template <class Rows>
-void inner_pair_search<Rows>::scan_rows_after_break(int ip_first, int ip_last) {
-  if (rows_least_ && ip_first <= ip_last && rows_least_[ip_first] + least_junction5_ >= best_)
-    return;
-  for (int ip = ip_first; ip <= ip_last; ++ip) {
-    if (v_.possible_least[ip] + least_junction5_ >= best_) continue;
-    const int jp_first = p_internal_loop::first_jp(i_, j_, ip);
-    const int* partner = loop_.partners_of(c_[ip]);
-    const auto row = rows_.row(ip);
-    for (int jp = partner[j_ - 1]; jp >= jp_first; jp = partner[jp - 1]) {
-      const int inner = row[jp];
-      if (inner + least_junction5_ >= best_ || inner >= INF) continue;
-      if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
-      consider(ip, jp, inner);
-    }
-  }
-}
 
 // No possible candidate: the least sum over every pairable inner pair, INF terms
 // included (an impossible inner pair with a favourable loop lies just below INF).
-int scan_every_pair(const p_internal_loop& loop, int i, int j, int best) {
+int scan_every_pair(const p_internal_loop& loop, int i, int j) {
   const int* c = loop.sequence;
+  int best = INF;
   p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
     if (!pairs(c[ip], c[jp]) || (ip == i + 1 && jp == j - 1)) return;
     const int e =
@@ -274,20 +406,26 @@ int scan_every_pair(const p_internal_loop& loop, int i, int j, int best) {
 }
 
 template <class Rows>
-int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i, int j, int bound) {
+[[gnu::always_inline]] inline int search_inner_pairs(const p_internal_loop& loop, Rows rows, int i,
+                                                     int j, int bound) {
   inner_pair_search<Rows> search(loop, rows, i, j, bound);
-  search.small_shapes();
-  const int ip_last = p_internal_loop::last_ip(i, j);
-  const strand_break b{loop.link};
-  const int plain_last = b.encloses(i, ip_last) ? loop.link : ip_last;
-  search.scan_rows_before_break(i + 1, plain_last);
-  search.scan_rows_after_break(plain_last + 1, ip_last);
+  search.small_loops();
+  if (search.encloses()) {
+    if (j - i <= MAXLOOP + 3 && loop.V->junction_least_exact) {
+      search.junction_least();
+    } else {
+      search.junction_rows();
+    }
+  }
+  if (search.plain_rows_may_win()) search.plain_rows();
   return search.best();
 }
 
 }  // namespace
 
 int p_internal_loop::compute_energy_below(int i, int j, int bound) {
+  // Two bases or fewer between i and j: no inner pair but the stacked one.
+  if (j - i <= 3) return bound < INF ? bound : INF;
   // The inner pairs lie in the columns j - MAXLOOP - 1 to j - 1.
   const int first = j - MAXLOOP - 1;
   V->reach_column(j - 1);
@@ -295,7 +433,7 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
                        ? search_inner_pairs(*this, band_rows{*V}, i, j, bound)
                        : search_inner_pairs(*this, cell_rows{*V}, i, j, bound);
   if (bound < INF && best >= bound) return best;  // nothing below the bound
-  if (best > kAcceptLimit) return scan_every_pair(*this, i, j, best);
+  if (best > kAcceptLimit) return scan_every_pair(*this, i, j);
   return best;
 }
 
