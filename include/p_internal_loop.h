@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 #include "constants.h"
 
@@ -77,12 +78,18 @@ class p_internal_loop {
     return (ip + 1 > low) ? ip + 1 : low;
   }
   // Visits those inner pairs, ip then jp increasing: the order of the fill and of
-  // the backtrack.
+  // the backtrack. A visitor that returns a bool ends the visit by returning true.
   template <class Visit>
   static void for_each_inner_pair(int i, int j, Visit&& visit) {
     const int ip_last = last_ip(i, j);
     for (int ip = i + 1; ip <= ip_last; ++ip) {
-      for (int jp = first_jp(i, j, ip); jp < j; ++jp) visit(ip, jp);
+      for (int jp = first_jp(i, j, ip); jp < j; ++jp) {
+        if constexpr (std::is_same_v<decltype(visit(ip, jp)), bool>) {
+          if (visit(ip, jp)) return;
+        } else {
+          visit(ip, jp);
+        }
+      }
     }
   }
 };

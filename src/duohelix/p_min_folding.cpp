@@ -247,7 +247,10 @@ void p_min_folding::backtrack_pair(int i, int j) {
 }
 
 void p_min_folding::backtrack_internal(int i, int j) {
-  // The first inner pair that reaches the least, in the fill's order.
+  // The first inner pair that reaches the least, in the fill's order. The least is the
+  // pair's own energy, which the fill took from this loop: the search ends at the first
+  // inner pair that reaches it.
+  const int target = V->get_energy(i, j);
   int best_ip = -1;
   int best_jp = -1;
   int least = INF;
@@ -258,6 +261,7 @@ void p_min_folding::backtrack_internal(int i, int j) {
       best_ip = ip;
       best_jp = jp;
     }
+    return least <= target;
   });
   if (best_ip >= 0) insert_node(best_ip, best_jp, letter(region::pair));
 }
