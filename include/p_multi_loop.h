@@ -26,27 +26,29 @@ class p_multi_loop {
   int seqlen;
   int link;
   p_energy_matrix* V = nullptr;  // not owned
-  std::unique_ptr<int[]> index;
-  std::unique_ptr<int[]> WM;
+  // Every array below lies in this one block, allocated and set at construction.
+  std::unique_ptr<int[]> storage;
+  int* index = nullptr;
+  int* WM = nullptr;
   // WM_link holds only the stretches on one strand: those of strand 1, then those of
   // strand 2, each strand a triangle of its own; the cell (i, k) lies at
   // link_row_start[i] + k. A stretch over the junction is INF.
-  std::unique_ptr<int[]> WM_link;
-  std::unique_ptr<int[]> link_row_start;
+  int* WM_link = nullptr;
+  int* link_row_start = nullptr;
   // Columns j to j-3 of WM and of WM_link while the fill is at column j, in slot
   // x % kRingSlots of column x (ring_column names the column a slot holds), and column
   // link of WM_link, which the loop that holds the junction reads to the end: the
   // splits and the multi-loops read a row and a column each, both in order. Every
   // other column is read from the rows, which only the backtrack does.
   static constexpr int kRingSlots = 4;
-  std::unique_ptr<int[]> ring;  // 2 kinds x kRingSlots slots x seqlen
+  int* ring = nullptr;  // 2 kinds x kRingSlots slots x seqlen
   int ring_column[2][kRingSlots] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
   // Beside each column of the ring, the least of its cells (x, j) from row x down, at
   // x of the slot's seqlen + 2 entries (INF past the last stretch of the column), for
   // the bounds of the splits that join a stretch of the column to a shorter one.
-  std::unique_ptr<int[]> ring_suffix_least;  // 2 kinds x kRingSlots slots x (seqlen + 2)
-  std::unique_ptr<int[]> link_column;
-  std::unique_ptr<int[]> inf_column;  // a column never filled: INF throughout
+  int* ring_suffix_least = nullptr;  // 2 kinds x kRingSlots slots x (seqlen + 2)
+  int* link_column = nullptr;
+  int* inf_column = nullptr;  // a column never filled: INF throughout
   // The least helix candidate of the stretches (i, j) of the column j being filled, of
   // WM at helix_column[i] and of WM_link at helix_column[seqlen + i]: both kinds read
   // the same stem sums, worked out once. Only the helices whose pair was given an
@@ -58,7 +60,7 @@ class p_multi_loop {
   // present): the same where no free end base lies beside the break, and for i = link
   // and in the column link + 1, where the WM_link stretches do not reach, the exterior
   // loop's own, without the dangle across the break.
-  std::unique_ptr<int[]> helix_column;
+  int* helix_column = nullptr;
   static constexpr int kNoHelix = 2 * INF;  // above every sum with a pair below INF
   int helix_column_of = -1;  // the column j they belong to
   const int* exterior_helix_column() const { return &helix_column[seqlen]; }
@@ -67,7 +69,7 @@ class p_multi_loop {
   // kStem5: p - 1 dangles, kStem3: x + 1 dangles, kStem53: both); kNoHelix where V is
   // not below INF or the free base does not exist. stem_sums_of[slot] names the column.
   enum stem_kind { kStemPlain = 0, kStem5 = 1, kStem3 = 2, kStem53 = 3 };
-  std::unique_ptr<int[]> stem_sums;  // 2 slots x 4 kinds x seqlen
+  int* stem_sums = nullptr;  // 2 slots x 4 kinds x seqlen
   int stem_sums_of[2] = {-1, -1};
   const int* stem_sums_row(int x, stem_kind kind) const {
     return &stem_sums[static_cast<std::size_t>(4 * (x & 1) + kind) * seqlen];
@@ -77,15 +79,15 @@ class p_multi_loop {
   // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
   // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
   // multi-loops that cannot beat the best candidate of a pair.
-  std::unique_ptr<int[]> WM_row_least;
-  std::unique_ptr<int[]> WM_column_least;
-  std::unique_ptr<int[]> WM_link_row_least;
-  std::unique_ptr<int[]> WM_link_column_least;
+  int* WM_row_least = nullptr;
+  int* WM_column_least = nullptr;
+  int* WM_link_row_least = nullptr;
+  int* WM_link_column_least = nullptr;
   // No cell (i, k) of WM (of WM_link) is below WM_split_row_least[i]
   // (WM_link_split_row_least[i]) for k up to the column filled last minus 4: the row
   // part of the splits, which leave a stretch of 5 bases or more on the other side.
-  std::unique_ptr<int[]> WM_split_row_least;
-  std::unique_ptr<int[]> WM_link_split_row_least;
+  int* WM_split_row_least = nullptr;
+  int* WM_link_split_row_least = nullptr;
   // No regular multi-loop pays less for its closing pair, its dangles and their free
   // bases than regular_closing_least (from the tables, set at construction).
   int regular_closing_least = 0;
@@ -95,14 +97,14 @@ class p_multi_loop {
   // ring, or from regular_column_least (the column's least throughout) for a column it
   // does not hold. Set by prepare_regular_bound(j).
   const int* regular_suffix_least[2] = {nullptr, nullptr};
-  std::unique_ptr<int[]> regular_column_least;  // 2 x (seqlen + 2)
+  int* regular_column_least = nullptr;  // 2 x (seqlen + 2)
   int regular_bound_column = -1;
   void prepare_regular_bound(int j);
   // The same for the loop that holds the break.
   int link_closing_least = 0;
   // The least cells of the column link of WM_link from each row down (INF past its last
   // stretch; seqlen + 6 entries), kept once that column is filled.
-  std::unique_ptr<int[]> link_column_suffix_least;
+  int* link_column_suffix_least = nullptr;
   // While the V fill is at column link_bound_column = j: the least of the stretches
   // (link + 1, j - 1) and (link + 1, j - 2), and a bound of the candidates with branches
   // only after the break. Set by prepare_link_bound(j).
@@ -180,9 +182,9 @@ class p_multi_loop {
   // The same column from the fill's copies; valid for the columns it keeps.
   template <bool junction>
   const int* fill_column(int j) const {
-    if (junction && j == link) return link_column.get();
+    if (junction && j == link) return link_column;
     const int slot = j & (kRingSlots - 1);
-    if (ring_column[junction][slot] != j) return inf_column.get();
+    if (ring_column[junction][slot] != j) return inf_column;
     return &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
   }
 

@@ -65,47 +65,52 @@ template <bool junction, class Cells>
 
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
     : sequence(seq), seqlen(length), link(link_position) {
-  index = p_triangular_index(length, "p_multi_loop");
+  const std::size_t n = static_cast<std::size_t>(length);
   const std::size_t cells = p_triangular_size(length);
-  WM = p_allocate_array<int>(cells, "p_multi_loop");
-  for (std::size_t k = 0; k < cells; ++k) WM[k] = INF;
   // The strands' triangles: 0..link and link+1..length-1 (one of them empty without a
   // junction).
   const int first = (link >= 0 && link < length) ? link + 1 : length;
   const std::size_t link_cells = p_triangular_size(first) + p_triangular_size(length - first);
-  WM_link = p_allocate_array<int>(link_cells, "p_multi_loop");
-  for (std::size_t k = 0; k < link_cells; ++k) WM_link[k] = INF;
-  link_row_start = p_allocate_array<int>(length, "p_multi_loop");
+  // One block: first the arrays that start INF, then the stem sums (kNoHelix), then
+  // those written before they are read.
+  const std::size_t inf_part = cells + link_cells + 2 * kRingSlots * n +
+                               2 * kRingSlots * (n + 2) + 2 * n + 6 * n + (n + 6);
+  const std::size_t stem_part = 8 * n;
+  const std::size_t rest = 2 * n + 2 * n + 2 * (n + 2);
+  storage = p_allocate_array<int>(inf_part + stem_part + rest, "p_multi_loop");
+  int* next = storage.get();
+  auto take = [&next](std::size_t count) {
+    int* array = next;
+    next += count;
+    return array;
+  };
+  WM = take(cells);
+  WM_link = take(link_cells);
+  ring = take(2 * kRingSlots * n);
+  ring_suffix_least = take(2 * kRingSlots * (n + 2));
+  link_column = take(n);
+  inf_column = take(n);
+  WM_row_least = take(n);
+  WM_column_least = take(n);
+  WM_link_row_least = take(n);
+  WM_link_column_least = take(n);
+  WM_split_row_least = take(n);
+  WM_link_split_row_least = take(n);
+  link_column_suffix_least = take(n + 6);
+  std::fill(storage.get(), next, INF);
+  stem_sums = take(stem_part);
+  std::fill(stem_sums, next, kNoHelix);
+  index = take(n);
+  link_row_start = take(n);
+  helix_column = take(2 * n);
+  regular_column_least = take(2 * (n + 2));
+  if (length > 0) index[0] = 0;
+  for (int i = 1; i < length; ++i) index[i] = index[i - 1] + length - i + 1;
   int start = 0;  // the cell (i, i)
   for (int i = 0; i < length; ++i) {
     if (i == first) start = static_cast<int>(p_triangular_size(first));
     link_row_start[i] = start - i;
     start += (i < first ? first : length) - i;
-  }
-  const std::size_t n = static_cast<std::size_t>(length);
-  ring = p_allocate_array<int>(2 * kRingSlots * n, "p_multi_loop");
-  ring_suffix_least = p_allocate_array<int>(2 * kRingSlots * (n + 2), "p_multi_loop");
-  for (std::size_t k = 0; k < 2 * kRingSlots * (n + 2); ++k) ring_suffix_least[k] = INF;
-  link_column = p_allocate_array<int>(n, "p_multi_loop");
-  inf_column = p_allocate_array<int>(n, "p_multi_loop");
-  for (std::size_t k = 0; k < 2 * kRingSlots * n; ++k) ring[k] = INF;
-  for (std::size_t k = 0; k < n; ++k) link_column[k] = inf_column[k] = INF;
-  helix_column = p_allocate_array<int>(2 * n, "p_multi_loop");
-  stem_sums = p_allocate_array<int>(8 * n, "p_multi_loop");
-  for (std::size_t k = 0; k < 8 * n; ++k) stem_sums[k] = kNoHelix;
-  WM_row_least = p_allocate_array<int>(length, "p_multi_loop");
-  WM_column_least = p_allocate_array<int>(length, "p_multi_loop");
-  WM_link_row_least = p_allocate_array<int>(length, "p_multi_loop");
-  WM_link_column_least = p_allocate_array<int>(length, "p_multi_loop");
-  WM_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
-  regular_column_least = p_allocate_array<int>(2 * (n + 2), "p_multi_loop");
-  link_column_suffix_least = p_allocate_array<int>(n + 6, "p_multi_loop");
-  for (std::size_t k = 0; k < n + 6; ++k) link_column_suffix_least[k] = INF;
-  WM_link_split_row_least = p_allocate_array<int>(length, "p_multi_loop");
-  for (int k = 0; k < length; ++k) {
-    WM_row_least[k] = WM_column_least[k] = INF;
-    WM_link_row_least[k] = WM_link_column_least[k] = INF;
-    WM_split_row_least[k] = WM_link_split_row_least[k] = INF;
   }
   const energy_tables& t = folding_tables;
   const miscinfo& costs = *t.misc;
@@ -182,7 +187,7 @@ void p_multi_loop::fill_helices(int j) {
   const bool j_free = b.dangles_3(j);
   const int* with3 = stem_sums_row(j - 1, j_free ? kStem3 : kStemPlain);
   const int* with53 = stem_sums_row(j - 1, j_free ? kStem53 : kStem5);
-  int* __restrict of_wm = helix_column.get();
+  int* __restrict of_wm = helix_column;
   int* __restrict of_link = of_wm + seqlen;
   // The candidates of multi_loop_candidates::visit_helices: in a regular multi-loop
   // each helix and free base pays its penalty, and base j stays unpaired only when the
@@ -240,9 +245,9 @@ void p_multi_loop::fill_stretches_of(int j) {
   const int slot_held = ring_column[junction][slot];
   ring_column[junction][slot] = j;
   const loop_terms::strand_break b{link};
-  int* row_least = junction ? WM_link_row_least.get() : WM_row_least.get();
-  int* column_least = junction ? WM_link_column_least.get() : WM_column_least.get();
-  int* split_row_least = junction ? WM_link_split_row_least.get() : WM_split_row_least.get();
+  int* row_least = junction ? WM_link_row_least : WM_row_least;
+  int* column_least = junction ? WM_link_column_least : WM_column_least;
+  int* split_row_least = junction ? WM_link_split_row_least : WM_split_row_least;
   const filling_column<fill_cells, false> fill(*this, by_column, suffix_least, split_row_least,
                                                row_least, j);
   const filling_column<exact_cells, true> exact(*this, by_column, suffix_least, split_row_least,
