@@ -23,14 +23,17 @@ struct filling_column : Cells {
   const int* suffix_least;
   const int* split_row_least;
   const int* row_least;
+  const int* previous;  // the column j - 1
   int j;
   filling_column(const p_multi_loop& loops, const int* column_j, const int* suffix,
-                 const int* row_least_split, const int* row_least_all, int column)
+                 const int* row_least_split, const int* row_least_all, int column,
+                 const int* column_before)
       : Cells(loops),
         filling(column_j),
         suffix_least(suffix),
         split_row_least(row_least_split),
         row_least(row_least_all),
+        previous(column_before),
         j(column) {}
   template <bool junction>
   int split_least(int x, int y) const {
@@ -44,7 +47,8 @@ struct filling_column : Cells {
   }
   template <bool junction>
   int cell(int x, int y) const {
-    return y == j ? filling[x] : Cells::template cell<junction>(x, y);
+    if (y == j) return filling[x];
+    return y == j - 1 ? previous[x] : Cells::template cell<junction>(x, y);
   }
 };
 
@@ -236,34 +240,67 @@ void p_multi_loop::fill_helices(int j) {
 template <bool junction>
 void p_multi_loop::fill_stretches_of(int j) {
   if (helix_column_of != j) fill_helices(j);
+  const loop_terms::strand_break b{link};
+  // The free last base of a stretch reads the column j - 1 from its copy: the ring
+  // holds it when the columns are filled in order; otherwise it is copied from the
+  // rows.
+  if (j >= 1 && ring_column[junction][(j - 1) & (kRingSlots - 1)] != j - 1) {
+    const int held = (j - 1) & (kRingSlots - 1);
+    int* copy = &ring[static_cast<std::size_t>(kRingSlots * junction + held) * seqlen];
+    int* copy_least =
+        &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + held) * (seqlen + 2)];
+    ring_column[junction][held] = j - 1;
+    copy_least[j] = copy_least[j + 1] = INF;
+    for (int i = j - 1; i >= 0; --i) {
+      copy[i] = cell<junction>(i, j - 1);
+      copy_least[i] = std::min(copy[i], copy_least[i + 1]);
+    }
+  }
   const int slot = j & (kRingSlots - 1);
   int* by_column = &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
   int* suffix_least =
       &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2)];
-  for (int i = j < 3 ? 0 : j - 3; i <= j; ++i) by_column[i] = INF;
-  for (int i = j < 3 ? 0 : j - 3; i <= j + 1; ++i) suffix_least[i] = INF;
   const int slot_held = ring_column[junction][slot];
-  ring_column[junction][slot] = j;
-  const loop_terms::strand_break b{link};
   int* row_least = junction ? WM_link_row_least : WM_row_least;
   int* column_least = junction ? WM_link_column_least : WM_column_least;
   int* split_row_least = junction ? WM_link_split_row_least : WM_split_row_least;
-  const filling_column<fill_cells, false> fill(*this, by_column, suffix_least, split_row_least,
-                                               row_least, j);
-  const filling_column<exact_cells, true> exact(*this, by_column, suffix_least, split_row_least,
-                                                row_least, j);
-  // A stretch of WM_link lies on one strand: the rows before i_last stay INF, as they
-  // already are in a slot that held a column after the break.
+  // A stretch of WM_link lies on one strand: the rows before i_last stay INF.
   const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
+  // The row part of the splits gains the cells (i, j - 4): from the copy of column
+  // j - 4 that the slot still holds (a copy INF where no stretch lies), or from the rows.
+  if (slot_held == j - 4) {
+    for (int i = 0; i <= j - 8; ++i) {
+      const int e = by_column[i];
+      split_row_least[i] = e < split_row_least[i] ? e : split_row_least[i];
+    }
+  } else {
+    for (int i = j - 8; i >= i_last; --i) {
+      const int e = row<junction>(i)[j - 4];
+      split_row_least[i] = e < split_row_least[i] ? e : split_row_least[i];
+    }
+  }
+  if (j >= 3) {
+    by_column[j - 3] = by_column[j - 2] = by_column[j - 1] = by_column[j] = INF;
+    suffix_least[j - 3] = suffix_least[j - 2] = suffix_least[j - 1] = INF;
+    suffix_least[j] = suffix_least[j + 1] = INF;
+  } else {
+    for (int i = 0; i <= j; ++i) by_column[i] = INF;
+    for (int i = 0; i <= j + 1; ++i) suffix_least[i] = INF;
+  }
+  ring_column[junction][slot] = j;
+  // In a slot that held a column before the break the rows before i_last are reset; one
+  // that held a column after it has them INF already.
   if (!b.encloses(0, slot_held)) {
     for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
   }
-  // Column j is read only from its copies while it is filled (filling_column).
-  int least_of_column = column_least[j];
+  const filling_column<fill_cells, false> fill(*this, by_column, suffix_least, split_row_least,
+                                               row_least, j, fill_column<junction>(j - 1));
+  const filling_column<exact_cells, true> exact(*this, by_column, suffix_least, split_row_least,
+                                                row_least, j, fill_column<junction>(j - 1));
+  // Column j is read only from its copies while it is filled (filling_column); the
+  // least cells of its rows and of the column are gathered after it.
   for (int i = j - 4; i >= i_last; --i) {
-    int* row = junction ? &WM_link[link_row_start[i]] : &WM[index[i] - i];
-    // The row part of the splits gains the cell (i, j - 4).
-    if (row[j - 4] < split_row_least[i]) split_row_least[i] = row[j - 4];
+    int* cells_of_row = junction ? &WM_link[link_row_start[i]] : &WM[index[i] - i];
     multi_loop_candidates::least_energy least;
     // Row i and column j are filled for the columns before j and the rows after i,
     // which are all the cells the splits read.
@@ -274,15 +311,19 @@ void p_multi_loop::fill_stretches_of(int j) {
     if (least.energy > loop_terms::kAcceptLimit)
       least.energy = exact_stretch<junction>(exact, i, j, least.energy);
     const int best = least.energy;
-    row[j] = best;
+    cells_of_row[j] = best;
     by_column[i] = best;
     suffix_least[i] = best < suffix_least[i + 1] ? best : suffix_least[i + 1];
-    if (junction && j == link) link_column[i] = best;
-    if (best < row_least[i]) row_least[i] = best;
-    least_of_column = best < least_of_column ? best : least_of_column;
+  }
+  int least_of_column = column_least[j];
+  for (int i = i_last; i <= j - 4; ++i) {
+    const int e = by_column[i];
+    row_least[i] = e < row_least[i] ? e : row_least[i];
+    least_of_column = e < least_of_column ? e : least_of_column;
   }
   column_least[j] = least_of_column;
   if (junction && j == link) {
+    for (int i = 0; i <= j; ++i) link_column[i] = by_column[i];
     for (int i = 0; i <= j + 1; ++i) link_column_suffix_least[i] = suffix_least[i];
   }
 }
