@@ -65,6 +65,33 @@ template <bool junction, class Cells>
   return least.energy;
 }
 
+// Fills the stretches (i, j) of rows first down to end + 1 of the column of fill, in
+// the fill's copy of the column (by_column, suffix_least) and in the rows. With splits
+// false the rows have no split whose sides are both possible.
+template <bool junction, bool splits, class Fill, class Exact>
+void fill_rows(const Fill& fill, const Exact& exact, int first, int end, int* by_column,
+               int* suffix_least) {
+  const p_multi_loop& m = fill.m;
+  const int j = fill.j;
+  const strand_break b{m.link};
+  for (int i = first; i > end; --i) {
+    int* cells_of_row = junction ? &m.WM_link[m.link_row_start[i]] : &m.WM[m.index[i] - i];
+    multi_loop_candidates::least_energy least;
+    // Row i and column j are filled for the columns before j and the rows after i,
+    // which are all the cells the splits read.
+    auto cannot_win = [&least](int bound) { return !splits || bound >= least.energy; };
+    multi_loop_candidates::stretch<junction>(b, fill, i, j, least, false, cannot_win);
+    // Nothing possible: the exact least, over every split and with the helices' own
+    // impossible sums.
+    if (least.energy > loop_terms::kAcceptLimit)
+      least.energy = exact_stretch<junction>(exact, i, j, least.energy);
+    const int best = least.energy;
+    cells_of_row[j] = best;
+    by_column[i] = best;
+    suffix_least[i] = best < suffix_least[i + 1] ? best : suffix_least[i + 1];
+  }
+}
+
 }  // namespace
 
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
@@ -299,22 +326,10 @@ void p_multi_loop::fill_stretches_of(int j) {
                                                 row_least, j, fill_column<junction>(j - 1));
   // Column j is read only from its copies while it is filled (filling_column); the
   // least cells of its rows and of the column are gathered after it.
-  for (int i = j - 4; i >= i_last; --i) {
-    int* cells_of_row = junction ? &WM_link[link_row_start[i]] : &WM[index[i] - i];
-    multi_loop_candidates::least_energy least;
-    // Row i and column j are filled for the columns before j and the rows after i,
-    // which are all the cells the splits read.
-    auto cannot_win = [&least](int bound) { return bound >= least.energy; };
-    multi_loop_candidates::stretch<junction>(b, fill, i, j, least, false, cannot_win);
-    // Nothing possible: the exact least, over every split and with the helices' own
-    // impossible sums.
-    if (least.energy > loop_terms::kAcceptLimit)
-      least.energy = exact_stretch<junction>(exact, i, j, least.energy);
-    const int best = least.energy;
-    cells_of_row[j] = best;
-    by_column[i] = best;
-    suffix_least[i] = best < suffix_least[i + 1] ? best : suffix_least[i + 1];
-  }
+  // The stretches of 9 bases or fewer have no split whose sides are both possible.
+  const int i_short_end = std::max(j - 9, i_last - 1);
+  fill_rows<junction, false>(fill, exact, j - 4, i_short_end, by_column, suffix_least);
+  fill_rows<junction, true>(fill, exact, i_short_end, i_last - 1, by_column, suffix_least);
   int least_of_column = column_least[j];
   for (int i = i_last; i <= j - 4; ++i) {
     const int e = by_column[i];
