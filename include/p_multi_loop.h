@@ -99,7 +99,11 @@ class p_multi_loop {
   const int* regular_suffix_least[2] = {nullptr, nullptr};
   int* regular_column_least = nullptr;  // 2 x (seqlen + 2)
   int regular_bound_column = -1;
-  void prepare_regular_bound(int j);
+  // No regular multi-loop closed by (i, j), j = regular_bound_column, is below
+  // regular_bound[i] (i up to j - 4): the least of the split parts above with
+  // regular_closing_least.
+  int* regular_bound = nullptr;
+  [[gnu::noinline]] void prepare_regular_bound(int j);
   // The same for the loop that holds the break.
   int link_closing_least = 0;
   // The least cells of the column link of WM_link from each row down (INF past its last
@@ -111,7 +115,10 @@ class p_multi_loop {
   int link_bound_column = -1;
   int link_bound_after = INF;
   int link_bound_after_only = INF;
-  void prepare_link_bound(int j);
+  // For i up to link and j - 4: no candidate of the loop closed by (i, j) has
+  // stretches below link_parts_least[i] (without the closing pair's terms).
+  int* link_parts_least = nullptr;
+  [[gnu::noinline]] void prepare_link_bound(int j);
   // The least of the column x of the ring from row `from` down; column_least of x when
   // the ring does not hold it (a bound all the same).
   template <bool junction>
@@ -154,10 +161,25 @@ class p_multi_loop {
   // branches (type O).
   int compute_energy_link(int i, int j);
   // The same two when the result is below bound; otherwise some value >= bound.
-  int compute_energy_regular_below(int i, int j, int bound);
+  // Asked for every pair i <= j - 4 of the column; the bounds of the column are worked
+  // out once, for every row.
+  int compute_energy_regular_below(int i, int j, int bound) {
+    if (bound < INF) {
+      if (regular_bound_column != j) prepare_regular_bound(j);
+      if (regular_bound[i] >= bound) return bound;
+    }
+    return regular_energy_below(i, j, bound);
+  }
   // The rest of compute_energy_regular_below once its first bound has passed.
   [[gnu::noinline]] int regular_energy_below(int i, int j, int bound);
-  int compute_energy_link_below(int i, int j, int bound);
+  int compute_energy_link_below(int i, int j, int bound) {
+    if (!loop_terms::strand_break{link}.encloses(i, j)) return INF;
+    if (bound >= INF) return link_energy_below(i, j, bound, INF);
+    if (link_bound_column != j) prepare_link_bound(j);
+    const int parts_least = link_parts_least[i];
+    if (parts_least + link_closing_least >= bound) return bound;
+    return link_energy_below(i, j, bound, parts_least);
+  }
   // The rest of compute_energy_link_below once its first bound has passed; parts_least
   // is the bound of the candidates' stretches it worked out (INF without a bound).
   [[gnu::noinline]] int link_energy_below(int i, int j, int bound, int parts_least);

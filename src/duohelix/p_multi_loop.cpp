@@ -107,7 +107,7 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   const std::size_t inf_part = cells + link_cells + 2 * kRingSlots * n +
                                2 * kRingSlots * (n + 2) + 2 * n + 6 * n + (n + 6);
   const std::size_t stem_part = 8 * n;
-  const std::size_t rest = 2 * n + 2 * n + 2 * (n + 2);
+  const std::size_t rest = 2 * n + 2 * n + 2 * (n + 2) + 2 * n;
   storage = p_allocate_array<int>(inf_part + stem_part + rest, "p_multi_loop");
   int* next = storage.get();
   auto take = [&next](std::size_t count) {
@@ -135,6 +135,8 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   link_row_start = take(n);
   helix_column = take(2 * n);
   regular_column_least = take(2 * (n + 2));
+  regular_bound = take(n);
+  link_parts_least = take(n);
   if (length > 0) index[0] = 0;
   for (int i = 1; i < length; ++i) index[i] = index[i - 1] + length - i + 1;
   int start = 0;  // the cell (i, i)
@@ -365,23 +367,21 @@ void p_multi_loop::prepare_regular_bound(int j) {
       regular_suffix_least[c] = fallback;
     }
   }
-}
-
-int p_multi_loop::compute_energy_regular_below(int i, int j, int bound) {
-  const strand_break b{link};
-  if (b.after(i) || b.after(j - 1)) return INF;
-  if (bound < INF) {
-    // The splits k run from i + 4 to j - 5: a row cell up to column j - 5 from row
-    // i + 1 or i + 2, a column cell from row i + 5 down of column j - 1 or j - 2.
-    if (regular_bound_column != j) prepare_regular_bound(j);
+  // The splits k of the loop closed by (i, j) run from i + 4 to j - 5: a row cell up
+  // to column j - 5 from row i + 1 or i + 2, a column cell from row i + 5 down of
+  // column j - 1 or j - 2.
+  const int* first_column = regular_suffix_least[0];
+  const int* second_column = regular_suffix_least[1];
+  for (int i = 0; i <= j - 4; ++i) {
     const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
-    const int second = std::min(regular_suffix_least[0][i + 5], regular_suffix_least[1][i + 5]);
-    if (first + second + regular_closing_least >= bound) return bound;
+    const int second = std::min(first_column[i + 5], second_column[i + 5]);
+    regular_bound[i] = first + second + regular_closing_least;
   }
-  return regular_energy_below(i, j, bound);
 }
 
 int p_multi_loop::regular_energy_below(int i, int j, int bound) {
+  const strand_break b{link};
+  if (b.after(i) || b.after(j - 1)) return INF;
   const energy_tables& t = folding_tables;
   const miscinfo& m = *t.misc;
   const int* c = sequence;
@@ -394,9 +394,7 @@ int p_multi_loop::regular_energy_below(int i, int j, int bound) {
     const int db = dangle_5(t, c, j, i);
     const int fb = m.multi_free_base_penalty;
     const int extra = std::min({0, dt + fb, db + fb, dt + db + 2 * fb});
-    const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
-    const int second = std::min(regular_suffix_least[0][i + 5], regular_suffix_least[1][i + 5]);
-    if (first + second + extra + closing >= bound) return bound;
+    if (regular_bound[i] - regular_closing_least + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
   multi_loop_candidates::regular(strand_break{link}, fill_cells(*this), i, j, least);
@@ -417,26 +415,17 @@ void p_multi_loop::prepare_link_bound(int j) {
       L + 10 <= j ? WM_link_row_least[L + 1] + std::min(column_least_from<true>(j - 1, L + 6),
                                                         column_least_from<true>(j - 2, L + 6))
                   : INF;
-}
-
-int p_multi_loop::compute_energy_link_below(int i, int j, int bound) {
-  if (!strand_break{link}.encloses(i, j)) return INF;
-  int parts_least = INF;
-  if (bound < INF) {
-    if (link_bound_column != j) prepare_link_bound(j);
-    const int L = link;
-    // The stretches of the candidates without the closing pair's terms: on both
-    // strands, (i + 1, L) or (i + 2, L) with the part after the break; after the break
-    // only; before it only, a stretch of row i + 1 or i + 2 up to column L - 4 and one
-    // of column L from row i + 6 down.
+  // The stretches of the candidates of the loop closed by (i, j) without the closing
+  // pair's terms: on both strands, (i + 1, L) or (i + 2, L) with the part after the
+  // break; after the break only; before it only, a stretch of row i + 1 or i + 2 up to
+  // column L - 4 and one of column L from row i + 6 down.
+  for (int i = 0; i <= L && i <= j - 4; ++i) {
     const int both =
         i + 2 < L ? std::min(link_column[i + 1], link_column[i + 2]) + link_bound_after : INF;
     const int before = std::min(WM_link_row_least[i + 1], WM_link_row_least[i + 2]) +
                        link_column_suffix_least[i + 6];
-    parts_least = std::min({both, link_bound_after_only, before});
-    if (parts_least + link_closing_least >= bound) return bound;
+    link_parts_least[i] = std::min({both, link_bound_after_only, before});
   }
-  return link_energy_below(i, j, bound, parts_least);
 }
 
 int p_multi_loop::link_energy_below(int i, int j, int bound, int parts_least) {
