@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 #include "constants.h"
@@ -76,10 +77,10 @@ class p_multi_loop {
   }
   // Works out the stem sums of column x (its V column complete).
   void fill_stem_sums(int x);
-  // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
-  // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
-  // multi-loops that cannot beat the best candidate of a pair.
-  int* WM_row_least = nullptr;
+  // No cell filled so far in column j of WM is below WM_column_least[j]; the same for
+  // WM_link. No cell of a row i <= link of WM_link is below WM_link_row_least[i], set
+  // once the column link is filled (INF for the other rows). The fill uses them to
+  // skip the multi-loops that cannot beat the best candidate of a pair.
   int* WM_column_least = nullptr;
   int* WM_link_row_least = nullptr;
   int* WM_link_column_least = nullptr;
@@ -201,6 +202,15 @@ class p_multi_loop {
       return junction ? m.WM_link[m.link_row_start[k] + j] : m.WM[m.index[k] + j - k];
     }
   };
+  // The copy of the column j that the fill keeps, nullptr where it keeps none (the
+  // column link of WM_link it keeps to the end).
+  template <bool junction>
+  const int* held_column(int j) const {
+    if (junction && j == link) return link_column;
+    const int slot = j & (kRingSlots - 1);
+    if (j < 0 || ring_column[junction][slot] != j) return nullptr;
+    return &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
+  }
   // The same column from the fill's copies; valid for the columns it keeps.
   template <bool junction>
   const int* fill_column(int j) const {
@@ -266,10 +276,10 @@ class p_multi_loop {
   int cell(int i, int j) const {
     return junction ? get_energy_WM_link(i, j) : get_energy_WM(i, j);
   }
+  // The rows are not followed: no bound, for callers that never skip a split.
   template <bool junction>
-  int split_least(int i, int j) const {
-    return junction ? WM_link_row_least[i] + WM_link_column_least[j]
-                    : WM_row_least[i] + WM_column_least[j];
+  int split_least(int, int) const {
+    return std::numeric_limits<int>::min();
   }
 
   // The cells as the fill reads them: the same, but the columns from its copies. The

@@ -2,6 +2,7 @@
 #include "p_multi_loop.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "p_alloc.h"
 
@@ -12,33 +13,37 @@ namespace {
 // The cells as the fill of the column j reads them while it fills that column (as
 // Cells reads them otherwise): filling[x] is the stretch (x, j), filled so far for the
 // rows after the one being filled (INF where no stretch lies), suffix_least[x] the
-// least of them from row x down. The bound of the splits of a stretch (i, j) is that of
-// the splits the fill visits (with all_splits, every k from i to j - 1: a cell of row i
-// and one of column j below row i, each INF where none is filled; without, k from
-// i + 4 to j - 5: a row cell (i, k) with k <= j - 5 and a column cell from row i + 5
-// down).
+// least of them from row x down, before[c][x] the stretch (x, j - 1 - c) from the
+// fill's copy of that column (nullptr where the ring does not hold it). The bound of
+// the splits of a stretch (i, j) is that of the splits the fill visits (with
+// all_splits, every k from i to j - 1: a cell of row i and one of column j below row
+// i, each INF where none is filled; without, k from i + 4 to j - 5: a row cell (i, k)
+// with k <= j - 5 and a column cell from row i + 5 down).
 template <class Cells, bool all_splits>
 struct filling_column : Cells {
   const int* filling;
   const int* suffix_least;
   const int* split_row_least;
-  const int* row_least;
-  const int* previous;  // the column j - 1
+  const int* before[3];
   int j;
   filling_column(const p_multi_loop& loops, const int* column_j, const int* suffix,
-                 const int* row_least_split, const int* row_least_all, int column,
-                 const int* column_before)
+                 const int* row_least_split, int column, const int* const (&columns_before)[3])
       : Cells(loops),
         filling(column_j),
         suffix_least(suffix),
         split_row_least(row_least_split),
-        row_least(row_least_all),
-        previous(column_before),
+        before{columns_before[0], columns_before[1], columns_before[2]},
         j(column) {}
   template <bool junction>
   int split_least(int x, int y) const {
     if (y != j) return Cells::template split_least<junction>(x, y);
-    if (all_splits) return std::min(row_least[x], INF) + std::min(suffix_least[x + 1], INF);
+    if (all_splits) {
+      // The cells of row x up to column j - 4, and those of the three columns before j.
+      if (!before[0] || !before[1] || !before[2]) return std::numeric_limits<int>::min();
+      const int row =
+          std::min({split_row_least[x], before[0][x], before[1][x], before[2][x], INF});
+      return row + std::min(suffix_least[x + 1], INF);
+    }
     return split_row_least[x] + suffix_least[x + 5];
   }
   template <bool junction>
@@ -48,7 +53,7 @@ struct filling_column : Cells {
   template <bool junction>
   int cell(int x, int y) const {
     if (y == j) return filling[x];
-    return y == j - 1 ? previous[x] : Cells::template cell<junction>(x, y);
+    return y == j - 1 ? before[0][x] : Cells::template cell<junction>(x, y);
   }
 };
 
@@ -105,7 +110,7 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   // One block: first the arrays that start INF, then the stem sums (kNoHelix), then
   // those written before they are read.
   const std::size_t inf_part = cells + link_cells + 2 * kRingSlots * n +
-                               2 * kRingSlots * (n + 2) + 2 * n + 6 * n + (n + 6);
+                               2 * kRingSlots * (n + 2) + 2 * n + 5 * n + (n + 6);
   const std::size_t stem_part = 8 * n;
   const std::size_t rest = 2 * n + 2 * n + 2 * (n + 2) + 2 * n;
   storage = p_allocate_array<int>(inf_part + stem_part + rest, "p_multi_loop");
@@ -121,7 +126,6 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   ring_suffix_least = take(2 * kRingSlots * (n + 2));
   link_column = take(n);
   inf_column = take(n);
-  WM_row_least = take(n);
   WM_column_least = take(n);
   WM_link_row_least = take(n);
   WM_link_column_least = take(n);
@@ -290,7 +294,6 @@ void p_multi_loop::fill_stretches_of(int j) {
   int* suffix_least =
       &ring_suffix_least[static_cast<std::size_t>(kRingSlots * junction + slot) * (seqlen + 2)];
   const int slot_held = ring_column[junction][slot];
-  int* row_least = junction ? WM_link_row_least : WM_row_least;
   int* column_least = junction ? WM_link_column_least : WM_column_least;
   int* split_row_least = junction ? WM_link_split_row_least : WM_split_row_least;
   // A stretch of WM_link lies on one strand: the rows before i_last stay INF.
@@ -322,26 +325,29 @@ void p_multi_loop::fill_stretches_of(int j) {
   if (!b.encloses(0, slot_held)) {
     for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
   }
-  const filling_column<fill_cells, false> fill(*this, by_column, suffix_least, split_row_least,
-                                               row_least, j, fill_column<junction>(j - 1));
+  const int* const before[3] = {held_column<junction>(j - 1), held_column<junction>(j - 2),
+                                held_column<junction>(j - 3)};
+  const filling_column<fill_cells, false> fill(*this, by_column, suffix_least, split_row_least, j,
+                                               before);
   const filling_column<exact_cells, true> exact(*this, by_column, suffix_least, split_row_least,
-                                                row_least, j, fill_column<junction>(j - 1));
+                                                j, before);
   // Column j is read only from its copies while it is filled (filling_column); the
   // least cells of its rows and of the column are gathered after it.
   // The stretches of 9 bases or fewer have no split whose sides are both possible.
   const int i_short_end = std::max(j - 9, i_last - 1);
   fill_rows<junction, false>(fill, exact, j - 4, i_short_end, by_column, suffix_least);
   fill_rows<junction, true>(fill, exact, i_short_end, i_last - 1, by_column, suffix_least);
-  int least_of_column = column_least[j];
-  for (int i = i_last; i <= j - 4; ++i) {
-    const int e = by_column[i];
-    row_least[i] = e < row_least[i] ? e : row_least[i];
-    least_of_column = e < least_of_column ? e : least_of_column;
-  }
-  column_least[j] = least_of_column;
+  if (suffix_least[i_last] < column_least[j]) column_least[j] = suffix_least[i_last];
   if (junction && j == link) {
     for (int i = 0; i <= j; ++i) link_column[i] = by_column[i];
     for (int i = 0; i <= j + 1; ++i) link_column_suffix_least[i] = suffix_least[i];
+    // The rows of the first strand are complete.
+    for (int i = 0; i <= j; ++i) {
+      const int* cells_of_row = WM_link_row(i);
+      int least = INF;
+      for (int k = i; k <= j; ++k) least = cells_of_row[k] < least ? cells_of_row[k] : least;
+      WM_link_row_least[i] = least;
+    }
   }
 }
 
@@ -412,7 +418,7 @@ void p_multi_loop::prepare_link_bound(int j) {
   // Branches only after the break: a stretch of row L + 1 up to column j - 5 and one of
   // column j - 1 or j - 2 from row L + 6 down.
   link_bound_after_only =
-      L + 10 <= j ? WM_link_row_least[L + 1] + std::min(column_least_from<true>(j - 1, L + 6),
+      L + 10 <= j ? WM_link_split_row_least[L + 1] + std::min(column_least_from<true>(j - 1, L + 6),
                                                         column_least_from<true>(j - 2, L + 6))
                   : INF;
   // The stretches of the candidates of the loop closed by (i, j) without the closing
