@@ -97,6 +97,22 @@ void fill_rows(const Fill& fill, const Exact& exact, int first, int end, int* by
   }
 }
 
+// into[x] = min(into[x], from[x]) for x from 0 to count - 1; the two do not overlap.
+void take_least(int* __restrict into, const int* __restrict from, int count) {
+  for (int x = 0; x < count; ++x) into[x] = from[x] < into[x] ? from[x] : into[x];
+}
+
+// out[x] = min(rows[x], rows[x + 1]) + min(first[x], second[x]) + extra for x from 0 to
+// count - 1; out overlaps none of the others.
+void least_sums(int* __restrict out, const int* __restrict rows, const int* __restrict first,
+                const int* __restrict second, int extra, int count) {
+  for (int x = 0; x < count; ++x) {
+    const int row = rows[x] < rows[x + 1] ? rows[x] : rows[x + 1];
+    const int column = first[x] < second[x] ? first[x] : second[x];
+    out[x] = row + column + extra;
+  }
+}
+
 }  // namespace
 
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
@@ -301,10 +317,7 @@ void p_multi_loop::fill_stretches_of(int j) {
   // The row part of the splits gains the cells (i, j - 4): from the copy of column
   // j - 4 that the slot still holds (a copy INF where no stretch lies), or from the rows.
   if (slot_held == j - 4) {
-    for (int i = 0; i <= j - 8; ++i) {
-      const int e = by_column[i];
-      split_row_least[i] = e < split_row_least[i] ? e : split_row_least[i];
-    }
+    take_least(split_row_least, by_column, j - 7);
   } else {
     for (int i = j - 8; i >= i_last; --i) {
       const int e = row<junction>(i)[j - 4];
@@ -376,13 +389,8 @@ void p_multi_loop::prepare_regular_bound(int j) {
   // The splits k of the loop closed by (i, j) run from i + 4 to j - 5: a row cell up
   // to column j - 5 from row i + 1 or i + 2, a column cell from row i + 5 down of
   // column j - 1 or j - 2.
-  const int* first_column = regular_suffix_least[0];
-  const int* second_column = regular_suffix_least[1];
-  for (int i = 0; i <= j - 4; ++i) {
-    const int first = std::min(WM_split_row_least[i + 1], WM_split_row_least[i + 2]);
-    const int second = std::min(first_column[i + 5], second_column[i + 5]);
-    regular_bound[i] = first + second + regular_closing_least;
-  }
+  least_sums(regular_bound, &WM_split_row_least[1], &regular_suffix_least[0][5],
+             &regular_suffix_least[1][5], regular_closing_least, j - 3);
 }
 
 int p_multi_loop::regular_energy_below(int i, int j, int bound) {
