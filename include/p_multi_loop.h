@@ -101,9 +101,16 @@ class p_multi_loop {
   int* regular_column_least = nullptr;  // 2 x (seqlen + 2)
   int regular_bound_column = -1;
   // No regular multi-loop closed by (i, j), j = regular_bound_column, is below
-  // regular_bound[i] (i up to j - 4): the least of the split parts above with
-  // regular_closing_least.
-  int* regular_bound = nullptr;
+  // regular_bound(i) (i up to j - 4). Its splits k run from i + 4 to j - 5: a row cell
+  // up to column j - 5 from row i + 1 or i + 2, a column cell from row i + 5 down of
+  // column j - 1 or j - 2.
+  int regular_bound(int i) const {
+    const int r1 = WM_split_row_least[i + 1];
+    const int r2 = WM_split_row_least[i + 2];
+    const int c1 = regular_suffix_least[0][i + 5];
+    const int c2 = regular_suffix_least[1][i + 5];
+    return (r1 < r2 ? r1 : r2) + (c1 < c2 ? c1 : c2) + regular_closing_least;
+  }
   [[gnu::noinline]] void prepare_regular_bound(int j);
   // The same for the loop that holds the break.
   int link_closing_least = 0;
@@ -116,10 +123,20 @@ class p_multi_loop {
   int link_bound_column = -1;
   int link_bound_after = INF;
   int link_bound_after_only = INF;
-  // For i up to link and j - 4: no candidate of the loop closed by (i, j) has
-  // stretches below link_parts_least[i] (without the closing pair's terms).
-  int* link_parts_least = nullptr;
-  [[gnu::noinline]] void prepare_link_bound(int j);
+  void prepare_link_bound(int j);
+  // The parts of the bound of the loop closed by (i, j) that hold for every j, from the
+  // cells of the first strand (set once the column link is filled, INF before): the
+  // least stretch (i + 1, link) or (i + 2, link) when i + 2 < link (INF otherwise), and
+  // the least candidate with branches only before the break without the closing terms.
+  int* link_first_part = nullptr;
+  int* link_before_only = nullptr;
+  // No candidate of the loop closed by (i, j), j = link_bound_column, has stretches
+  // below this (without the closing pair's terms).
+  int link_parts_least(int i) const {
+    const int both = link_first_part[i] + link_bound_after;
+    const int parts = both < link_bound_after_only ? both : link_bound_after_only;
+    return parts < link_before_only[i] ? parts : link_before_only[i];
+  }
   // The least of the column x of the ring from row `from` down; column_least of x when
   // the ring does not hold it (a bound all the same).
   template <bool junction>
@@ -167,7 +184,7 @@ class p_multi_loop {
   int compute_energy_regular_below(int i, int j, int bound) {
     if (bound < INF) {
       if (regular_bound_column != j) prepare_regular_bound(j);
-      if (regular_bound[i] >= bound) return bound;
+      if (regular_bound(i) >= bound) return bound;
     }
     return regular_energy_below(i, j, bound);
   }
@@ -177,7 +194,7 @@ class p_multi_loop {
     if (!loop_terms::strand_break{link}.encloses(i, j)) return INF;
     if (bound >= INF) return link_energy_below(i, j, bound, INF);
     if (link_bound_column != j) prepare_link_bound(j);
-    const int parts_least = link_parts_least[i];
+    const int parts_least = link_parts_least(i);
     if (parts_least + link_closing_least >= bound) return bound;
     return link_energy_below(i, j, bound, parts_least);
   }

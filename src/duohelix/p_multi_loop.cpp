@@ -79,8 +79,12 @@ void fill_rows(const Fill& fill, const Exact& exact, int first, int end, int* by
   const p_multi_loop& m = fill.m;
   const int j = fill.j;
   const strand_break b{m.link};
-  for (int i = first; i > end; --i) {
-    int* cells_of_row = junction ? &m.WM_link[m.link_row_start[i]] : &m.WM[m.index[i] - i];
+  if (first <= end) return;
+  // The cell (i, j) in the rows; the row i - 1 starts strand_end - i cells before the
+  // row i, where strand_end is the end of the triangle that holds them.
+  int* cell = junction ? &m.WM_link[m.link_row_start[first] + j] : &m.WM[m.index[first] - first + j];
+  const int strand_end = (junction && j <= m.link) ? m.link + 1 : m.seqlen;
+  for (int i = first; i > end; --i, cell -= strand_end - i - 1) {
     multi_loop_candidates::least_energy least;
     // Row i and column j are filled for the columns before j and the rows after i,
     // which are all the cells the splits read.
@@ -91,7 +95,7 @@ void fill_rows(const Fill& fill, const Exact& exact, int first, int end, int* by
     if (least.energy > loop_terms::kAcceptLimit)
       least.energy = exact_stretch<junction>(exact, i, j, least.energy);
     const int best = least.energy;
-    cells_of_row[j] = best;
+    *cell = best;
     by_column[i] = best;
     suffix_least[i] = best < suffix_least[i + 1] ? best : suffix_least[i + 1];
   }
@@ -100,17 +104,6 @@ void fill_rows(const Fill& fill, const Exact& exact, int first, int end, int* by
 // into[x] = min(into[x], from[x]) for x from 0 to count - 1; the two do not overlap.
 void take_least(int* __restrict into, const int* __restrict from, int count) {
   for (int x = 0; x < count; ++x) into[x] = from[x] < into[x] ? from[x] : into[x];
-}
-
-// out[x] = min(rows[x], rows[x + 1]) + min(first[x], second[x]) + extra for x from 0 to
-// count - 1; out overlaps none of the others.
-void least_sums(int* __restrict out, const int* __restrict rows, const int* __restrict first,
-                const int* __restrict second, int extra, int count) {
-  for (int x = 0; x < count; ++x) {
-    const int row = rows[x] < rows[x + 1] ? rows[x] : rows[x + 1];
-    const int column = first[x] < second[x] ? first[x] : second[x];
-    out[x] = row + column + extra;
-  }
 }
 
 }  // namespace
@@ -126,9 +119,9 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   // One block: first the arrays that start INF, then the stem sums (kNoHelix), then
   // those written before they are read.
   const std::size_t inf_part = cells + link_cells + 2 * kRingSlots * n +
-                               2 * kRingSlots * (n + 2) + 2 * n + 5 * n + (n + 6);
+                               2 * kRingSlots * (n + 2) + 2 * n + 5 * n + (n + 6) + 2 * n;
   const std::size_t stem_part = 8 * n;
-  const std::size_t rest = 2 * n + 2 * n + 2 * (n + 2) + 2 * n;
+  const std::size_t rest = 2 * n + 2 * n + 2 * (n + 2);
   storage = p_allocate_array<int>(inf_part + stem_part + rest, "p_multi_loop");
   int* next = storage.get();
   auto take = [&next](std::size_t count) {
@@ -148,6 +141,8 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   WM_split_row_least = take(n);
   WM_link_split_row_least = take(n);
   link_column_suffix_least = take(n + 6);
+  link_first_part = take(n);
+  link_before_only = take(n);
   std::fill(storage.get(), next, INF);
   stem_sums = take(stem_part);
   std::fill(stem_sums, next, kNoHelix);
@@ -155,8 +150,6 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
   link_row_start = take(n);
   helix_column = take(2 * n);
   regular_column_least = take(2 * (n + 2));
-  regular_bound = take(n);
-  link_parts_least = take(n);
   if (length > 0) index[0] = 0;
   for (int i = 1; i < length; ++i) index[i] = index[i - 1] + length - i + 1;
   int start = 0;  // the cell (i, i)
@@ -314,10 +307,11 @@ void p_multi_loop::fill_stretches_of(int j) {
   int* split_row_least = junction ? WM_link_split_row_least : WM_split_row_least;
   // A stretch of WM_link lies on one strand: the rows before i_last stay INF.
   const int i_last = (junction && b.encloses(0, j)) ? link + 1 : 0;
-  // The row part of the splits gains the cells (i, j - 4): from the copy of column
-  // j - 4 that the slot still holds (a copy INF where no stretch lies), or from the rows.
+  // The row part of the splits of the rows from i_last gains the cells (i, j - 4): from
+  // the copy of column j - 4 that the slot still holds (a copy INF where no stretch
+  // lies), or from the rows.
   if (slot_held == j - 4) {
-    take_least(split_row_least, by_column, j - 7);
+    take_least(&split_row_least[i_last], &by_column[i_last], j - 7 - i_last);
   } else {
     for (int i = j - 8; i >= i_last; --i) {
       const int e = row<junction>(i)[j - 4];
@@ -361,6 +355,16 @@ void p_multi_loop::fill_stretches_of(int j) {
       for (int k = i; k <= j; ++k) least = cells_of_row[k] < least ? cells_of_row[k] : least;
       WM_link_row_least[i] = least;
     }
+    // The parts of the bound of the loop that holds the break from the first strand:
+    // on both strands, (i + 1, L) or (i + 2, L) with the part after the break; before
+    // it only, a stretch of row i + 1 or i + 2 up to column L - 4 and one of column L
+    // from row i + 6 down.
+    const int L = link;
+    for (int i = 0; i + 2 < L; ++i)
+      link_first_part[i] = std::min(link_column[i + 1], link_column[i + 2]);
+    for (int i = 0; i <= L && i + 2 < seqlen; ++i)
+      link_before_only[i] = std::min(WM_link_row_least[i + 1], WM_link_row_least[i + 2]) +
+                            link_column_suffix_least[i + 6];
   }
 }
 
@@ -386,11 +390,6 @@ void p_multi_loop::prepare_regular_bound(int j) {
       regular_suffix_least[c] = fallback;
     }
   }
-  // The splits k of the loop closed by (i, j) run from i + 4 to j - 5: a row cell up
-  // to column j - 5 from row i + 1 or i + 2, a column cell from row i + 5 down of
-  // column j - 1 or j - 2.
-  least_sums(regular_bound, &WM_split_row_least[1], &regular_suffix_least[0][5],
-             &regular_suffix_least[1][5], regular_closing_least, j - 3);
 }
 
 int p_multi_loop::regular_energy_below(int i, int j, int bound) {
@@ -408,7 +407,7 @@ int p_multi_loop::regular_energy_below(int i, int j, int bound) {
     const int db = dangle_5(t, c, j, i);
     const int fb = m.multi_free_base_penalty;
     const int extra = std::min({0, dt + fb, db + fb, dt + db + 2 * fb});
-    if (regular_bound[i] - regular_closing_least + extra + closing >= bound) return bound;
+    if (regular_bound(i) - regular_closing_least + extra + closing >= bound) return bound;
   }
   multi_loop_candidates::least_energy least;
   multi_loop_candidates::regular(strand_break{link}, fill_cells(*this), i, j, least);
@@ -429,17 +428,6 @@ void p_multi_loop::prepare_link_bound(int j) {
       L + 10 <= j ? WM_link_split_row_least[L + 1] + std::min(column_least_from<true>(j - 1, L + 6),
                                                         column_least_from<true>(j - 2, L + 6))
                   : INF;
-  // The stretches of the candidates of the loop closed by (i, j) without the closing
-  // pair's terms: on both strands, (i + 1, L) or (i + 2, L) with the part after the
-  // break; after the break only; before it only, a stretch of row i + 1 or i + 2 up to
-  // column L - 4 and one of column L from row i + 6 down.
-  for (int i = 0; i <= L && i <= j - 4; ++i) {
-    const int both =
-        i + 2 < L ? std::min(link_column[i + 1], link_column[i + 2]) + link_bound_after : INF;
-    const int before = std::min(WM_link_row_least[i + 1], WM_link_row_least[i + 2]) +
-                       link_column_suffix_least[i + 6];
-    link_parts_least[i] = std::min({both, link_bound_after_only, before});
-  }
 }
 
 int p_multi_loop::link_energy_below(int i, int j, int bound, int parts_least) {
