@@ -106,6 +106,35 @@ void take_least(int* __restrict into, const int* __restrict from, int count) {
   for (int x = 0; x < count; ++x) into[x] = from[x] < into[x] ? from[x] : into[x];
 }
 
+// The stem sums of the helices (p, x) for p from first to last into the four rows of
+// sums (kStemPlain, kStem5, kStem3, kStem53; n entries each), which overlap nothing
+// they read: see p_multi_loop::stem_sums.
+inline void column_stem_sums(const int* __restrict c, const int* __restrict v, int x, int first,
+                             int last, bool previous_exists, bool next_exists,
+                             int* __restrict sums, std::size_t n) {
+  const energy_tables& t = folding_tables;
+  // Inside a stretch a free end base dangles (see multi_loop_candidates::helix_terms).
+  const strand_break none = strand_break::none();
+  const as_stored count;
+  constexpr int kNoHelix = p_multi_loop::kNoHelix;
+  for (int p = first; p <= last; ++p) {
+    const int e = v[p];
+    if (e >= INF) {
+      sums[p] = sums[n + p] = sums[2 * n + p] = sums[3 * n + p] = kNoHelix;
+      continue;
+    }
+    // The stem term of a helix (p, x) with free end bases is its plain term (the
+    // terminal AU penalty) plus the dangle of each: they add up.
+    const int base = e + stem(t, c, none, p, x, false, false, count);
+    const int d5 = previous_exists ? stem_dangles(t, c, none, p, x, true, false, count) : 0;
+    const int d3 = next_exists ? stem_dangles(t, c, none, p, x, false, true, count) : 0;
+    sums[p] = base;
+    sums[n + p] = previous_exists ? base + d5 : kNoHelix;
+    sums[2 * n + p] = next_exists ? base + d3 : kNoHelix;
+    sums[3 * n + p] = previous_exists && next_exists ? base + d5 + d3 : kNoHelix;
+  }
+}
+
 }  // namespace
 
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
@@ -182,40 +211,15 @@ void p_multi_loop::fill_stem_sums(int x) {
   const int slot = x & 1;
   stem_sums_of[slot] = x;
   const std::size_t n = static_cast<std::size_t>(seqlen);
-  int* plain = &stem_sums[(4 * slot + kStemPlain) * n];
-  int* with5 = &stem_sums[(4 * slot + kStem5) * n];
-  int* with3 = &stem_sums[(4 * slot + kStem3) * n];
-  int* with53 = &stem_sums[(4 * slot + kStem53) * n];
-  const energy_tables& t = folding_tables;
-  const int* c = sequence;
-  // Inside a stretch a free end base dangles (see multi_loop_candidates::helix_terms).
-  const strand_break none = strand_break::none();
-  const as_stored count;
-  const int* v = V->column(x);
-  // The stem term of a helix (p, x) with free end bases is its plain term (the
-  // terminal AU penalty) plus the dangle of each: they add up.
-  auto sums = [&](int p, bool previous_exists, bool next_exists) {
-    const int e = v[p];
-    if (e >= INF) {
-      plain[p] = with5[p] = with3[p] = with53[p] = kNoHelix;
-      return;
-    }
-    const int base = e + stem(t, c, none, p, x, false, false, count);
-    const int d5 = previous_exists ? stem_dangles(t, c, none, p, x, true, false, count) : 0;
-    const int d3 = next_exists ? stem_dangles(t, c, none, p, x, false, true, count) : 0;
-    plain[p] = base;
-    with5[p] = previous_exists ? base + d5 : kNoHelix;
-    with3[p] = next_exists ? base + d3 : kNoHelix;
-    with53[p] = previous_exists && next_exists ? base + d5 + d3 : kNoHelix;
-  };
   // The helices (p, x) that a stretch of column x or x + 1 may hold: p <= x - 2.
   if (x < 2) return;
+  int* const row = &stem_sums[4 * slot * n];
   const bool next_exists = x + 1 < seqlen;
-  sums(0, false, next_exists);
+  column_stem_sums(sequence, V->column(x), x, 0, 0, false, next_exists, row, n);
   if (next_exists) {
-    for (int p = 1; p <= x - 2; ++p) sums(p, true, true);
+    column_stem_sums(sequence, V->column(x), x, 1, x - 2, true, true, row, n);
   } else {
-    for (int p = 1; p <= x - 2; ++p) sums(p, true, false);
+    column_stem_sums(sequence, V->column(x), x, 1, x - 2, true, false, row, n);
   }
 }
 
