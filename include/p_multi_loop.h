@@ -50,7 +50,8 @@ class p_multi_loop {
   int* ring_suffix_least = nullptr;  // 2 kinds x kRingSlots slots x (seqlen + 2)
   int* link_column = nullptr;
   int* inf_column = nullptr;  // a column never filled: INF throughout
-  // The least helix candidate of the stretches (i, j) of the column j being filled, of
+  // The least helix candidate of the stretches (i, j), i <= j - 4, of the column j being
+  // filled (the entries past j - 4 are left unspecified), of
   // WM at helix_column[i] and of WM_link at helix_column[seqlen + i]: both kinds read
   // the same stem sums, worked out once. Only the helices whose pair was given an
   // energy (V below INF) count, each absent one is kNoHelix: where none is present the

@@ -246,7 +246,10 @@ void p_multi_loop::fill_helices(int j) {
   const int hp = costs.multi_helix_penalty;
   const int fb = costs.multi_free_base_penalty;
   if (j_free) {
-    for (int i = 0; i <= j - 4; ++i) {
+    // The rows rounded up to a multiple of four, without a remainder loop: the up to
+    // three rows past j - 4 are never read (their stem sums lie within the slot).
+    const int rows = (j - 3 + 3) / 4 * 4;
+    for (int i = 0; i < rows; ++i) {
       const int e0 = plain[i];
       const int e1 = with5[i + 1];
       const int e2 = with3[i];
