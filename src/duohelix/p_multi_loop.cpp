@@ -13,35 +13,36 @@ namespace {
 // The cells as the fill of the column j reads them while it fills that column (as
 // Cells reads them otherwise): filling[x] is the stretch (x, j), filled so far for the
 // rows after the one being filled (INF where no stretch lies), suffix_least[x] the
-// least of them from row x down, before[c][x] the stretch (x, j - 1 - c) from the
-// fill's copy of that column (nullptr where the ring does not hold it). The bound of
-// the splits of a stretch (i, j) is that of the splits the fill visits (with
-// all_splits, every k from i to j - 1: a cell of row i and one of column j below row
-// i, each INF where none is filled; without, k from i + 4 to j - 5: a row cell (i, k)
-// with k <= j - 5 and a column cell from row i + 5 down).
+// least of them from row x down, previous[x] the stretch (x, j - 1) from the fill's
+// copy of that column. The bound of the splits of a stretch (i, j) is that of the
+// splits the fill visits (with all_splits, every k from i to j - 1: a cell of row i and
+// one of column j below row i, each INF where none is filled; without, k from i + 4 to
+// j - 5: a row cell (i, k) with k <= j - 5 and a column cell from row i + 5 down).
 template <class Cells, bool all_splits>
 struct filling_column : Cells {
   const int* filling;
   const int* suffix_least;
   const int* split_row_least;
-  const int* before[3];
+  const int* previous;
   int j;
   filling_column(const p_multi_loop& loops, const int* column_j, const int* suffix,
-                 const int* row_least_split, int column, const int* const (&columns_before)[3])
+                 const int* row_least_split, int column, const int* column_before)
       : Cells(loops),
         filling(column_j),
         suffix_least(suffix),
         split_row_least(row_least_split),
-        before{columns_before[0], columns_before[1], columns_before[2]},
+        previous(column_before),
         j(column) {}
   template <bool junction>
   int split_least(int x, int y) const {
     if (y != j) return Cells::template split_least<junction>(x, y);
     if (all_splits) {
-      // The cells of row x up to column j - 4, and those of the three columns before j.
-      if (!before[0] || !before[1] || !before[2]) return std::numeric_limits<int>::min();
-      const int row =
-          std::min({split_row_least[x], before[0][x], before[1][x], before[2][x], INF});
+      // The cells of row x up to column j - 4, and those of the three columns before j
+      // from their copies (no bound where one is not kept).
+      const int* second = this->m.template held_column<junction>(j - 2);
+      const int* third = this->m.template held_column<junction>(j - 3);
+      if (!second || !third) return std::numeric_limits<int>::min();
+      const int row = std::min({split_row_least[x], previous[x], second[x], third[x], INF});
       return row + std::min(suffix_least[x + 1], INF);
     }
     return split_row_least[x] + suffix_least[x + 5];
@@ -53,7 +54,7 @@ struct filling_column : Cells {
   template <bool junction>
   int cell(int x, int y) const {
     if (y == j) return filling[x];
-    return y == j - 1 ? before[0][x] : Cells::template cell<junction>(x, y);
+    return y == j - 1 ? previous[x] : Cells::template cell<junction>(x, y);
   }
 };
 
@@ -339,12 +340,12 @@ void p_multi_loop::fill_stretches_of(int j) {
   if (!b.encloses(0, slot_held)) {
     for (int i = 0; i < i_last && i < j - 3; ++i) by_column[i] = suffix_least[i] = INF;
   }
-  const int* const before[3] = {held_column<junction>(j - 1), held_column<junction>(j - 2),
-                                held_column<junction>(j - 3)};
+  // The ring holds the column j - 1 (copied above where it did not).
+  const int* previous = j >= 1 ? held_column<junction>(j - 1) : inf_column;
   const filling_column<fill_cells, false> fill(*this, by_column, suffix_least, split_row_least, j,
-                                               before);
+                                               previous);
   const filling_column<exact_cells, true> exact(*this, by_column, suffix_least, split_row_least,
-                                                j, before);
+                                                j, previous);
   // Column j is read only from its copies while it is filled (filling_column); the
   // least cells of its rows and of the column are gathered after it.
   // The stretches of 9 bases or fewer have no split whose sides are both possible.
