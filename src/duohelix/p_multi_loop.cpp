@@ -136,6 +136,45 @@ inline void column_stem_sums(const int* __restrict c, const int* __restrict v, i
   }
 }
 
+// The least helix candidates of the rows 0 to rows - 1 of a column j from its stem
+// sums (see p_multi_loop::fill_helices): of WM into of_wm, of WM_link into of_link,
+// which overlap nothing the sums read. j_free: base j may stay unpaired.
+void helix_minima_j_free(const int* __restrict plain, const int* __restrict with5,
+                         const int* __restrict with3, const int* __restrict with53, int rows,
+                         int hp, int fb, int* __restrict of_wm, int* __restrict of_link) {
+  for (int i = 0; i < rows; ++i) {
+    const int e0 = plain[i];
+    const int e1 = with5[i + 1];
+    const int e2 = with3[i];
+    const int e3 = with53[i + 1];
+    // e1 and e2 leave one base free, e3 two.
+    const int one_free = e1 < e2 ? e1 : e2;
+    const int e03 = e0 < e3 ? e0 : e3;
+    of_link[i] = e03 < one_free ? e03 : one_free;
+    const int e3_free = e3 + fb;
+    const int freed = (one_free < e3_free ? one_free : e3_free) + fb;
+    of_wm[i] = (e0 < freed ? e0 : freed) + hp;
+  }
+}
+// The same where base j follows the break: no stretch of a regular multi-loop leaves
+// it unpaired.
+void helix_minima_j_after_break(const int* __restrict plain, const int* __restrict with5,
+                                const int* __restrict with3, const int* __restrict with53,
+                                int rows, int hp, int fb, int* __restrict of_wm,
+                                int* __restrict of_link) {
+  for (int i = 0; i < rows; ++i) {
+    const int e0 = plain[i];
+    const int e1 = with5[i + 1];
+    const int e2 = with3[i];
+    const int e3 = with53[i + 1];
+    const int least01 = e0 < e1 ? e0 : e1;
+    const int least23 = e2 < e3 ? e2 : e3;
+    of_link[i] = least01 < least23 ? least01 : least23;
+    const int e1_free = e1 + fb;
+    of_wm[i] = (e0 < e1_free ? e0 : e1_free) + hp;
+  }
+}
+
 }  // namespace
 
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length)
@@ -238,8 +277,8 @@ void p_multi_loop::fill_helices(int j) {
   const bool j_free = b.dangles_3(j);
   const int* with3 = stem_sums_row(j - 1, j_free ? kStem3 : kStemPlain);
   const int* with53 = stem_sums_row(j - 1, j_free ? kStem53 : kStem5);
-  int* __restrict of_wm = helix_column;
-  int* __restrict of_link = of_wm + seqlen;
+  int* of_wm = helix_column;
+  int* of_link = of_wm + seqlen;
   // The candidates of multi_loop_candidates::visit_helices: in a regular multi-loop
   // each helix and free base pays its penalty, and base j stays unpaired only when the
   // break does not come before it; inside the loop that holds the break both end bases
@@ -249,33 +288,9 @@ void p_multi_loop::fill_helices(int j) {
   if (j_free) {
     // The rows rounded up to a multiple of four, without a remainder loop: the up to
     // three rows past j - 4 are never read (their stem sums lie within the slot).
-    const int rows = (j - 3 + 3) / 4 * 4;
-    for (int i = 0; i < rows; ++i) {
-      const int e0 = plain[i];
-      const int e1 = with5[i + 1];
-      const int e2 = with3[i];
-      const int e3 = with53[i + 1];
-      // e1 and e2 leave one base free, e3 two.
-      const int one_free = e1 < e2 ? e1 : e2;
-      const int e03 = e0 < e3 ? e0 : e3;
-      of_link[i] = e03 < one_free ? e03 : one_free;
-      const int e3_free = e3 + fb;
-      const int freed = (one_free < e3_free ? one_free : e3_free) + fb;
-      of_wm[i] = (e0 < freed ? e0 : freed) + hp;
-    }
+    helix_minima_j_free(plain, with5, with3, with53, (j - 3 + 3) / 4 * 4, hp, fb, of_wm, of_link);
   } else {
-    // Base j follows the break: no stretch of a regular multi-loop leaves it unpaired.
-    for (int i = 0; i <= j - 4; ++i) {
-      const int e0 = plain[i];
-      const int e1 = with5[i + 1];
-      const int e2 = with3[i];
-      const int e3 = with53[i + 1];
-      const int least01 = e0 < e1 ? e0 : e1;
-      const int least23 = e2 < e3 ? e2 : e3;
-      of_link[i] = least01 < least23 ? least01 : least23;
-      const int e1_free = e1 + fb;
-      of_wm[i] = (e0 < e1_free ? e0 : e1_free) + hp;
-    }
+    helix_minima_j_after_break(plain, with5, with3, with53, j - 3, hp, fb, of_wm, of_link);
   }
   // The break follows base link: a stretch from it never leaves it unpaired, and it
   // does not dangle on a helix from link + 1 in the exterior loop.
