@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 #include "constants.h"
@@ -26,28 +27,31 @@ class p_multi_loop {
   int seqlen;
   int link;
   p_energy_matrix* V = nullptr;  // not owned
-  std::unique_ptr<int[]> index;
-  std::unique_ptr<int[]> WM;
+  // Every array below lies in this one block, allocated and set at construction.
+  std::unique_ptr<int[]> storage;
+  int* index = nullptr;
+  int* WM = nullptr;
   // WM_link holds only the stretches on one strand: those of strand 1, then those of
   // strand 2, each strand a triangle of its own; the cell (i, k) lies at
   // link_row_start[i] + k. A stretch over the junction is INF.
-  std::unique_ptr<int[]> WM_link;
-  std::unique_ptr<int[]> link_row_start;
+  int* WM_link = nullptr;
+  int* link_row_start = nullptr;
   // Columns j to j-3 of WM and of WM_link while the fill is at column j, in slot
   // x % kRingSlots of column x (ring_column names the column a slot holds), and column
   // link of WM_link, which the loop that holds the junction reads to the end: the
   // splits and the multi-loops read a row and a column each, both in order. Every
   // other column is read from the rows, which only the backtrack does.
   static constexpr int kRingSlots = 4;
-  std::unique_ptr<int[]> ring;  // 2 kinds x kRingSlots slots x seqlen
+  int* ring = nullptr;  // 2 kinds x kRingSlots slots x seqlen
   int ring_column[2][kRingSlots] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
   // Beside each column of the ring, the least of its cells (x, j) from row x down, at
   // x of the slot's seqlen + 2 entries (INF past the last stretch of the column), for
   // the bounds of the splits that join a stretch of the column to a shorter one.
-  std::unique_ptr<int[]> ring_suffix_least;  // 2 kinds x kRingSlots slots x (seqlen + 2)
-  std::unique_ptr<int[]> link_column;
-  std::unique_ptr<int[]> inf_column;  // a column never filled: INF throughout
-  // The least helix candidate of the stretches (i, j) of the column j being filled, of
+  int* ring_suffix_least = nullptr;  // 2 kinds x kRingSlots slots x (seqlen + 2)
+  int* link_column = nullptr;
+  int* inf_column = nullptr;  // a column never filled: INF throughout
+  // The least helix candidate of the stretches (i, j), i <= j - 4, of the column j being
+  // filled (the entries past j - 4 are left unspecified), of
   // WM at helix_column[i] and of WM_link at helix_column[seqlen + i]: both kinds read
   // the same stem sums, worked out once. Only the helices whose pair was given an
   // energy (V below INF) count, each absent one is kNoHelix: where none is present the
@@ -58,7 +62,7 @@ class p_multi_loop {
   // present): the same where no free end base lies beside the break, and for i = link
   // and in the column link + 1, where the WM_link stretches do not reach, the exterior
   // loop's own, without the dangle across the break.
-  std::unique_ptr<int[]> helix_column;
+  int* helix_column = nullptr;
   static constexpr int kNoHelix = 2 * INF;  // above every sum with a pair below INF
   int helix_column_of = -1;  // the column j they belong to
   const int* exterior_helix_column() const { return &helix_column[seqlen]; }
@@ -67,25 +71,25 @@ class p_multi_loop {
   // kStem5: p - 1 dangles, kStem3: x + 1 dangles, kStem53: both); kNoHelix where V is
   // not below INF or the free base does not exist. stem_sums_of[slot] names the column.
   enum stem_kind { kStemPlain = 0, kStem5 = 1, kStem3 = 2, kStem53 = 3 };
-  std::unique_ptr<int[]> stem_sums;  // 2 slots x 4 kinds x seqlen
+  int* stem_sums = nullptr;  // 2 slots x 4 kinds x seqlen
   int stem_sums_of[2] = {-1, -1};
   const int* stem_sums_row(int x, stem_kind kind) const {
     return &stem_sums[static_cast<std::size_t>(4 * (x & 1) + kind) * seqlen];
   }
   // Works out the stem sums of column x (its V column complete).
   void fill_stem_sums(int x);
-  // No cell filled so far in row i (column j) of WM is below WM_row_least[i]
-  // (WM_column_least[j]); the same for WM_link. The fill uses them to skip the
-  // multi-loops that cannot beat the best candidate of a pair.
-  std::unique_ptr<int[]> WM_row_least;
-  std::unique_ptr<int[]> WM_column_least;
-  std::unique_ptr<int[]> WM_link_row_least;
-  std::unique_ptr<int[]> WM_link_column_least;
+  // No cell filled so far in column j of WM is below WM_column_least[j]; the same for
+  // WM_link. No cell of a row i <= link of WM_link is below WM_link_row_least[i], set
+  // once the column link is filled (INF for the other rows). The fill uses them to
+  // skip the multi-loops that cannot beat the best candidate of a pair.
+  int* WM_column_least = nullptr;
+  int* WM_link_row_least = nullptr;
+  int* WM_link_column_least = nullptr;
   // No cell (i, k) of WM (of WM_link) is below WM_split_row_least[i]
   // (WM_link_split_row_least[i]) for k up to the column filled last minus 4: the row
   // part of the splits, which leave a stretch of 5 bases or more on the other side.
-  std::unique_ptr<int[]> WM_split_row_least;
-  std::unique_ptr<int[]> WM_link_split_row_least;
+  int* WM_split_row_least = nullptr;
+  int* WM_link_split_row_least = nullptr;
   // No regular multi-loop pays less for its closing pair, its dangles and their free
   // bases than regular_closing_least (from the tables, set at construction).
   int regular_closing_least = 0;
@@ -95,14 +99,25 @@ class p_multi_loop {
   // ring, or from regular_column_least (the column's least throughout) for a column it
   // does not hold. Set by prepare_regular_bound(j).
   const int* regular_suffix_least[2] = {nullptr, nullptr};
-  std::unique_ptr<int[]> regular_column_least;  // 2 x (seqlen + 2)
+  int* regular_column_least = nullptr;  // 2 x (seqlen + 2)
   int regular_bound_column = -1;
-  void prepare_regular_bound(int j);
+  // No regular multi-loop closed by (i, j), j = regular_bound_column, is below
+  // regular_bound(i) (i up to j - 4). Its splits k run from i + 4 to j - 5: a row cell
+  // up to column j - 5 from row i + 1 or i + 2, a column cell from row i + 5 down of
+  // column j - 1 or j - 2.
+  int regular_bound(int i) const {
+    const int r1 = WM_split_row_least[i + 1];
+    const int r2 = WM_split_row_least[i + 2];
+    const int c1 = regular_suffix_least[0][i + 5];
+    const int c2 = regular_suffix_least[1][i + 5];
+    return (r1 < r2 ? r1 : r2) + (c1 < c2 ? c1 : c2) + regular_closing_least;
+  }
+  [[gnu::noinline]] void prepare_regular_bound(int j);
   // The same for the loop that holds the break.
   int link_closing_least = 0;
   // The least cells of the column link of WM_link from each row down (INF past its last
   // stretch; seqlen + 6 entries), kept once that column is filled.
-  std::unique_ptr<int[]> link_column_suffix_least;
+  int* link_column_suffix_least = nullptr;
   // While the V fill is at column link_bound_column = j: the least of the stretches
   // (link + 1, j - 1) and (link + 1, j - 2), and a bound of the candidates with branches
   // only after the break. Set by prepare_link_bound(j).
@@ -110,6 +125,19 @@ class p_multi_loop {
   int link_bound_after = INF;
   int link_bound_after_only = INF;
   void prepare_link_bound(int j);
+  // The parts of the bound of the loop closed by (i, j) that hold for every j, from the
+  // cells of the first strand (set once the column link is filled, INF before): the
+  // least stretch (i + 1, link) or (i + 2, link) when i + 2 < link (INF otherwise), and
+  // the least candidate with branches only before the break without the closing terms.
+  int* link_first_part = nullptr;
+  int* link_before_only = nullptr;
+  // No candidate of the loop closed by (i, j), j = link_bound_column, has stretches
+  // below this (without the closing pair's terms).
+  int link_parts_least(int i) const {
+    const int both = link_first_part[i] + link_bound_after;
+    const int parts = both < link_bound_after_only ? both : link_bound_after_only;
+    return parts < link_before_only[i] ? parts : link_before_only[i];
+  }
   // The least of the column x of the ring from row `from` down; column_least of x when
   // the ring does not hold it (a bound all the same).
   template <bool junction>
@@ -152,10 +180,25 @@ class p_multi_loop {
   // branches (type O).
   int compute_energy_link(int i, int j);
   // The same two when the result is below bound; otherwise some value >= bound.
-  int compute_energy_regular_below(int i, int j, int bound);
+  // Asked for every pair i <= j - 4 of the column; the bounds of the column are worked
+  // out once, for every row.
+  int compute_energy_regular_below(int i, int j, int bound) {
+    if (bound < INF) {
+      if (regular_bound_column != j) prepare_regular_bound(j);
+      if (regular_bound(i) >= bound) return bound;
+    }
+    return regular_energy_below(i, j, bound);
+  }
   // The rest of compute_energy_regular_below once its first bound has passed.
   [[gnu::noinline]] int regular_energy_below(int i, int j, int bound);
-  int compute_energy_link_below(int i, int j, int bound);
+  int compute_energy_link_below(int i, int j, int bound) {
+    if (!loop_terms::strand_break{link}.encloses(i, j)) return INF;
+    if (bound >= INF) return link_energy_below(i, j, bound, INF);
+    if (link_bound_column != j) prepare_link_bound(j);
+    const int parts_least = link_parts_least(i);
+    if (parts_least + link_closing_least >= bound) return bound;
+    return link_energy_below(i, j, bound, parts_least);
+  }
   // The rest of compute_energy_link_below once its first bound has passed; parts_least
   // is the bound of the candidates' stretches it worked out (INF without a bound).
   [[gnu::noinline]] int link_energy_below(int i, int j, int bound, int parts_least);
@@ -177,12 +220,21 @@ class p_multi_loop {
       return junction ? m.WM_link[m.link_row_start[k] + j] : m.WM[m.index[k] + j - k];
     }
   };
+  // The copy of the column j that the fill keeps, nullptr where it keeps none (the
+  // column link of WM_link it keeps to the end).
+  template <bool junction>
+  const int* held_column(int j) const {
+    if (junction && j == link) return link_column;
+    const int slot = j & (kRingSlots - 1);
+    if (j < 0 || ring_column[junction][slot] != j) return nullptr;
+    return &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
+  }
   // The same column from the fill's copies; valid for the columns it keeps.
   template <bool junction>
   const int* fill_column(int j) const {
-    if (junction && j == link) return link_column.get();
+    if (junction && j == link) return link_column;
     const int slot = j & (kRingSlots - 1);
-    if (ring_column[junction][slot] != j) return inf_column.get();
+    if (ring_column[junction][slot] != j) return inf_column;
     return &ring[static_cast<std::size_t>(kRingSlots * junction + slot) * seqlen];
   }
 
@@ -242,10 +294,10 @@ class p_multi_loop {
   int cell(int i, int j) const {
     return junction ? get_energy_WM_link(i, j) : get_energy_WM(i, j);
   }
+  // The rows are not followed: no bound, for callers that never skip a split.
   template <bool junction>
-  int split_least(int i, int j) const {
-    return junction ? WM_link_row_least[i] + WM_link_column_least[j]
-                    : WM_row_least[i] + WM_column_least[j];
+  int split_least(int, int) const {
+    return std::numeric_limits<int>::min();
   }
 
   // The cells as the fill reads them: the same, but the columns from its copies. The
