@@ -65,9 +65,11 @@ class p_min_folding {
   void return_structure(char* structure);
 
   // Visits the candidates of compute_W_br2(j) in fill order as
-  // visit(energy, candidate 1-4, i); only candidates whose V term is below INF.
-  template <class Visit>
-  void visit_W_br2(int j, Visit&& visit) const;
+  // visit(energy, candidate 1-4, i); only candidates whose V term is below INF. Stops
+  // before the next i once done() says so.
+  template <class Visit, class Done = bool (*)()>
+  void visit_W_br2(
+      int j, Visit&& visit, Done&& done = [] { return false; }) const;
   // The same for the helices from i or i + 1 alone.
   template <class Visit>
   void visit_W_br2_at(int j, int i, Visit&& visit) const;

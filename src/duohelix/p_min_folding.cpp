@@ -148,9 +148,9 @@ void p_min_folding::visit_W_br2_at(int j, int i, Visit&& visit) const {
   if (vj1[i + 1] < INF) visit(s.e[3] + acc, helix_53, i);
 }
 
-template <class Visit>
-void p_min_folding::visit_W_br2(int j, Visit&& visit) const {
-  for (int i = 0; i <= j - 4; ++i) visit_W_br2_at(j, i, visit);
+template <class Visit, class Done>
+void p_min_folding::visit_W_br2(int j, Visit&& visit, Done&& done) const {
+  for (int i = 0; i <= j - 4 && !done(); ++i) visit_W_br2_at(j, i, visit);
 }
 
 int p_min_folding::compute_W_br2(int j) {
@@ -314,8 +314,9 @@ void p_min_folding::backtrack_exterior(int j) {
   if (debug) std::printf("\t(0,%d) FREE\n", j);
   first_minimum best;
   best(W[j - 1], 0, 0);  // the last base unpaired
-  // A helix wins only when strictly below W[j - 1], which W[j] then is.
-  if (W[j] < W[j - 1]) visit_W_br2(j, best);
+  // A helix wins only when strictly below W[j - 1], which W[j] then is: the first
+  // helix that reaches W[j] is the one, and no later i need be asked.
+  if (W[j] < W[j - 1]) visit_W_br2(j, best, [&] { return best.energy <= W[j]; });
   if (best.candidate == 0) {
     insert_node(0, j - 1, letter(region::exterior));
     return;
