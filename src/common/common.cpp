@@ -2,6 +2,7 @@
 #include "common.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +67,14 @@ status try_check_sequence(const char* sequence) {
 void check_sequence(const char* sequence) { exit_on_failure(try_check_sequence(sequence)); }
 
 int is_nucleotide(char base) {
-  return base != '\0' && std::strchr("ACGTUacgtu", base) != nullptr ? 1 : 0;
+  // Every fold checks its strands letter by letter: a table of the ten letters.
+  static constexpr auto kNucleotide = [] {
+    std::array<bool, 256> table{};
+    for (const char* x = "ACGTUacgtu"; *x != '\0'; ++x)
+      table[static_cast<unsigned char>(*x)] = true;
+    return table;
+  }();
+  return kNucleotide[static_cast<unsigned char>(base)] ? 1 : 0;
 }
 
 char int_to_nuc(int inuc) { return "ACGU"[static_cast<unsigned>(inuc) < 3u ? inuc : 3]; }
