@@ -393,7 +393,7 @@ class inner_pair_search {
 
 // No possible candidate: the least sum over every pairable inner pair, INF terms
 // included (an impossible inner pair with a favourable loop lies just below INF).
-int scan_every_pair(const p_internal_loop& loop, int i, int j) {
+[[gnu::noinline]] int scan_every_pair(const p_internal_loop& loop, int i, int j) {
   const int* c = loop.sequence;
   int best = INF;
   p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
@@ -521,6 +521,17 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
   return best;
 }
 
+// Every other search: the cells from the band or from the matrix, any bound.
+[[gnu::noinline]] int search_any(const p_internal_loop& loop, bool in_band, int i, int j,
+                                 int bound) {
+  const p_energy_matrix& v = *loop.V;
+  const int best = in_band ? search_inner_pairs(loop, band_rows{v}, i, j, bound)
+                           : search_inner_pairs(loop, cell_rows{v}, i, j, bound);
+  if (bound < INF && best >= bound) return best;  // nothing below the bound
+  if (best > kAcceptLimit) return scan_every_pair(loop, i, j);
+  return best;
+}
+
 }  // namespace
 
 int p_internal_loop::compute_energy_below(int i, int j, int bound) {
@@ -536,12 +547,7 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
     if (best < bound && best > kAcceptLimit) return scan_every_pair(*this, i, j);
     return best;
   }
-  const int best = in_band
-                       ? search_inner_pairs(*this, band_rows{*V}, i, j, bound)
-                       : search_inner_pairs(*this, cell_rows{*V}, i, j, bound);
-  if (bound < INF && best >= bound) return best;  // nothing below the bound
-  if (best > kAcceptLimit) return scan_every_pair(*this, i, j);
-  return best;
+  return search_any(*this, in_band, i, j, bound);
 }
 
 int p_internal_loop::get_loop_energy(int i, int j, int ip, int jp) const {
