@@ -52,6 +52,7 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
       for (int k = 0; k < 16; ++k) mismatch = std::min(mismatch, entries[k]);
     }
   least_junction = m.intermolecular_initiation + 2 * au + 2 * top + 2 * bottom;
+  least_junction_closing = m.intermolecular_initiation + au + top + bottom;
   least_top = top;
   least_bottom = bottom;
   const int asymmetry =
@@ -425,9 +426,10 @@ template <class Rows>
 // no more than MAXLOOP + 3 bases from i to j, so that the size limit cuts no inner pair
 // short, the band holding the inner pairs, the fill at column j in order and a bound.
 // The six small loops each read their inner pair's cell where the break allows; the loops
-// that hold the break are priced when a bound over all of them (the closing pair's AU
-// penalty, the most favourable dangles and the least inner sum of each side that the
-// matrix keeps) can win; the plain rows when the least of their rows can.
+// that hold the break are priced on each side of it when a bound over that side (the
+// initiation, the most favourable AU penalty and dangles of the closing pair and the
+// least inner sum of the side that the matrix keeps) can win; the plain rows when the
+// least of their rows can.
 int search_short(const p_internal_loop& loop, int i, int j, int bound) {
   const energy_tables& t = folding_tables;
   const int* c = loop.sequence;
@@ -483,33 +485,29 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
   if (encloses) {
     const bool side5 = j >= link + 3;  // the break between i and ip
     const bool side3 = i + 2 <= link;  // the break between jp and j
-    int inner = INF;
-    if (side5) inner = v.junction5_up_to(j - 1);
-    if (side3) inner = std::min(inner, v.junction3_from_row(i + 1));
-    const miscinfo& m = *t.misc;
-    const int initiation = m.intermolecular_initiation;
-    if (initiation + terminal_au(m, c[i], c[j]) + loop.least_top + loop.least_bottom + inner < best) {
-      if (side5) {
-        // Inner pairs on strand 2, by the free bases between jp and j. With none, the
-        // inner pair (i + 1, j - 1) would be the stack.
-        const loop_energies::junction_part o =
-            loop_energies::junction_closing_5(t, c, b, i, j, as_stored{});
-        const int base = initiation + o.stem;
-        keep(base + (i == link ? v.junction[j - 1].past5 : v.junction[j - 1].stem5));
-        const p_energy_matrix::junction_least& one = v.junction[j - 2];
-        keep(base + std::min(one.stretch5, o.stretch + one.stem5));
-        keep(base + o.stretch + v.junction5_up_to(j - 3));
-      }
-      if (side3) {
-        // Inner pairs on strand 1, by the free bases between i and ip.
-        const loop_energies::junction_part o =
-            loop_energies::junction_closing_3(t, c, b, i, j, as_stored{});
-        const int base = initiation + o.stem;
-        keep(base + (j == link + 1 ? v.junction[i + 1].before3 : v.junction[i + 1].stem3));
-        const p_energy_matrix::junction_least& one = v.junction[i + 2];
-        keep(base + std::min(one.stretch3, o.stretch + one.stem3));
-        keep(base + o.stretch + v.junction3_from_row(i + 3));
-      }
+    const int initiation = t.misc->intermolecular_initiation;
+    // Each side is priced when its bound can win: the closing pair's part at its least
+    // (least_junction_closing) and the least inner sum of that side.
+    if (side5 && loop.least_junction_closing + v.junction5_up_to(j - 1) < best) {
+      // Inner pairs on strand 2, by the free bases between jp and j. With none, the
+      // inner pair (i + 1, j - 1) would be the stack.
+      const loop_energies::junction_part o =
+          loop_energies::junction_closing_5(t, c, b, i, j, as_stored{});
+      const int base = initiation + o.stem;
+      keep(base + (i == link ? v.junction[j - 1].past5 : v.junction[j - 1].stem5));
+      const p_energy_matrix::junction_least& one = v.junction[j - 2];
+      keep(base + std::min(one.stretch5, o.stretch + one.stem5));
+      keep(base + o.stretch + v.junction5_up_to(j - 3));
+    }
+    if (side3 && loop.least_junction_closing + v.junction3_from_row(i + 1) < best) {
+      // Inner pairs on strand 1, by the free bases between i and ip.
+      const loop_energies::junction_part o =
+          loop_energies::junction_closing_3(t, c, b, i, j, as_stored{});
+      const int base = initiation + o.stem;
+      keep(base + (j == link + 1 ? v.junction[i + 1].before3 : v.junction[i + 1].stem3));
+      const p_energy_matrix::junction_least& one = v.junction[i + 2];
+      keep(base + std::min(one.stretch3, o.stretch + one.stem3));
+      keep(base + o.stretch + v.junction3_from_row(i + 3));
     }
   }
   const int plain_ip_last = (encloses && link < j - 2) ? link : j - 2;
