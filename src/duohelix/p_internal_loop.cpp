@@ -162,10 +162,10 @@ class inner_pair_search {
     const energy_tables& t = folding_tables;
     const int i = i_;
     const int j = j_;
-    auto bulge = [&](int ip, int jp) {
+    auto bulge = [&](int ip, int jp) __attribute__((always_inline)) {
       return loop_.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c_, 1);
     };
-    auto shape = [&](int ip, int jp) {
+    auto shape = [&](int ip, int jp) __attribute__((always_inline)) {
       return loop_energies::small_internal<false>(t, i, j, ip, jp, c_, ip - i - 1, j - jp - 1);
     };
     if (i + 3 <= plain_ip_last_ && j - 3 >= plain_jp_first_ && i + 3 < j - 3) {
@@ -520,11 +520,14 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
 }
 
 // Every other search: the cells from the band or from the matrix, any bound.
-[[gnu::noinline]] int search_any(const p_internal_loop& loop, bool in_band, int i, int j,
-                                 int bound) {
-  const p_energy_matrix& v = *loop.V;
-  const int best = in_band ? search_inner_pairs(loop, band_rows{v}, i, j, bound)
-                           : search_inner_pairs(loop, cell_rows{v}, i, j, bound);
+[[gnu::noinline]] int search_any(const p_internal_loop& loop, int i, int j, int bound) {
+  p_energy_matrix& v = *loop.V;
+  // The inner pairs lie in the columns j - MAXLOOP - 1 to j - 1.
+  const int first = j - MAXLOOP - 1;
+  v.reach_column(j - 1);
+  const int best = v.band_holds(first < 0 ? 0 : first, j - 1)
+                       ? search_inner_pairs(loop, band_rows{v}, i, j, bound)
+                       : search_inner_pairs(loop, cell_rows{v}, i, j, bound);
   if (bound < INF && best >= bound) return best;  // nothing below the bound
   if (best > kAcceptLimit) return scan_every_pair(loop, i, j);
   return best;
@@ -533,19 +536,19 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
 }  // namespace
 
 int p_internal_loop::compute_energy_below(int i, int j, int bound) {
+  if (j - i > MAXLOOP + 3) return search_any(*this, i, j, bound);
   // Two bases or fewer between i and j: no inner pair but the stacked one.
   if (j - i <= 3) return bound < INF ? bound : INF;
   // The inner pairs lie in the columns j - MAXLOOP - 1 to j - 1.
   const int first = j - MAXLOOP - 1;
   V->reach_column(j - 1);
-  const bool in_band = V->band_holds(first < 0 ? 0 : first, j - 1);
-  if (in_band && bound < INF && j - i <= MAXLOOP + 3 && V->rows_least_column == j &&
+  if (V->band_holds(first < 0 ? 0 : first, j - 1) && bound < INF && V->rows_least_column == j &&
       V->junction_least_exact) {
     const int best = search_short(*this, i, j, bound);
     if (best < bound && best > kAcceptLimit) return scan_every_pair(*this, i, j);
     return best;
   }
-  return search_any(*this, in_band, i, j, bound);
+  return search_any(*this, i, j, bound);
 }
 
 int p_internal_loop::get_loop_energy(int i, int j, int ip, int jp) const {
