@@ -447,7 +447,8 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
   const int room5 = encloses ? link - i : 3;
   const int room3 = encloses ? j - 1 - link : 3;
   {
-    // A cell with ip >= jp, or on one strand with jp - ip < 4, holds INF.
+    // A cell with ip >= jp holds INF, and so does one on one strand with jp - ip < 4:
+    // the fill in column order asks no such pair.
     const auto r1 = rows.row(i + 1);
     const auto r2 = rows.row(i + 2);
     const auto r3 = rows.row(i + 3);
