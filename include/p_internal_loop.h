@@ -35,6 +35,8 @@ class p_internal_loop {
   // limit cuts short: the loop at its least beside the inner pair's V, and the most
   // favourable dangle_top and dangle_bot entries (0 at worst).
   int least_junction;
+  // The closing pair's part of a junction loop at its least, with the initiation.
+  int least_junction_closing;
   int least_top;
   int least_bottom;
   // partner_at_or_before(x, p): the last position q <= p whose base pairs with the code

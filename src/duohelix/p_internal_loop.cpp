@@ -52,6 +52,7 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
       for (int k = 0; k < 16; ++k) mismatch = std::min(mismatch, entries[k]);
     }
   least_junction = m.intermolecular_initiation + 2 * au + 2 * top + 2 * bottom;
+  least_junction_closing = m.intermolecular_initiation + au + top + bottom;
   least_top = top;
   least_bottom = bottom;
   const int asymmetry =
@@ -161,10 +162,10 @@ class inner_pair_search {
     const energy_tables& t = folding_tables;
     const int i = i_;
     const int j = j_;
-    auto bulge = [&](int ip, int jp) {
+    auto bulge = [&](int ip, int jp) __attribute__((always_inline)) {
       return loop_.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c_, 1);
     };
-    auto shape = [&](int ip, int jp) {
+    auto shape = [&](int ip, int jp) __attribute__((always_inline)) {
       return loop_energies::small_internal<false>(t, i, j, ip, jp, c_, ip - i - 1, j - jp - 1);
     };
     if (i + 3 <= plain_ip_last_ && j - 3 >= plain_jp_first_ && i + 3 < j - 3) {
@@ -393,7 +394,7 @@ class inner_pair_search {
 
 // No possible candidate: the least sum over every pairable inner pair, INF terms
 // included (an impossible inner pair with a favourable loop lies just below INF).
-int scan_every_pair(const p_internal_loop& loop, int i, int j) {
+[[gnu::noinline]] int scan_every_pair(const p_internal_loop& loop, int i, int j) {
   const int* c = loop.sequence;
   int best = INF;
   p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
@@ -421,20 +422,134 @@ template <class Rows>
   return search.best();
 }
 
+// The fill's search of a short outer pair, with the same candidates as search_inner_pairs:
+// no more than MAXLOOP + 3 bases from i to j, so that the size limit cuts no inner pair
+// short, the band holding the inner pairs, the fill at column j in order and a bound.
+// The six small loops each read their inner pair's cell where the break allows; the loops
+// that hold the break are priced on each side of it when a bound over that side (the
+// initiation, the most favourable AU penalty and dangles of the closing pair and the
+// least inner sum of the side that the matrix keeps) can win; the plain rows when the
+// least of their rows can.
+int search_short(const p_internal_loop& loop, int i, int j, int bound) {
+  const energy_tables& t = folding_tables;
+  const int* c = loop.sequence;
+  p_energy_matrix& v = *loop.V;
+  const int link = loop.link;
+  const band_rows rows{v};
+  int best = bound;
+  auto keep = [&best](int e) {
+    if (e < best) best = e;
+  };
+  const strand_break b{link};
+  const bool encloses = b.encloses(i, j);
+  // The plain loops lie on one side of the break: ip up to link and jp past it. The
+  // small loops are room5 bases or fewer past i and room3 or fewer before j.
+  const int room5 = encloses ? link - i : 3;
+  const int room3 = encloses ? j - 1 - link : 3;
+  {
+    // A cell with ip >= jp holds INF, and so does one on one strand with jp - ip < 4:
+    // the fill in column order asks no such pair.
+    const auto r1 = rows.row(i + 1);
+    const auto r2 = rows.row(i + 2);
+    const auto r3 = rows.row(i + 3);
+    auto bulge = [&](int ip, int jp, int x) {
+      return loop.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c, 1) + x;
+    };
+    auto shape = [&](int ip, int jp, int x) {
+      return loop_energies::small_internal<false>(t, i, j, ip, jp, c, ip - i - 1, j - jp - 1) + x;
+    };
+    if (room5 >= 1 && room3 >= 2) {
+      const int x = r1[j - 2];
+      if (x < INF) keep(bulge(i + 1, j - 2, x));
+    }
+    if (room5 >= 2 && room3 >= 1) {
+      const int x21 = r2[j - 1];
+      if (x21 < INF) keep(bulge(i + 2, j - 1, x21));
+      if (room3 >= 2) {
+        const int x22 = r2[j - 2];
+        if (x22 < INF) keep(shape(i + 2, j - 2, x22));
+        if (room3 >= 3) {
+          const int x23 = r2[j - 3];
+          if (x23 < INF) keep(shape(i + 2, j - 3, x23));
+        }
+        if (room5 >= 3) {
+          const int x32 = r3[j - 2];
+          if (x32 < INF) keep(shape(i + 3, j - 2, x32));
+          if (room3 >= 3) {
+            const int x33 = r3[j - 3];
+            if (x33 < INF) keep(shape(i + 3, j - 3, x33));
+          }
+        }
+      }
+    }
+  }
+  if (encloses) {
+    const bool side5 = j >= link + 3;  // the break between i and ip
+    const bool side3 = i + 2 <= link;  // the break between jp and j
+    const int initiation = t.misc->intermolecular_initiation;
+    // Each side is priced when its bound can win: the closing pair's part at its least
+    // (least_junction_closing) and the least inner sum of that side.
+    if (side5 && loop.least_junction_closing + v.junction5_up_to(j - 1) < best) {
+      // Inner pairs on strand 2, by the free bases between jp and j. With none, the
+      // inner pair (i + 1, j - 1) would be the stack.
+      const loop_energies::junction_part o =
+          loop_energies::junction_closing_5(t, c, b, i, j, as_stored{});
+      const int base = initiation + o.stem;
+      keep(base + (i == link ? v.junction[j - 1].past5 : v.junction[j - 1].stem5));
+      const p_energy_matrix::junction_least& one = v.junction[j - 2];
+      keep(base + std::min(one.stretch5, o.stretch + one.stem5));
+      keep(base + o.stretch + v.junction5_up_to(j - 3));
+    }
+    if (side3 && loop.least_junction_closing + v.junction3_from_row(i + 1) < best) {
+      // Inner pairs on strand 1, by the free bases between i and ip.
+      const loop_energies::junction_part o =
+          loop_energies::junction_closing_3(t, c, b, i, j, as_stored{});
+      const int base = initiation + o.stem;
+      keep(base + (j == link + 1 ? v.junction[i + 1].before3 : v.junction[i + 1].stem3));
+      const p_energy_matrix::junction_least& one = v.junction[i + 2];
+      keep(base + std::min(one.stretch3, o.stretch + one.stem3));
+      keep(base + o.stretch + v.junction3_from_row(i + 3));
+    }
+  }
+  const int plain_ip_last = (encloses && link < j - 2) ? link : j - 2;
+  if (i + 1 <= plain_ip_last && v.rows_least_from[i + 1] + loop.least_in_rows_from[0] < best) {
+    inner_pair_search<band_rows> search(loop, rows, i, j, best);
+    search.plain_rows();
+    best = search.best();
+  }
+  return best;
+}
+
+// Every other search: the cells from the band or from the matrix, any bound.
+[[gnu::noinline]] int search_any(const p_internal_loop& loop, int i, int j, int bound) {
+  p_energy_matrix& v = *loop.V;
+  // The inner pairs lie in the columns j - MAXLOOP - 1 to j - 1.
+  const int first = j - MAXLOOP - 1;
+  v.reach_column(j - 1);
+  const int best = v.band_holds(first < 0 ? 0 : first, j - 1)
+                       ? search_inner_pairs(loop, band_rows{v}, i, j, bound)
+                       : search_inner_pairs(loop, cell_rows{v}, i, j, bound);
+  if (bound < INF && best >= bound) return best;  // nothing below the bound
+  if (best > kAcceptLimit) return scan_every_pair(loop, i, j);
+  return best;
+}
+
 }  // namespace
 
 int p_internal_loop::compute_energy_below(int i, int j, int bound) {
+  if (j - i > MAXLOOP + 3) return search_any(*this, i, j, bound);
   // Two bases or fewer between i and j: no inner pair but the stacked one.
   if (j - i <= 3) return bound < INF ? bound : INF;
   // The inner pairs lie in the columns j - MAXLOOP - 1 to j - 1.
   const int first = j - MAXLOOP - 1;
   V->reach_column(j - 1);
-  const int best = V->band_holds(first < 0 ? 0 : first, j - 1)
-                       ? search_inner_pairs(*this, band_rows{*V}, i, j, bound)
-                       : search_inner_pairs(*this, cell_rows{*V}, i, j, bound);
-  if (bound < INF && best >= bound) return best;  // nothing below the bound
-  if (best > kAcceptLimit) return scan_every_pair(*this, i, j);
-  return best;
+  if (V->band_holds(first < 0 ? 0 : first, j - 1) && bound < INF && V->rows_least_column == j &&
+      V->junction_least_exact) {
+    const int best = search_short(*this, i, j, bound);
+    if (best < bound && best > kAcceptLimit) return scan_every_pair(*this, i, j);
+    return best;
+  }
+  return search_any(*this, i, j, bound);
 }
 
 int p_internal_loop::get_loop_energy(int i, int j, int ip, int jp) const {
