@@ -30,20 +30,13 @@ inline int special_loop_bonus(const hairpin_tloop* table, int count, const char*
   return bonus;
 }
 
-// The hairpin closed by (i, j) with the tables of t (kInfAsZero as t.inf_as_zero, fixed
-// at compile time for the fill).
-template <bool kInfAsZero, class Break>
-[[gnu::always_inline]] inline int hairpin_of(const energy_tables& t, int i, int j, const int* c,
-                                             const char* csequence, const Break& b) {
+// The hairpin closed by (i, j) on one strand, with the tables of t (kInfAsZero as
+// t.inf_as_zero): the terminal mismatch or AU penalty, the special loops and the size.
+template <bool kInfAsZero>
+int closed_hairpin_of(const energy_tables& t, int i, int j, const int* c, const char* csequence) {
   using namespace loop_terms;
   auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
   const miscinfo& m = *t.misc;
-  if (b.several(i, j)) return INF;
-  if (b.encloses(i, j)) {
-    // The loop where the strands meet: scored like an exterior loop, no minimum size;
-    // the closing pair, seen from inside, takes the dangles of i + 1 and j - 1.
-    return m.intermolecular_initiation + stem(t, c, b, j, i, true, true, rd);
-  }
   const int size = j - i - 1;
   if (size <= 2) return INF;
 
@@ -66,6 +59,22 @@ template <bool kInfAsZero, class Break>
   if (all_c) special += (size == 3) ? m.hairpin_c3 : m.hairpin_c1 * size + m.hairpin_c2;
 
   return terminal + special + au + bonus + size_penalty(t, size, 'H');
+}
+
+// The hairpin closed by (i, j) with the tables of t (kInfAsZero as t.inf_as_zero, fixed
+// at compile time for the fill).
+template <bool kInfAsZero, class Break>
+[[gnu::always_inline]] inline int hairpin_of(const energy_tables& t, int i, int j, const int* c,
+                                             const char* csequence, const Break& b) {
+  using namespace loop_terms;
+  auto rd = [](int v) { return (kInfAsZero && v >= INF) ? 0 : v; };
+  if (b.several(i, j)) return INF;
+  if (b.encloses(i, j)) {
+    // The loop where the strands meet: scored like an exterior loop, no minimum size;
+    // the closing pair, seen from inside, takes the dangles of i + 1 and j - 1.
+    return t.misc->intermolecular_initiation + stem(t, c, b, j, i, true, true, rd);
+  }
+  return closed_hairpin_of<kInfAsZero>(t, i, j, c, csequence);
 }
 
 template <class Break>

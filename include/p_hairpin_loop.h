@@ -3,6 +3,9 @@
 // and pays the intermolecular initiation.
 #pragma once
 
+#include "energy_tables.h"
+#include "loop_energies.h"
+
 class p_hairpin_loop {
  public:
   char* csequence;  // joined sequence as the caller gave it; not owned
@@ -22,3 +25,9 @@ class p_hairpin_loop {
   // Enthalpy of the same loop.
   static int get_enthalpy(int i, int j, int* sequence, char* csequence, int link);
 };
+
+// Inline: the fill asks for every pair, and most of its pairs lie over the break.
+inline int p_hairpin_loop::compute_energy(int i, int j) {
+  return loop_energies::hairpin_of<false>(folding_tables, i, j, sequence, csequence,
+                                          loop_terms::strand_break{link});
+}

@@ -9,11 +9,6 @@ using loop_terms::strand_break;
 p_hairpin_loop::p_hairpin_loop(char* char_seq, int* seq, int link_position, int length)
     : csequence(char_seq), sequence(seq), seqlen(length), link(link_position) {}
 
-int p_hairpin_loop::compute_energy(int i, int j) {
-  return loop_energies::hairpin_of<false>(folding_tables, i, j, sequence, csequence,
-                                          strand_break{link});
-}
-
 int p_hairpin_loop::get_energy(int i, int j, int* sequence, char* csequence, int link) {
   return loop_energies::hairpin(evaluation_tables, i, j, sequence, csequence, strand_break{link});
 }
