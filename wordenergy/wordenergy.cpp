@@ -38,19 +38,22 @@
 #include "p_min_folding.h"
 #include "wordenergy_input.h"
 
-int wordlen = 12;                  // length of every word
-int nowords = 5;                   // number of words in the pool
-int targetSet = 96;                // words whose complements are tested in junction mode
-int numSets = 6;                   // word sets in junction mode
-int numWordsSet = 16;              // words per set in junction mode
-double thresholdJunction = -10.0;  // kcal/mol; junction energies below it are bad
-double temperature = 37.0;         // degrees Celsius
-int nucleicacidcode = 1;           // 0 RNA, 1 DNA
-int alph = 4;                      // accepted on the command line; nothing depends on it
-int displayFlag = 0;               // display mode 0-7
-int from_file = 0;                 // 1 once -file was given
-int joint = 0;                     // 1 selects junction mode
-int printJunctionFlag = 0;         // 1 prints only bad junctions and the final count
+// The run's settings, which parse_options reads from the command line; until then the
+// defaults of wordenergy_options, which say what each one means.
+const wordenergy_options kDefaults;
+int wordlen = kDefaults.wordlen;
+int nowords = kDefaults.nowords;
+int targetSet = kDefaults.targetSet;
+int numSets = kDefaults.numSets;
+int numWordsSet = kDefaults.numWordsSet;
+double thresholdJunction = kDefaults.thresholdJunction;
+double temperature = kDefaults.temperature;
+int nucleicacidcode = kDefaults.nucleicacidcode;
+int alph = kDefaults.alph;
+int displayFlag = kDefaults.displayFlag;
+int from_file = kDefaults.from_file;
+int joint = kDefaults.joint;
+int printJunctionFlag = kDefaults.printJunctionFlag;
 long numBadJunctions = 0;          // junctions below the threshold
 std::string filename;              // word file
 std::string strand1, strand2;      // strands given on the command line
@@ -59,10 +62,10 @@ std::vector<char> words;
 // Shared result buffer of wacr, rev and co: wordlen + 1 characters.
 std::vector<char> yy;
 std::string prog_name;  // the invocation path
-int threads = 1;        // folding threads; 0: every core this process may use
-int shardPart = 1;      // -shard K/N: print only part K ...
-int shardCount = 1;     // ... of N
-bool sharded = false;   // 1 once -shard was given
+int threads = kDefaults.threads;
+int shardPart = kDefaults.shardPart;
+int shardCount = kDefaults.shardCount;
+bool sharded = kDefaults.sharded;
 
 namespace {
 
