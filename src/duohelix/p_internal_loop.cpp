@@ -121,6 +121,31 @@ struct cell_rows {
   row_of row(int ip) const { return {v, ip}; }
 };
 
+// The bulges of one base and the 1x1, 1x2, 2x1 and 2x2 loops of (i, j) whose inner pair
+// lies no more than room5 bases past i and room3 bases before j (3: all of them), each
+// from its own table: offer(ip, jp, price), price(ip, jp) the loop without V(ip, jp).
+template <class Offer>
+[[gnu::always_inline]] inline void visit_small_loops(const p_internal_loop& loop, int i, int j,
+                                                     int room5, int room3, Offer&& offer) {
+  const energy_tables& t = folding_tables;
+  const int* c = loop.sequence;
+  auto bulge = [&](int ip, int jp) __attribute__((always_inline)) {
+    return loop.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c, 1);
+  };
+  auto shape = [&](int ip, int jp) __attribute__((always_inline)) {
+    return loop_energies::small_internal<false>(t, i, j, ip, jp, c, ip - i - 1, j - jp - 1);
+  };
+  if (room5 >= 1 && room3 >= 2) offer(i + 1, j - 2, bulge);
+  if (room5 < 2 || room3 < 1) return;
+  offer(i + 2, j - 1, bulge);
+  if (room3 < 2) return;
+  offer(i + 2, j - 2, shape);
+  if (room3 >= 3) offer(i + 2, j - 3, shape);
+  if (room5 < 3) return;
+  offer(i + 3, j - 2, shape);
+  if (room3 >= 3) offer(i + 3, j - 3, shape);
+}
+
 // The search of the fill over the inner pairs of one outer pair (i, j), over the ranges
 // of for_each_inner_pair, for the least loop energy plus V(ip, jp). The fill needs only
 // the least value, and only when it lies below the bound.
@@ -159,34 +184,17 @@ class inner_pair_search {
 
   // The bulges of one base and the 1x1, 1x2, 2x1 and 2x2 loops.
   [[gnu::always_inline]] void small_loops() {
-    const energy_tables& t = folding_tables;
-    const int i = i_;
-    const int j = j_;
-    auto bulge = [&](int ip, int jp) __attribute__((always_inline)) {
-      return loop_.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c_, 1);
-    };
-    auto shape = [&](int ip, int jp) __attribute__((always_inline)) {
-      return loop_energies::small_internal<false>(t, i, j, ip, jp, c_, ip - i - 1, j - jp - 1);
-    };
-    if (i + 3 <= plain_ip_last_ && j - 3 >= plain_jp_first_ && i + 3 < j - 3) {
+    if (i_ + 3 <= plain_ip_last_ && j_ - 3 >= plain_jp_first_ && i_ + 3 < j_ - 3) {
       // All six in range: no check but whether the inner pair is possible.
-      const auto r1 = rows_.row(i + 1);
-      const auto r2 = rows_.row(i + 2);
-      const auto r3 = rows_.row(i + 3);
-      const int v12 = r1[j - 2], v21 = r2[j - 1], v22 = r2[j - 2], v23 = r2[j - 3];
-      const int v32 = r3[j - 2], v33 = r3[j - 3];
-      if (v12 < INF) keep(bulge(i + 1, j - 2) + v12);
-      if (v21 < INF) keep(bulge(i + 2, j - 1) + v21);
-      if (v22 < INF) keep(shape(i + 2, j - 2) + v22);
-      if (v23 < INF) keep(shape(i + 2, j - 3) + v23);
-      if (v32 < INF) keep(shape(i + 3, j - 2) + v32);
-      if (v33 < INF) keep(shape(i + 3, j - 3) + v33);
+      visit_small_loops(loop_, i_, j_, 3, 3, [&](int ip, int jp, auto price) {
+        const int inner = rows_.row(ip)[jp];
+        if (inner < INF) keep(price(ip, jp) + inner);
+      });
       return;
     }
-    offer_plain(i + 1, j - 2, [&] { return bulge(i + 1, j - 2); });
-    offer_plain(i + 2, j - 1, [&] { return bulge(i + 2, j - 1); });
-    for (int ip = i + 2; ip <= i + 3; ++ip)
-      for (int jp = j - 2; jp >= j - 3; --jp) offer_plain(ip, jp, [&] { return shape(ip, jp); });
+    visit_small_loops(loop_, i_, j_, 3, 3, [&](int ip, int jp, auto price) {
+      offer_plain(ip, jp, [&] { return price(ip, jp); });
+    });
   }
 
   // Whether the rows of the plain loops may hold a candidate below the best.
@@ -446,43 +454,12 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
   // small loops are room5 bases or fewer past i and room3 or fewer before j.
   const int room5 = encloses ? link - i : 3;
   const int room3 = encloses ? j - 1 - link : 3;
-  {
-    // A cell with ip >= jp holds INF, and so does one on one strand with jp - ip < 4:
-    // the fill in column order asks no such pair.
-    const auto r1 = rows.row(i + 1);
-    const auto r2 = rows.row(i + 2);
-    const auto r3 = rows.row(i + 3);
-    auto bulge = [&](int ip, int jp, int x) {
-      return loop.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c, 1) + x;
-    };
-    auto shape = [&](int ip, int jp, int x) {
-      return loop_energies::small_internal<false>(t, i, j, ip, jp, c, ip - i - 1, j - jp - 1) + x;
-    };
-    if (room5 >= 1 && room3 >= 2) {
-      const int x = r1[j - 2];
-      if (x < INF) keep(bulge(i + 1, j - 2, x));
-    }
-    if (room5 >= 2 && room3 >= 1) {
-      const int x21 = r2[j - 1];
-      if (x21 < INF) keep(bulge(i + 2, j - 1, x21));
-      if (room3 >= 2) {
-        const int x22 = r2[j - 2];
-        if (x22 < INF) keep(shape(i + 2, j - 2, x22));
-        if (room3 >= 3) {
-          const int x23 = r2[j - 3];
-          if (x23 < INF) keep(shape(i + 2, j - 3, x23));
-        }
-        if (room5 >= 3) {
-          const int x32 = r3[j - 2];
-          if (x32 < INF) keep(shape(i + 3, j - 2, x32));
-          if (room3 >= 3) {
-            const int x33 = r3[j - 3];
-            if (x33 < INF) keep(shape(i + 3, j - 3, x33));
-          }
-        }
-      }
-    }
-  }
+  // A cell with ip >= jp holds INF, and so does one on one strand with jp - ip < 4: the
+  // fill in column order asks no such pair.
+  visit_small_loops(loop, i, j, room5, room3, [&](int ip, int jp, auto price) {
+    const int inner = rows.row(ip)[jp];
+    if (inner < INF) keep(price(ip, jp) + inner);
+  });
   if (encloses) {
     const bool side5 = j >= link + 3;  // the break between i and ip
     const bool side3 = i + 2 <= link;  // the break between jp and j
