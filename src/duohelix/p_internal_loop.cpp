@@ -90,8 +90,14 @@ p_internal_loop::p_internal_loop(int* seq, int link_position, int length)
   partners = p_allocate_array<int>(4 * stride, "p_internal_loop");
   for (int x = 0; x < 4; ++x) {
     int* of_x = &partners[x * stride];
-    of_x[0] = -1;
-    for (int p = 0; p < length; ++p) of_x[p + 1] = pairs(x, seq[p]) ? p : of_x[p];
+    // Without a branch: whether a base pairs is as likely as not in a random sequence.
+    int last = -1;
+    of_x[0] = last;
+    for (int p = 0; p < length; ++p) {
+      const int mask = -static_cast<int>(pairs(x, seq[p]));
+      last = (p & mask) | (last & ~mask);
+      of_x[p + 1] = last;
+    }
   }
 }
 

@@ -101,10 +101,14 @@ double p_min_folding::fold_sequence() {
   // the code x, n after the last: the cells of column j to compute are those of the
   // bases that pair with j.
   const int stride = n + 1;
+  // Each position is written and kept when it pairs, without a branch: whether a base
+  // pairs is as likely as not in a random sequence.
   int count[4] = {0, 0, 0, 0};
   for (int p = 0; p < n; ++p)
-    for (int x = 0; x < 4; ++x)
-      if (pairs(x, c[p])) partners_of[x * stride + count[x]++] = p;
+    for (int x = 0; x < 4; ++x) {
+      partners_of[x * stride + count[x]] = p;
+      count[x] += pairs(x, c[p]) ? 1 : 0;
+    }
   for (int x = 0; x < 4; ++x) partners_of[x * stride + count[x]] = n;
   for (int j = 0; j < n; ++j) {
     V->begin_column(j);
