@@ -462,9 +462,12 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
   const int room3 = encloses ? j - 1 - link : 3;
   // A cell with ip >= jp holds INF, and so does one on one strand with jp - ip < 4: the
   // fill in column order asks no such pair.
+  // Each loop priced whether its inner pair is possible or not, and the sum kept by a
+  // select: a branch on the inner cell would be as often wrong as right.
   visit_small_loops(loop, i, j, room5, room3, [&](int ip, int jp, auto price) {
     const int inner = rows.row(ip)[jp];
-    if (inner < INF) keep(price(ip, jp) + inner);
+    const int e = price(ip, jp) + inner;
+    best = (inner < INF && e < best) ? e : best;
   });
   if (encloses) {
     const bool side5 = j >= link + 3;  // the break between i and ip
