@@ -191,10 +191,12 @@ class inner_pair_search {
   // The bulges of one base and the 1x1, 1x2, 2x1 and 2x2 loops.
   [[gnu::always_inline]] void small_loops() {
     if (i_ + 3 <= plain_ip_last_ && j_ - 3 >= plain_jp_first_ && i_ + 3 < j_ - 3) {
-      // All six in range: no check but whether the inner pair is possible.
+      // All six in range: no check but whether the inner pair is possible, by a select
+      // (see search_short).
       visit_small_loops(loop_, i_, j_, 3, 3, [&](int ip, int jp, auto price) {
         const int inner = rows_.row(ip)[jp];
-        if (inner < INF) keep(price(ip, jp) + inner);
+        const int e = price(ip, jp) + inner;
+        best_ = (inner < INF && e < best_) ? e : best_;
       });
       return;
     }
