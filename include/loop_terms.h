@@ -102,8 +102,10 @@ inline bool pairs(int code1, int code2) { return kPairs[code1][code2]; }
 
 // Terminal AU penalty of a pair of codes: every pair but C-G and G-C pays it.
 inline int terminal_au(const miscinfo& m, int code1, int code2) {
-  // Of the codes 0-3, only C-G (1, 2) and G-C (2, 1) have the product 2.
-  return code1 * code2 == 2 ? 0 : m.terminal_AU_penalty;
+  // Of the codes 0-3, only C-G (1, 2) and G-C (2, 1) have the product 2. The penalty is
+  // read first so that the choice is a select, not a branch on the bases.
+  const int penalty = m.terminal_AU_penalty;
+  return code1 * code2 == 2 ? 0 : penalty;
 }
 
 // Only favourable dangles count; an impossible (INF) entry is positive as well.
