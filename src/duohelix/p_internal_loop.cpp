@@ -107,6 +107,15 @@ int p_internal_loop::compute_energy(int i, int j) { return compute_energy_below(
 
 namespace {
 
+// The lesser of best and e, a loop's sum with the inner cell's V, when that cell is
+// possible (below INF). By masks: a branch on the cell would be as often wrong as right,
+// and the compiler turns a select into one.
+[[gnu::always_inline]] inline int least_if_possible(int best, int inner, int e) {
+  const int possible = -static_cast<int>(inner < INF);  // all bits set, or none
+  const int sum = (e & possible) | (INF & ~possible);
+  return sum < best ? sum : best;
+}
+
 // The inner pairs' V: from the band of the last columns in the fill, from the cells
 // themselves otherwise. row(ip)[jp].
 struct band_rows {
@@ -191,12 +200,10 @@ class inner_pair_search {
   // The bulges of one base and the 1x1, 1x2, 2x1 and 2x2 loops.
   [[gnu::always_inline]] void small_loops() {
     if (i_ + 3 <= plain_ip_last_ && j_ - 3 >= plain_jp_first_ && i_ + 3 < j_ - 3) {
-      // All six in range: no check but whether the inner pair is possible, by a select
-      // (see search_short).
+      // All six in range: no check but whether the inner pair is possible.
       visit_small_loops(loop_, i_, j_, 3, 3, [&](int ip, int jp, auto price) {
         const int inner = rows_.row(ip)[jp];
-        const int e = price(ip, jp) + inner;
-        best_ = (inner < INF && e < best_) ? e : best_;
+        best_ = least_if_possible(best_, inner, price(ip, jp) + inner);
       });
       return;
     }
@@ -464,12 +471,10 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
   const int room3 = encloses ? j - 1 - link : 3;
   // A cell with ip >= jp holds INF, and so does one on one strand with jp - ip < 4: the
   // fill in column order asks no such pair.
-  // Each loop priced whether its inner pair is possible or not, and the sum kept by a
-  // select: a branch on the inner cell would be as often wrong as right.
+  // Each loop priced whether its inner pair is possible or not (least_if_possible).
   visit_small_loops(loop, i, j, room5, room3, [&](int ip, int jp, auto price) {
     const int inner = rows.row(ip)[jp];
-    const int e = price(ip, jp) + inner;
-    best = (inner < INF && e < best) ? e : best;
+    best = least_if_possible(best, inner, price(ip, jp) + inner);
   });
   if (encloses) {
     const bool side5 = j >= link + 3;  // the break between i and ip
