@@ -114,7 +114,7 @@ class p_energy_matrix {
     if (j > band_column - kBand) {
       band[static_cast<std::size_t>(i) * band_stride + (j & (kBand - 1))] = energy;
     }
-    if (energy < possible_least[i]) possible_least[i] = energy;
+    possible_least[i] = energy < possible_least[i] ? energy : possible_least[i];
     if (energy > energy_by_column[cell]) junction_least_exact = false;
     if (link >= 0 && (i > link || j <= link)) store_junction(i, j, energy);
     energy_by_column[cell] = energy;

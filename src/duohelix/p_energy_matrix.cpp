@@ -95,11 +95,12 @@ void p_energy_matrix::compute_energy(int i, int j) {
                                           loop_kind::multi, loop_kind::junction};
   int best = INF;
   int rank = -1;
+  // By masks: which candidate wins is as hard to guess as the bases, and the compiler
+  // turns a select into a branch.
   auto offer = [&best, &rank](int k, int e) {
-    if (e < best && e <= kAcceptLimit) {
-      best = e;
-      rank = k;
-    }
+    const int wins = -static_cast<int>((e < best) & (e <= kAcceptLimit));  // all bits or none
+    best = (e & wins) | (best & ~wins);
+    rank = (k & wins) | (rank & ~wins);
   };
   offer(0, H->compute_energy(i, j));
   offer(1, S->compute_energy(i, j));
