@@ -52,10 +52,13 @@ int closed_hairpin_of(const energy_tables& t, int i, int j, const int* c, const 
   if (size == 3) bonus = special_loop_bonus(t.triloop, *t.nb_triloops, csequence, i, j);
   if (size == 4) bonus = special_loop_bonus(t.tloop, *t.nb_tloops, csequence, i, j);
 
+  // The tests on the bases are worked out without a branch each (the bases are as hard
+  // to guess as a coin); only a loop whose first three bases are C reads on.
   int special = 0;
-  if (i > 1 && c[i - 2] == 2 && c[i - 1] == 2 && c[i] == 2 && c[j] == 3) special += m.hairpin_GGG;
-  bool all_c = true;
-  for (int k = i + 1; k < j && all_c; ++k) all_c = c[k] == 1;
+  const int ggg = m.hairpin_GGG;
+  if (i > 1) special += ((c[i - 2] == 2) & (c[i - 1] == 2) & (c[i] == 2) & (c[j] == 3)) ? ggg : 0;
+  bool all_c = (c[i + 1] == 1) & (c[i + 2] == 1) & (c[i + 3] == 1);  // size >= 3
+  for (int k = i + 4; k < j && all_c; ++k) all_c = c[k] == 1;
   if (all_c) special += (size == 3) ? m.hairpin_c3 : m.hairpin_c1 * size + m.hairpin_c2;
 
   return terminal + special + au + bonus + size_penalty(t, size, 'H');
