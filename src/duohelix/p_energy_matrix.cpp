@@ -53,9 +53,7 @@ void p_energy_matrix::store_junction(int i, int j, int energy) {
   if (i == 0 || j == seqlen - 1) return;
   const loop_terms::strand_break b{link};
   const energy_tables& t = folding_tables;
-  auto keep = [](int& least_value, int e) {
-    if (e < least_value) least_value = e;
-  };
+  auto keep = [](int& least_value, int e) { least_value = e < least_value ? e : least_value; };
   if (i > link) {
     if (j <= junction5_upto_last) junction5_upto_last = j - 1;
     const loop_energies::junction_part p =

@@ -356,7 +356,7 @@ class inner_pair_search {
       // Past here the loops only grow: none of the rest of the row can win.
       if (row_least + least >= best) break;
       const int x = row[jp];
-      if (x + least >= best || x >= INF) continue;
+      if ((x + least >= best) | (x >= INF)) continue;  // one branch for the two
       const int e = cost(b2, jp, x);
       if (e < best) best = e;
     }
