@@ -31,6 +31,9 @@ class p_internal_loop {
   // pairs b bases past the closing one; least_in_rows_from[b] for that row and all after.
   int least_in_row[MAXLOOP + 2];
   int least_in_rows_from[MAXLOOP + 2];
+  // The least mismatch of a pair that the internal loops count: those bounds count it
+  // for both pairs.
+  int least_mismatch;
   // Lower bounds of the junction loops, for the outer pairs whose inner pairs the size
   // limit cuts short: the loop at its least beside the inner pair's V, and the most
   // favourable dangle_top and dangle_bot entries (0 at worst).

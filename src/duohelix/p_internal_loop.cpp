@@ -51,6 +51,7 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
       const int* entries = &t.tstacki[a][b][0][0];
       for (int k = 0; k < 16; ++k) mismatch = std::min(mismatch, entries[k]);
     }
+  least_mismatch = mismatch;
   least_junction = m.intermolecular_initiation + 2 * au + 2 * top + 2 * bottom;
   least_junction_closing = m.intermolecular_initiation + au + top + bottom;
   least_top = top;
@@ -229,11 +230,19 @@ class inner_pair_search {
     const p_internal_loop& loop = loop_;
     // The best so far in a local: the stores to it then alias none of the tables read.
     int best = best_;
+    // The bounds count the closing pair's terms at their least over every pair; this
+    // pair's own lie above that by over_bulge (its AU penalty) and over_internal (its
+    // mismatch), and every loop of the rows by at least the lesser of the two.
+    const int over_bulge = terminal_au(m, c[i], c[j]) - clip(m.terminal_AU_penalty);
+    const int mismatch = m.gail_rule != 0 ? std::min(closing_mismatch(false), closing_mismatch(true))
+                                          : closing_mismatch(false);
+    const int over_internal = mismatch - loop.least_mismatch;
+    const int over = std::min(over_bulge, over_internal);
     for (int ip = i + 1; ip <= plain_ip_last_; ++ip) {
       const int b1 = ip - i - 1;
-      if (rows_least_ && rows_least_[ip] + loop.least_in_rows_from[b1] >= best) break;
+      if (rows_least_ && rows_least_[ip] + loop.least_in_rows_from[b1] + over >= best) break;
       const int row_least = v_.possible_least[ip];
-      if (row_least + loop.least_in_row[b1] >= best) continue;
+      if (row_least + loop.least_in_row[b1] + over >= best) continue;
       const int jp_first = std::max(p_internal_loop::first_jp(i, j, ip), plain_jp_first_);
       const int* partner = loop.partners_of(c[ip]);
       const auto row = rows_.row(ip);
@@ -247,24 +256,25 @@ class inner_pair_search {
                closing_mismatch(as_a) + loop_energies::inner_mismatch<false>(t, c, ip, jp, as_a);
       };
       if (b1 == 0) {  // bulges on the 3' side
-        run(best, partner, row, j - 3, jp_first, b1, row_least, loop.least_bulge_from,
+        run(best, partner, row, j - 3, jp_first, b1, row_least, loop.least_bulge_from, over_bulge,
             [&](int b2, int jp, int x) { return bulge(b2, jp, x); });
         continue;
       }
       if (b1 == 1) {  // 1xn loops
-        run(best, partner, row, j - 4, jp_first, b1, row_least, loop.least_internal_from, internal);
+        run(best, partner, row, j - 4, jp_first, b1, row_least, loop.least_internal_from,
+            over_internal, internal);
         continue;
       }
       if (j - 1 >= jp_first) {  // a bulge on the 5' side
-        offer(best, row[j - 1], loop.least_bulge_from[b1],
+        offer(best, row[j - 1], loop.least_bulge_from[b1] + over_bulge,
               [&](int x) { return bulge(b1, j - 1, x); });
       }
       if (b1 >= 3 && j - 2 >= jp_first) {  // an nx1 loop
-        offer(best, row[j - 2], loop.least_internal_from[b1 + 1],
+        offer(best, row[j - 2], loop.least_internal_from[b1 + 1] + over_internal,
               [&](int x) { return internal(1, j - 2, x); });
       }
       run(best, partner, row, b1 == 2 ? j - 4 : j - 3, jp_first, b1, row_least,
-          loop.least_internal_from, internal);
+          loop.least_internal_from, over_internal, internal);
     }
     best_ = best;
   }
@@ -344,15 +354,15 @@ class inner_pair_search {
     if (e < best) best = e;
   }
   // The candidates of one row from jp_from down to jp_to, those that can pair, priced
-  // by cost(branch2, jp, V(ip, jp)); least_from[size] bounds their loops.
+  // by cost(branch2, jp, V(ip, jp)); least_from[size] + over bounds their loops.
   template <class Row, class Cost>
   void run(int& best, const int* partner, Row row, int jp_from, int jp_to, int b1, int row_least,
-           const int* least_from, Cost cost) const {
+           const int* least_from, int over, Cost cost) const {
     if (jp_from < jp_to) return;
     const int j = j_;
     for (int jp = partner[jp_from]; jp >= jp_to; jp = partner[jp - 1]) {
       const int b2 = j - jp - 1;
-      const int least = least_from[b1 + b2];
+      const int least = least_from[b1 + b2] + over;
       // Past here the loops only grow: none of the rest of the row can win.
       if (row_least + least >= best) break;
       const int x = row[jp];
