@@ -108,6 +108,14 @@ inline int terminal_au(const miscinfo& m, int code1, int code2) {
   return code1 * code2 == 2 ? 0 : penalty;
 }
 
+// a when take holds, b otherwise, by masks: never a branch, whatever the compiler would
+// make of a select. For the choices on the bases or on the cells, which a branch would
+// guess as often wrong as right.
+inline int pick(bool take, int a, int b) {
+  const int mask = -static_cast<int>(take);  // all bits set, or none
+  return b ^ ((a ^ b) & mask);
+}
+
 // Only favourable dangles count; an impossible (INF) entry is positive as well.
 inline int clip(int v) { return v > 0 ? 0 : v; }
 

@@ -93,12 +93,11 @@ void p_energy_matrix::compute_energy(int i, int j) {
                                           loop_kind::multi, loop_kind::junction};
   int best = INF;
   int rank = -1;
-  // By masks: which candidate wins is as hard to guess as the bases, and the compiler
-  // turns a select into a branch.
+  // Without a branch: which candidate wins is as hard to guess as the bases.
   auto offer = [&best, &rank](int k, int e) {
-    const int wins = -static_cast<int>((e < best) & (e <= kAcceptLimit));  // all bits or none
-    best = (e & wins) | (best & ~wins);
-    rank = (k & wins) | (rank & ~wins);
+    const bool wins = (e < best) & (e <= kAcceptLimit);
+    best = loop_terms::pick(wins, e, best);
+    rank = loop_terms::pick(wins, k, rank);
   };
   offer(0, H->compute_energy(i, j));
   offer(1, S->compute_energy(i, j));

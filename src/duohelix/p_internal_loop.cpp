@@ -91,12 +91,10 @@ p_internal_loop::p_internal_loop(int* seq, int link_position, int length)
   partners = p_allocate_array<int>(4 * stride, "p_internal_loop");
   for (int x = 0; x < 4; ++x) {
     int* of_x = &partners[x * stride];
-    // Without a branch: whether a base pairs is as likely as not in a random sequence.
     int last = -1;
     of_x[0] = last;
     for (int p = 0; p < length; ++p) {
-      const int mask = -static_cast<int>(pairs(x, seq[p]));
-      last = (p & mask) | (last & ~mask);
+      last = pick(pairs(x, seq[p]), p, last);
       of_x[p + 1] = last;
     }
   }
@@ -109,11 +107,9 @@ int p_internal_loop::compute_energy(int i, int j) { return compute_energy_below(
 namespace {
 
 // The lesser of best and e, a loop's sum with the inner cell's V, when that cell is
-// possible (below INF). By masks: a branch on the cell would be as often wrong as right,
-// and the compiler turns a select into one.
+// possible (below INF); without a branch on the cell.
 [[gnu::always_inline]] inline int least_if_possible(int best, int inner, int e) {
-  const int possible = -static_cast<int>(inner < INF);  // all bits set, or none
-  const int sum = (e & possible) | (INF & ~possible);
+  const int sum = pick(inner < INF, e, INF);
   return sum < best ? sum : best;
 }
 
