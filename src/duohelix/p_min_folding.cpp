@@ -102,7 +102,7 @@ double p_min_folding::fold_sequence() {
   // bases that pair with j.
   const int stride = n + 1;
   // Each position is written and kept when it pairs, without a branch: whether a base
-  // pairs is as likely as not in a random sequence.
+  // pairs with the code is as hard to guess as the bases.
   int count[4] = {0, 0, 0, 0};
   for (int p = 0; p < n; ++p)
     for (int x = 0; x < 4; ++x) {
