@@ -158,6 +158,37 @@ template <class Offer>
   if (room3 >= 3) offer(i + 3, j - 3, shape);
 }
 
+// The least loop over the break of (i, j), from the matrix's least inner sums, every inner
+// pair of (i, j) in range. The break between i and ip (j >= link + 3): inner pairs on
+// strand 2, by the free bases between jp and j; with none, the inner pair (i + 1, j - 1)
+// would be the stack.
+int junction_least_5(const p_internal_loop& loop, int i, int j) {
+  const energy_tables& t = folding_tables;
+  const int link = loop.link;
+  p_energy_matrix& v = *loop.V;
+  const loop_energies::junction_part o =
+      loop_energies::junction_closing_5(t, loop.sequence, strand_break{link}, i, j, as_stored{});
+  const int base = t.misc->intermolecular_initiation + o.stem;
+  const p_energy_matrix::junction_least& one = v.junction[j - 2];
+  return base + std::min({i == link ? v.junction[j - 1].past5 : v.junction[j - 1].stem5,
+                          one.stretch5, o.stretch + one.stem5,
+                          o.stretch + v.junction5_up_to(j - 3)});
+}
+// The break between jp and j (i + 2 <= link): inner pairs on strand 1, by the free bases
+// between i and ip.
+int junction_least_3(const p_internal_loop& loop, int i, int j) {
+  const energy_tables& t = folding_tables;
+  const int link = loop.link;
+  p_energy_matrix& v = *loop.V;
+  const loop_energies::junction_part o =
+      loop_energies::junction_closing_3(t, loop.sequence, strand_break{link}, i, j, as_stored{});
+  const int base = t.misc->intermolecular_initiation + o.stem;
+  const p_energy_matrix::junction_least& one = v.junction[i + 2];
+  return base + std::min({j == link + 1 ? v.junction[i + 1].before3 : v.junction[i + 1].stem3,
+                          one.stretch3, o.stretch + one.stem3,
+                          o.stretch + v.junction3_from_row(i + 3)});
+}
+
 // The search of the fill over the inner pairs of one outer pair (i, j), over the ranges
 // of for_each_inner_pair, for the least loop energy plus V(ip, jp). The fill needs only
 // the least value, and only when it lies below the bound.
@@ -278,32 +309,8 @@ class inner_pair_search {
   // The loops that hold the break from the matrix's least inner sums: every inner pair
   // of (i, j) in range.
   void junction_least() {
-    const energy_tables& t = folding_tables;
-    const strand_break b{link_};
-    const int initiation = t.misc->intermolecular_initiation;
-    p_energy_matrix& v = *loop_.V;
-    if (j_ >= link_ + 3) {
-      // The break between i and ip: inner pairs on strand 2, by the free bases between
-      // jp and j. With none, the inner pair (i + 1, j - 1) would be the stack.
-      const loop_energies::junction_part o =
-          loop_energies::junction_closing_5(t, c_, b, i_, j_, as_stored{});
-      const int base = initiation + o.stem;
-      keep(base + (i_ == link_ ? v.junction[j_ - 1].past5 : v.junction[j_ - 1].stem5));
-      const p_energy_matrix::junction_least& one = v.junction[j_ - 2];
-      keep(base + std::min(one.stretch5, o.stretch + one.stem5));
-      keep(base + o.stretch + v.junction5_up_to(j_ - 3));
-    }
-    if (i_ + 2 <= link_) {
-      // The break between jp and j: inner pairs on strand 1, by the free bases between
-      // i and ip.
-      const loop_energies::junction_part o =
-          loop_energies::junction_closing_3(t, c_, b, i_, j_, as_stored{});
-      const int base = initiation + o.stem;
-      keep(base + (j_ == link_ + 1 ? v.junction[i_ + 1].before3 : v.junction[i_ + 1].stem3));
-      const p_energy_matrix::junction_least& one = v.junction[i_ + 2];
-      keep(base + std::min(one.stretch3, o.stretch + one.stem3));
-      keep(base + o.stretch + v.junction3_from_row(i_ + 3));
-    }
+    if (j_ >= link_ + 3) keep(junction_least_5(loop_, i_, j_));
+    if (i_ + 2 <= link_) keep(junction_least_3(loop_, i_, j_));
   }
 
   // The same by scanning the rows, each loop computed whole where a lower bound does
@@ -460,8 +467,6 @@ template <class Rows>
 // least inner sum of the side that the matrix keeps) can win; the plain rows when the
 // least of their rows can.
 int search_short(const p_internal_loop& loop, int i, int j, int bound) {
-  const energy_tables& t = folding_tables;
-  const int* c = loop.sequence;
   p_energy_matrix& v = *loop.V;
   const int link = loop.link;
   const band_rows rows{v};
@@ -485,30 +490,12 @@ int search_short(const p_internal_loop& loop, int i, int j, int bound) {
   if (encloses) {
     const bool side5 = j >= link + 3;  // the break between i and ip
     const bool side3 = i + 2 <= link;  // the break between jp and j
-    const int initiation = t.misc->intermolecular_initiation;
     // Each side is priced when its bound can win: the closing pair's part at its least
     // (least_junction_closing) and the least inner sum of that side.
-    if (side5 && loop.least_junction_closing + v.junction5_up_to(j - 1) < best) {
-      // Inner pairs on strand 2, by the free bases between jp and j. With none, the
-      // inner pair (i + 1, j - 1) would be the stack.
-      const loop_energies::junction_part o =
-          loop_energies::junction_closing_5(t, c, b, i, j, as_stored{});
-      const int base = initiation + o.stem;
-      keep(base + (i == link ? v.junction[j - 1].past5 : v.junction[j - 1].stem5));
-      const p_energy_matrix::junction_least& one = v.junction[j - 2];
-      keep(base + std::min(one.stretch5, o.stretch + one.stem5));
-      keep(base + o.stretch + v.junction5_up_to(j - 3));
-    }
-    if (side3 && loop.least_junction_closing + v.junction3_from_row(i + 1) < best) {
-      // Inner pairs on strand 1, by the free bases between i and ip.
-      const loop_energies::junction_part o =
-          loop_energies::junction_closing_3(t, c, b, i, j, as_stored{});
-      const int base = initiation + o.stem;
-      keep(base + (j == link + 1 ? v.junction[i + 1].before3 : v.junction[i + 1].stem3));
-      const p_energy_matrix::junction_least& one = v.junction[i + 2];
-      keep(base + std::min(one.stretch3, o.stretch + one.stem3));
-      keep(base + o.stretch + v.junction3_from_row(i + 3));
-    }
+    if (side5 && loop.least_junction_closing + v.junction5_up_to(j - 1) < best)
+      keep(junction_least_5(loop, i, j));
+    if (side3 && loop.least_junction_closing + v.junction3_from_row(i + 1) < best)
+      keep(junction_least_3(loop, i, j));
   }
   const int plain_ip_last = (encloses && link < j - 2) ? link : j - 2;
   if (i + 1 <= plain_ip_last && v.rows_least_from[i + 1] + loop.least_in_rows_from[0] < best) {
