@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "energy_tables.h"
+
 // Which strands are paired: word_complement folds w_i with wcc(w_j), so that the diagonal
 // is each word with its own complement (the intended duplex) and the rest is cross-talk;
 // word_word folds w_i with w_j; complement_complement folds wcc(w_i) with wcc(w_j).
@@ -18,3 +20,6 @@ enum class crosstalk_mode { word_complement, word_word, complement_complement };
 // Result independent of threads.
 std::vector<double> crosstalk_matrix(const std::vector<std::string>& words, crosstalk_mode mode,
                                      int threads);
+// The same with the tables of t instead of the process-default ones.
+std::vector<double> crosstalk_matrix(const model_tables& t, const std::vector<std::string>& words,
+                                     crosstalk_mode mode, int threads);

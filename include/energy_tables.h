@@ -20,16 +20,29 @@ struct energy_tables {
   const int* nb_triloops;
   const hairpin_tloop* tloop;
   const int* nb_tloops;
-  int (*penalty_by_size)(int size, char type);
   bool inf_as_zero;
 
   // A table entry as this set counts it.
   int read(int v) const { return (inf_as_zero && v >= INF) ? 0 : v; }
 };
 
-// Free energies, entries as stored: the folding fill.
-extern const energy_tables folding_tables;
-// Free energies, an INF entry counts 0: the energy of a given structure.
-extern const energy_tables evaluation_tables;
-// Enthalpies, entries as stored.
-extern const energy_tables enthalpy_tables;
+// Everything that one condition gives a computation: the three table sets over one pair
+// of free-energy and enthalpy tables, and the temperature the free energies hold. Every
+// computation reads its tables through one of these, never through the globals by name,
+// so that several conditions can be computed at once on different threads.
+struct model_tables {
+  energy_tables folding;     // free energies, entries as stored: the fills
+  energy_tables evaluation;  // free energies, an INF entry counts 0: a given structure
+  energy_tables enthalpy;    // enthalpies, entries as stored
+  const double* celsius;     // the temperature of the free energies
+
+  double temperature() const { return *celsius; }
+};
+
+// The process-default condition: views of the global tables that init_data fills (and
+// of parameter_temperature). The specified entry points run on it.
+const model_tables& process_tables();
+
+// The natural logarithm of size / 30 for a loop size above 30, from a table filled once
+// (the same double as a fresh std::log).
+double loop_size_logarithm(int size);

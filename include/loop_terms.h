@@ -243,16 +243,15 @@ inline int multi_loop_cost(const miscinfo& m, int helices, int unpaired) {
   return m.multi_offset + helices * m.multi_helix_penalty + unpaired * m.multi_free_base_penalty;
 }
 
-// The loop-size penalty of a hairpin ('H'), internal loop ('I') or bulge ('B').
-// Sizes up to 30 are the set's table entries, read here directly; longer loops
-// extrapolate from size 30 in the set's function.
+// The loop-size penalty of a hairpin ('H'), internal loop ('I') or bulge ('B'): the
+// set's table entry up to 30, beyond it the entry at 30 extrapolated by the set's
+// coefficient times ln(size / 30), truncated toward zero.
 inline int size_penalty(const energy_tables& t, int size, char type) {
-  if (size <= 30) {
-    if (type == 'H') return t.hairpin_penalty_by_size[size];
-    if (type == 'I') return t.internal_penalty_by_size[size];
-    return t.bulge_penalty_by_size[size];
-  }
-  return t.penalty_by_size(size, type);
+  const int* table = type == 'H'   ? t.hairpin_penalty_by_size
+                     : type == 'I' ? t.internal_penalty_by_size
+                                   : t.bulge_penalty_by_size;
+  if (size <= 30) return table[size];
+  return static_cast<int>(table[30] + t.misc->param_greater30 * loop_size_logarithm(size));
 }
 
 }  // namespace loop_terms

@@ -3,6 +3,8 @@
 // closes. The strand ends are the junction list b of num_b positions.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <memory>
 
 #include "constants.h"
@@ -15,6 +17,7 @@ class m_multi_loop;
 
 class m_energy_matrix {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   m_hairpin_loop* H = nullptr;  // loop objects consulted by the fill; not owned
   m_stacked_pair* S = nullptr;
   m_internal_loop* VBI = nullptr;
@@ -28,7 +31,7 @@ class m_energy_matrix {
 
   // Refuses a junction list that does not fit length bases (check_junction_list);
   // every cell starts at INF with letter N.
-  m_energy_matrix(int* seq, int num_b, int* b, int length);
+  m_energy_matrix(int* seq, int num_b, int* b, int length, const model_tables& tables = process_tables());
   ~m_energy_matrix() = default;
   m_energy_matrix(const m_energy_matrix&) = delete;
   m_energy_matrix& operator=(const m_energy_matrix&) = delete;

@@ -3,6 +3,8 @@
 // and the fill in the column order of the two-strand fold. No backtrack.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,14 +17,15 @@
 
 class m_fill {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   // Longest joined sequence: the two-strand fold's two strands of MAXSLEN bases.
   static constexpr int kMaxLength = 2 * MAXSLEN;
 
   // The strands joined in the order given; each is checked like a folded strand
   // (check_sequence), and the joined sequence may hold at most kMaxLength bases.
-  explicit m_fill(const std::vector<std::string>& strands);
+  explicit m_fill(const std::vector<std::string>& strands, const model_tables& tables = process_tables());
   // A joined sequence and its junction list (check_junction_list).
-  m_fill(const std::string& joined, const std::vector<int>& junctions);
+  m_fill(const std::string& joined, const std::vector<int>& junctions, const model_tables& tables = process_tables());
   m_fill(const m_fill&) = delete;
   m_fill& operator=(const m_fill&) = delete;
 

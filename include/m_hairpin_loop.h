@@ -4,8 +4,11 @@
 // hold two or more strand ends is impossible.
 #pragma once
 
+#include "energy_tables.h"
+
 class m_hairpin_loop {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   char* csequence;  // joined sequence as the caller gave it; not owned
   int* sequence;    // joined sequence as nucleotide codes; not owned
   int seqlen;
@@ -13,7 +16,7 @@ class m_hairpin_loop {
   int num_b;
 
   // Refuses a junction list that does not fit length bases (check_junction_list).
-  m_hairpin_loop(char* char_seq, int* seq, int num_b, int* b, int length);
+  m_hairpin_loop(char* char_seq, int* seq, int num_b, int* b, int length, const model_tables& tables = process_tables());
   ~m_hairpin_loop() {}
 
   // Free energy of the hairpin closed by (i, j), table entries as stored.

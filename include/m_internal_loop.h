@@ -4,10 +4,13 @@
 // strand ends is impossible.
 #pragma once
 
+#include "energy_tables.h"
+
 class m_energy_matrix;
 
 class m_internal_loop {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   int* sequence;  // nucleotide codes of the joined sequence; not owned
   int seqlen;
   m_energy_matrix* V = nullptr;  // not owned
@@ -15,7 +18,7 @@ class m_internal_loop {
   int num_b;
 
   // Refuses a junction list that does not fit length bases (check_junction_list).
-  m_internal_loop(int* seq, int num_b, int* b, int length);
+  m_internal_loop(int* seq, int num_b, int* b, int length, const model_tables& tables = process_tables());
   ~m_internal_loop() {}
 
   void set_energy_matrix(m_energy_matrix* V);

@@ -8,6 +8,8 @@
 // multi_loop_candidates.h, read with the junction list.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <memory>
 
 #include "loop_terms.h"
@@ -17,6 +19,8 @@
 
 class m_multi_loop {
  public:
+  const model_tables& tables;  // the condition every energy is read from
+  const energy_tables& folding() const { return tables.folding; }
   int* sequence;  // not owned
   int seqlen;
   int* b;  // junction list, not owned
@@ -28,7 +32,7 @@ class m_multi_loop {
 
   // Refuses a junction list that does not fit length bases (check_junction_list);
   // every cell starts at INF.
-  m_multi_loop(int* seq, int num_b, int* b, int length);
+  m_multi_loop(int* seq, int num_b, int* b, int length, const model_tables& tables = process_tables());
   ~m_multi_loop() = default;
   m_multi_loop(const m_multi_loop&) = delete;
   m_multi_loop& operator=(const m_multi_loop&) = delete;

@@ -2,10 +2,13 @@
 // (i+1, j-1).
 #pragma once
 
+#include "energy_tables.h"
+
 class m_energy_matrix;
 
 class m_stacked_pair {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   int* sequence;  // nucleotide codes of the joined sequence; not owned
   int seqlen;
   m_energy_matrix* V = nullptr;  // not owned
@@ -13,7 +16,7 @@ class m_stacked_pair {
   int num_b;
 
   // Refuses a junction list that does not fit length bases (check_junction_list).
-  m_stacked_pair(int* seq, int num_b, int* b, int length);
+  m_stacked_pair(int* seq, int num_b, int* b, int length, const model_tables& tables = process_tables());
   ~m_stacked_pair() {}
 
   void set_energy_matrix(m_energy_matrix* V);

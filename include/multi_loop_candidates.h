@@ -58,7 +58,7 @@ struct helix_sums {
 template <class Cells, class Break>
 inline helix_sums helix_terms(const Cells& m, const Break& b, int i, int j) {
   using namespace loop_terms;
-  const energy_tables& t = folding_tables;
+  const energy_tables& t = m.folding();
   const int* c = m.sequence;
   const auto vj = m.v_column(j);
   const auto vj1 = m.v_column(j - 1);
@@ -76,11 +76,11 @@ inline helix_sums helix_terms(const Cells& m, int i, int j) {
 // Visits those candidates of WM, or of WM_link when junction is set, with their
 // penalties. The caller has left out a WM_link stretch over the break of two strands.
 template <bool junction, class Break, class Visit>
-inline void visit_helices(const Break& b, int i, int j, const helix_sums& s, Visit&& visit) {
+inline void visit_helices(const energy_tables& t, const Break& b, int i, int j, const helix_sums& s,
+                          Visit&& visit) {
   using namespace loop_terms;
   // With two strands a stretch of the loop that holds the break lies on one strand.
   constexpr bool one_strand = junction && Break::kJunctionStretchOnOneStrand;
-  const energy_tables& t = folding_tables;
   // Inside the loop that holds a strand end, helices and free bases cost nothing.
   const int hp = junction ? 0 : t.misc->multi_helix_penalty;
   const int fb = junction ? 0 : t.misc->multi_free_base_penalty;
@@ -96,7 +96,7 @@ inline void visit_helices(const Break& b, int i, int j, const helix_sums& s, Vis
 
 template <bool junction, class Break, class Cells, class Visit>
 inline void helices(const Break& b, const Cells& m, int i, int j, Visit&& visit) {
-  visit_helices<junction>(b, i, j, helix_terms(m, i, j), visit);
+  visit_helices<junction>(m.folding(), b, i, j, helix_terms(m, i, j), visit);
 }
 
 // Candidates 1-7 (loop_terms::stretch_candidate) of the stretch i..j: of WM, or of
@@ -114,7 +114,7 @@ inline void stretch(const Break& b, const Cells& m, int i, int j, Visit&& visit,
   // With two strands a stretch of the loop that holds the break lies on one strand.
   constexpr bool one_strand = junction && Break::kJunctionStretchOnOneStrand;
   if (one_strand && b.encloses(i, j)) return;
-  const energy_tables& t = folding_tables;
+  const energy_tables& t = m.folding();
   const int fb = junction ? 0 : t.misc->multi_free_base_penalty;
   // No strand end lies in the unpaired part of a stretch (see helices), and a stretch
   // is never split at an end (on one strand there is nothing to ask).
@@ -156,7 +156,7 @@ template <class Break, class Cells, class Visit>
 inline void regular(const Break& b, const Cells& m, int i, int j, Visit&& visit) {
   using namespace loop_terms;
   if (b.after(i) || b.after(j - 1)) return;
-  const energy_tables& t = folding_tables;
+  const energy_tables& t = m.folding();
   const int* c = m.sequence;
   const int fb = t.misc->multi_free_base_penalty;
   // The closing pair seen from inside: i + 1 on its 3' side, j - 1 on its 5' side.
@@ -204,7 +204,7 @@ inline void regular(const Break& b, const Cells& m, int i, int j, Visit&& visit)
 template <class Break, class Cells, class Visit>
 inline void junction_loop(const Break& b, const Cells& m, int L, int i, int j, Visit&& visit) {
   using namespace loop_terms;
-  const energy_tables& t = folding_tables;
+  const energy_tables& t = m.folding();
   const int* c = m.sequence;
   const int dt = dangle_3(t, c, j, i);
   const int db = dangle_5(t, c, j, i);

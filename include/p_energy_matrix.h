@@ -2,6 +2,8 @@
 // energy of the part of the structure it encloses, and the type of loop it closes.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -17,6 +19,7 @@ class p_multi_loop_sub;
 
 class p_energy_matrix {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   p_hairpin_loop* H = nullptr;  // loop objects consulted by the fill; not owned
   p_stacked_pair* S = nullptr;
   p_internal_loop* VBI = nullptr;
@@ -91,7 +94,7 @@ class p_energy_matrix {
   std::unique_ptr<int[]> energy_by_column;
   std::unique_ptr<char[]> type_by_column;
 
-  p_energy_matrix(int* seq, int link, int length);
+  p_energy_matrix(int* seq, int link, int length, const model_tables& tables = process_tables());
   ~p_energy_matrix() = default;
   p_energy_matrix(const p_energy_matrix&) = delete;
   p_energy_matrix& operator=(const p_energy_matrix&) = delete;

@@ -8,12 +8,13 @@
 
 class p_hairpin_loop {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   char* csequence;  // joined sequence as the caller gave it; not owned
   int* sequence;    // joined sequence as nucleotide codes; not owned
   int seqlen;
   int link;  // index of the last base of strand 1, or -1
 
-  p_hairpin_loop(char* char_seq, int* seq, int link, int length);
+  p_hairpin_loop(char* char_seq, int* seq, int link, int length, const model_tables& tables = process_tables());
   ~p_hairpin_loop() {}
 
   // Free energy of the hairpin closed by (i, j), table entries as stored.
@@ -28,6 +29,6 @@ class p_hairpin_loop {
 
 // Inline: the fill asks for every pair, and most of its pairs lie over the break.
 inline int p_hairpin_loop::compute_energy(int i, int j) {
-  return loop_energies::hairpin_of<false>(folding_tables, i, j, sequence, csequence,
+  return loop_energies::hairpin_of<false>(tables.folding, i, j, sequence, csequence,
                                           loop_terms::strand_break{link});
 }

@@ -3,6 +3,8 @@
 // that shape that contain the junction between the strands.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -14,6 +16,7 @@ struct energy_tables;
 
 class p_internal_loop {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   int* sequence;  // nucleotide codes of the joined sequence; not owned
   int seqlen;
   int link;                      // index of the last base of strand 1, or -1
@@ -51,7 +54,7 @@ class p_internal_loop {
   }
   int partner_at_or_before(int x, int p) const { return partners_of(x)[p]; }
 
-  p_internal_loop(int* seq, int link, int length);
+  p_internal_loop(int* seq, int link, int length, const model_tables& tables = process_tables());
   ~p_internal_loop() {}
 
   void set_energy_matrix(p_energy_matrix* V);
@@ -71,6 +74,9 @@ class p_internal_loop {
   static int get_energy(int i, int j, int ip, int jp, int* sequence, int link);
   // Enthalpy of the loop alone.
   static int get_enthalpy(int i, int j, int ip, int jp, int* sequence, int link);
+  // The loop alone with the tables of t (an entry as t reads it).
+  static int get_energy(const energy_tables& t, int i, int j, int ip, int jp, const int* sequence,
+                        int link);
 
   void compute_bounds(const energy_tables& tables);
 

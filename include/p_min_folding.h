@@ -1,6 +1,8 @@
 // Two-strand minimum-free-energy folding.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,7 @@ class p_energy_matrix;
 // with the junction after position link. One object folds once.
 class p_min_folding {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   std::unique_ptr<char[]> structure;  // dot-bracket result, n + 2 bytes
   std::unique_ptr<p_hairpin_loop> H;
   std::unique_ptr<p_stacked_pair> S;
@@ -33,9 +36,9 @@ class p_min_folding {
   std::vector<seq_interval> stack_interval;  // backtracking stack, last pushed on top
 
   // One strand: the caller's string is used in place and must outlive the object.
-  explicit p_min_folding(char* sequence);
+  explicit p_min_folding(char* sequence, const model_tables& tables = process_tables());
   // Two strands: strand 1 followed by strand 2.
-  p_min_folding(char* sequence1, char* sequence2);
+  p_min_folding(char* sequence1, char* sequence2, const model_tables& tables = process_tables());
   ~p_min_folding();
   p_min_folding(const p_min_folding&) = delete;
   p_min_folding& operator=(const p_min_folding&) = delete;
@@ -84,3 +87,6 @@ class p_min_folding {
 double duohelix_mfe(char* sequence1, char* sequence2, char* structure);
 // Folds one strand; structure needs room for its length plus 1.
 double monohelix_slow(char* sequence, char* structure);
+// The same two with the tables of t instead of the process-default ones.
+double duohelix_mfe(const model_tables& t, char* sequence1, char* sequence2, char* structure);
+double monohelix_slow(const model_tables& t, char* sequence, char* structure);

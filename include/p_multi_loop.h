@@ -23,6 +23,8 @@
 
 class p_multi_loop {
  public:
+  const model_tables& tables;  // the condition every energy is read from
+  const energy_tables& folding() const { return tables.folding; }
   int* sequence;  // not owned
   int seqlen;
   int link;
@@ -155,7 +157,7 @@ class p_multi_loop {
                               (seqlen + 2)];
   }
 
-  p_multi_loop(int* seq, int link, int length);
+  p_multi_loop(int* seq, int link, int length, const model_tables& tables = process_tables());
   ~p_multi_loop() = default;
   p_multi_loop(const p_multi_loop&) = delete;
   p_multi_loop& operator=(const p_multi_loop&) = delete;
@@ -306,6 +308,7 @@ class p_multi_loop {
     const p_multi_loop& m;
     const int* sequence;
     explicit exact_cells(const p_multi_loop& loops) : m(loops), sequence(loops.sequence) {}
+    const energy_tables& folding() const { return m.tables.folding; }
     const int* v_column(int j) const { return m.V->column(j); }
     template <bool junction>
     const int* row(int i) const {
@@ -339,6 +342,7 @@ class p_multi_loop {
   struct fill_cells_of_v {
     const p_multi_loop& m;
     const int* sequence;
+    const energy_tables& folding() const { return m.tables.folding; }
     const int* v_column(int j) const { return m.V->column(j); }
   };
   // Works out helix_column for the column j, once for both kinds.

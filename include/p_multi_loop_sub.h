@@ -45,7 +45,7 @@ class p_multi_loop_sub : public p_sub_recurrences {
   std::unique_ptr<int[]> FM1;
   std::unique_ptr<int[]> FM1_link;
 
-  p_multi_loop_sub(int* seq, int last_of_strand1, int length);
+  p_multi_loop_sub(int* seq, int last_of_strand1, int length, const model_tables& tables = process_tables());
   ~p_multi_loop_sub() = default;
   p_multi_loop_sub(const p_multi_loop_sub&) = delete;
   p_multi_loop_sub& operator=(const p_multi_loop_sub&) = delete;

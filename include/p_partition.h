@@ -14,6 +14,8 @@
 // and ln Z = ln W(0, n-1) + (e_0 + ... + e_{n-1}) ln 2.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +28,8 @@
 // The gas constant in kcal/(mol K).
 constexpr double kGasConstant = 0.00198717;
 
-// RT in kcal/mol at the temperature of the parameter set.
-double ensemble_rt();
+// RT in kcal/mol at the temperature of a condition (the process-default one by default).
+double ensemble_rt(const model_tables& tables = process_tables());
 
 struct base_pair_probability {
   int i;  // positions in the joined sequence, i < j
@@ -37,9 +39,10 @@ struct base_pair_probability {
 
 class p_partition {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   // Two strands, seq1 first; an empty (or null) seq2 means seq1 alone. Both are
   // checked. The constructor fills the weights.
-  p_partition(char* seq1, char* seq2);
+  p_partition(char* seq1, char* seq2, const model_tables& tables = process_tables());
   ~p_partition();
   p_partition(const p_partition&) = delete;
   p_partition& operator=(const p_partition&) = delete;

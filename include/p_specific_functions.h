@@ -139,3 +139,36 @@ void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number
 // before scoring, or ok.
 status check_almost_complementary_input(const char* sequence1, const char* sequence2,
                                         int num_unpaired_right, int num_unpaired_left);
+
+// ---- the same on a condition of the caller's ----
+// Each function above that reads the parameter tables, with the tables of t instead of
+// the process-default ones (init_data's); arguments and results as above.
+int p_calculate_energy(const model_tables& t, int link, int* sequence, char* csequence,
+                       str_features* f);
+int p_calculate_energy_always_dangle(const model_tables& t, int link, int* sequence,
+                                     char* csequence, str_features* f);
+int p_calculate_enthalpy(const model_tables& t, int link, int* sequence, char* csequence,
+                         str_features* f);
+double free_energy_duohelix(const model_tables& t, char* sequence1, char* sequence2,
+                            char* structure);
+double free_energy_duohelix_always_dangle(const model_tables& t, char* sequence1, char* sequence2,
+                                          char* structure);
+double enthalpy_duohelix(const model_tables& t, char* sequence1, char* sequence2,
+                         char* structure);
+double calc_FE_complementary(const model_tables& t, char* sequence);
+double calc_Tm_complementary(const model_tables& t, char* sequence, double target_conc1,
+                             double target_conc2, double salt_conc);
+double calc_Tm_from_structure(const model_tables& t, char* sequence1, char* sequence2,
+                              char* structure, double energy, double temperature,
+                              double target_conc1, double target_conc2, int self_comp,
+                              double salt_conc);
+double calc_FE_almost_complementary(const model_tables& t, char* sequence1, char* sequence2,
+                                    int num_unpaired_right, int num_unpaired_left);
+long duohelix_ordered_suboptimals(const model_tables& t, char* sequence1, char* sequence2,
+                                  int number, char (*structures)[MAXSLEN], double* energies,
+                                  int& entries);
+int duohelix_ordered_suboptimals_range(const model_tables& t, char* sequence1, char* sequence2,
+                                       double energy_range, char (*structures)[MAXSLEN],
+                                       double* energies, int& entries);
+void duohelix_unordered_suboptimals(const model_tables& t, char* sequence1, char* sequence2,
+                                    int number, char (*structures)[MAXSLEN], double* energies);

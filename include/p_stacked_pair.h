@@ -7,12 +7,13 @@
 
 class p_stacked_pair {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   int* sequence;  // nucleotide codes of the joined sequence; not owned
   int seqlen;
   int link;                      // index of the last base of strand 1, or -1
   p_energy_matrix* V = nullptr;  // not owned
 
-  p_stacked_pair(int* seq, int link, int length);
+  p_stacked_pair(int* seq, int link, int length, const model_tables& tables = process_tables());
   ~p_stacked_pair() {}
 
   void set_energy_matrix(p_energy_matrix* V);
@@ -30,7 +31,7 @@ class p_stacked_pair {
 
 // Inline: the fill asks for every pair.
 inline int p_stacked_pair::get_loop_energy(int i, int j) const {
-  return loop_energies::stack(folding_tables, i, j, sequence, loop_terms::strand_break{link});
+  return loop_energies::stack(tables.folding, i, j, sequence, loop_terms::strand_break{link});
 }
 
 inline int p_stacked_pair::compute_energy(int i, int j) {

@@ -10,6 +10,8 @@
 // head of the sorted list, and the results, in order of energy.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <memory>
 
 #include "constants.h"
@@ -33,6 +35,7 @@ enum class sub_region : char {
 
 class p_sub_folding {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   std::unique_ptr<char[]> structure;  // n dots: the template of the root
   std::unique_ptr<p_hairpin_loop> H;
   std::unique_ptr<p_stacked_pair> S;
@@ -60,9 +63,9 @@ class p_sub_folding {
   long num_partial_structures_thrown_away = 0;
 
   // One strand; it is checked by monohelix.
-  p_sub_folding(char* strand, int var);
+  p_sub_folding(char* strand, int var, const model_tables& tables = process_tables());
   // Two strands, seq1 first; both are checked here.
-  p_sub_folding(char* seq1, char* seq2, int var);
+  p_sub_folding(char* seq1, char* seq2, int var, const model_tables& tables = process_tables());
   ~p_sub_folding();
   p_sub_folding(const p_sub_folding&) = delete;
   p_sub_folding& operator=(const p_sub_folding&) = delete;

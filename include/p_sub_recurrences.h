@@ -73,8 +73,10 @@ class p_sub_recurrences {
   p_stacked_pair* stacked = nullptr;
   p_internal_loop* internal = nullptr;
 
-  p_sub_recurrences(int* seq, int last_of_strand1, int length)
-      : sequence(seq), seqlen(length), link(last_of_strand1) {}
+  const model_tables& tables;  // the condition every energy is read from
+
+  p_sub_recurrences(int* seq, int last_of_strand1, int length, const model_tables& t)
+      : sequence(seq), seqlen(length), link(last_of_strand1), tables(t) {}
   void set_loops(p_hairpin_loop* h, p_stacked_pair* s, p_internal_loop* vbi) {
     hairpin = h;
     stacked = s;
@@ -86,23 +88,23 @@ class p_sub_recurrences {
   // (when q < n - 1), as stored. These loops let a dangle reach across the break.
   int branch_terms(int p, int q) const {
     using namespace loop_terms;
-    return stem(folding_tables, sequence, strand_break::none(), p, q, p > 0, q < seqlen - 1,
+    return stem(tables.folding, sequence, strand_break::none(), p, q, p > 0, q < seqlen - 1,
                 as_stored{});
   }
   // The closing pair (i, j) seen from inside its loop: both dangles and its
   // terminal AU penalty.
   int closing_terms(int i, int j) const {
     using namespace loop_terms;
-    return stem(folding_tables, sequence, strand_break::none(), j, i, true, true, as_stored{});
+    return stem(tables.folding, sequence, strand_break::none(), j, i, true, true, as_stored{});
   }
   // What the regular multi-loop closed by (i, j) adds to its inner stretches: the
   // offset and the closing helix; the branches and free bases pay in FM and FM1.
   int closing_regular(int i, int j) const {
-    return loop_terms::multi_loop_cost(*folding_tables.misc, 1, 0) + closing_terms(i, j);
+    return loop_terms::multi_loop_cost(*tables.folding.misc, 1, 0) + closing_terms(i, j);
   }
   // What the loop closed by (i, j) that contains the junction adds.
   int closing_link(int i, int j) const {
-    return folding_tables.misc->intermolecular_initiation + closing_terms(i, j);
+    return tables.folding.misc->intermolecular_initiation + closing_terms(i, j);
   }
 
   // FM1(i, j) as visit(part, V(i, k), -, k): the branch (i, k), the bases k+1..j
@@ -110,8 +112,8 @@ class p_sub_recurrences {
   template <class Visit>
   void candidates_FM1(int i, int j, Visit&& visit) const {
     const loop_terms::strand_break b{link};
-    const int hp = folding_tables.misc->multi_helix_penalty;
-    const int fb = folding_tables.misc->multi_free_base_penalty;
+    const int hp = tables.folding.misc->multi_helix_penalty;
+    const int fb = tables.folding.misc->multi_free_base_penalty;
     for (int k = i + 1; k <= j; ++k) {
       if (b.encloses(k, j)) continue;  // the unpaired tail k+1..j would hold the junction
       visit(loop_part{(j - k) * fb + hp + branch_terms(i, k)}, cell_ref{sub_cell::pair, i, k},
@@ -131,7 +133,7 @@ class p_sub_recurrences {
       visit(loop_part{0}, cell_ref{sub_cell::stretch, i, k}, cell_ref{sub_cell::branch, k + 1, j},
             stretch_cut::after_stretch, k);
     }
-    const int fb = folding_tables.misc->multi_free_base_penalty;
+    const int fb = tables.folding.misc->multi_free_base_penalty;
     for (int k = i; k <= j - 1; ++k) {
       if (b.encloses(i, k)) continue;  // the unpaired prefix i..k-1 would hold the junction
       visit(loop_part{(k - i) * fb}, cell_ref{sub_cell::branch, k, j}, cell_ref::nothing(),
@@ -209,7 +211,7 @@ class p_sub_recurrences {
     const bool last = j == seqlen - 1;
     for (int k = j - 1; k >= 0; --k) {
       if (!possible(k, j)) continue;
-      const int e = stem(folding_tables, sequence, strand_break{link}, k, j, k > 0, !last, as_stored{});
+      const int e = stem(tables.folding, sequence, strand_break{link}, k, j, k > 0, !last, as_stored{});
       visit(loop_part{e}, k > 0 ? cell_ref{sub_cell::exterior, 0, k - 1} : cell_ref::nothing(),
             cell_ref{sub_cell::pair, k, j}, k);
     }

@@ -2,6 +2,8 @@
 // of the part of the structure it encloses, and the type of loop it closes.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <memory>
 
 #include "constants.h"
@@ -14,6 +16,7 @@ class s_multi_loop;
 
 class s_energy_matrix {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   s_hairpin_loop* H = nullptr;  // loop objects consulted by the fill; not owned
   s_stacked_pair* S = nullptr;
   s_internal_loop* VBI = nullptr;
@@ -24,7 +27,7 @@ class s_energy_matrix {
   std::unique_ptr<free_energy_node[]> nodes;  // cell (i, j) at index[i] + j - i
 
   // Every cell starts at INF with letter N.
-  s_energy_matrix(int* seq, int length);
+  s_energy_matrix(int* seq, int length, const model_tables& tables = process_tables());
   ~s_energy_matrix() = default;
   s_energy_matrix(const s_energy_matrix&) = delete;
   s_energy_matrix& operator=(const s_energy_matrix&) = delete;

@@ -3,6 +3,8 @@
 // the column order of the two-strand fold. No backtrack.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +17,9 @@
 
 class s_fill {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   // The strand is checked like a folded strand (check_sequence).
-  explicit s_fill(const std::string& strand);
+  explicit s_fill(const std::string& strand, const model_tables& tables = process_tables());
   s_fill(const s_fill&) = delete;
   s_fill& operator=(const s_fill&) = delete;
 

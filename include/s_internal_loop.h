@@ -2,15 +2,18 @@
 // pair (ip, jp) with unpaired bases between them.
 #pragma once
 
+#include "energy_tables.h"
+
 class s_energy_matrix;
 
 class s_internal_loop {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   int* sequence;  // nucleotide codes; not owned
   int seqlen;
   s_energy_matrix* V = nullptr;  // not owned
 
-  s_internal_loop(int* seq, int length);
+  s_internal_loop(int* seq, int length, const model_tables& tables = process_tables());
   ~s_internal_loop() {}
 
   void set_energy_matrix(s_energy_matrix* V);

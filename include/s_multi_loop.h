@@ -4,6 +4,8 @@
 // multi_loop_candidates.h, read with no strand end.
 #pragma once
 
+#include "energy_tables.h"
+
 #include <memory>
 
 #include "loop_terms.h"
@@ -12,6 +14,8 @@
 
 class s_multi_loop {
  public:
+  const model_tables& tables;  // the condition every energy is read from
+  const energy_tables& folding() const { return tables.folding; }
   int* sequence;  // not owned
   int seqlen;
   s_energy_matrix* V = nullptr;  // not owned
@@ -19,7 +23,7 @@ class s_multi_loop {
   std::unique_ptr<int[]> WM;
 
   // Every cell starts at INF.
-  s_multi_loop(int* seq, int length);
+  s_multi_loop(int* seq, int length, const model_tables& tables = process_tables());
   ~s_multi_loop() = default;
   s_multi_loop(const s_multi_loop&) = delete;
   s_multi_loop& operator=(const s_multi_loop&) = delete;

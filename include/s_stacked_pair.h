@@ -2,15 +2,18 @@
 // strand has no strand end inside it, so every stack is scored from the stack table.
 #pragma once
 
+#include "energy_tables.h"
+
 class s_energy_matrix;
 
 class s_stacked_pair {
  public:
+  const model_tables& tables;  // the condition every energy is read from
   int* sequence;  // nucleotide codes; not owned
   int seqlen;
   s_energy_matrix* V = nullptr;  // not owned
 
-  s_stacked_pair(int* seq, int length);
+  s_stacked_pair(int* seq, int length, const model_tables& tables = process_tables());
   ~s_stacked_pair() {}
 
   void set_energy_matrix(s_energy_matrix* V);

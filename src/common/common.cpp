@@ -262,48 +262,37 @@ void create_random_sequence(int length, char* sequence) {
 
 #include <cmath>
 
+#include "energy_tables.h"
+#include "loop_terms.h"
+
 namespace {
 
 // ln(size / 30) of every loop size beyond 30 bases up to the longest joined sequence,
-// filled once by init_data so that no fold writes it; longer loops, and loops sized
-// before init_data, compute it.
+// filled once, on first use, before any thread reads it; longer loops compute it.
 constexpr int kLogTableSize = 2 * MAXSLEN + 1;
-double loop_size_logarithms[kLogTableSize];
-bool loop_size_logarithms_ready = false;
-
-// The table entry of a loop size up to 30, for a hairpin, an internal loop or a bulge.
-int size_entry(const int* hairpin, const int* internal, const int* bulge, int size, char type) {
-  if (type == 'H') return hairpin[size];
-  if (type == 'I') return internal[size];
-  return bulge[size];
+struct loop_size_logarithms {
+  double value[kLogTableSize] = {};
+  loop_size_logarithms() {
+    for (int size = 31; size < kLogTableSize; size++) value[size] = std::log(size / 30.0);
+  }
+};
+const loop_size_logarithms& logarithms() {
+  static const loop_size_logarithms table;
+  return table;
 }
 
 }  // namespace
 
-void fill_loop_size_logarithms() {
-  if (loop_size_logarithms_ready) return;
-  for (int size = 31; size < kLogTableSize; size++)
-    loop_size_logarithms[size] = std::log(size / 30.0);
-  loop_size_logarithms_ready = true;
+double loop_size_logarithm(int size) {
+  return size < kLogTableSize ? logarithms().value[size] : std::log(size / 30.0);
 }
 
+void fill_loop_size_logarithms() { logarithms(); }
+
 int penalty_by_size(int size, char type) {
-  if (size <= 30)
-    return size_entry(hairpin_penalty_by_size, internal_penalty_by_size, bulge_penalty_by_size,
-                      size, type);
-  const double L = (loop_size_logarithms_ready && size < kLogTableSize) ? loop_size_logarithms[size]
-                                                                        : std::log(size / 30.0);
-  const int penalty30 = size_entry(hairpin_penalty_by_size, internal_penalty_by_size,
-                                   bulge_penalty_by_size, 30, type);
-  return static_cast<int>(penalty30 + misc.param_greater30 * L);
+  return loop_terms::size_penalty(process_tables().folding, size, type);
 }
 
 int penalty_by_size_enthalpy(int size, char type) {
-  const int* hairpin = enthalpy_hairpin_penalty_by_size;
-  const int* internal = enthalpy_internal_penalty_by_size;
-  const int* bulge = enthalpy_bulge_penalty_by_size;
-  if (size <= 30) return size_entry(hairpin, internal, bulge, size, type);
-  const double L = std::log(size / 30.0);
-  return static_cast<int>(L * enthalpy_misc.param_greater30 +
-                          size_entry(hairpin, internal, bulge, 30, type));
+  return loop_terms::size_penalty(process_tables().enthalpy, size, type);
 }

@@ -36,6 +36,11 @@ std::string reverse_complement(const std::string& word) {
 
 std::vector<double> crosstalk_matrix(const std::vector<std::string>& words, crosstalk_mode mode,
                                      int threads) {
+  return crosstalk_matrix(process_tables(), words, mode, threads);
+}
+
+std::vector<double> crosstalk_matrix(const model_tables& tables, const std::vector<std::string>& words,
+                                     crosstalk_mode mode, int threads) {
   const std::size_t n = words.size();
   std::vector<double> matrix(n * n, 0.0);
   if (n == 0) return matrix;
@@ -59,7 +64,7 @@ std::vector<double> crosstalk_matrix(const std::vector<std::string>& words, cros
         a = first[i];
         b = second[j];
         structure.assign(a.size() + b.size() + 2, '\0');
-        matrix[i * n + j] = duohelix_mfe(a.data(), b.data(), structure.data());
+        matrix[i * n + j] = duohelix_mfe(tables, a.data(), b.data(), structure.data());
       }
     }
   };

@@ -18,6 +18,7 @@
 #include "common.h"
 #include "energy_tables.h"
 #include "globals.h"
+#include "parameter_data.h"
 
 int debug = 0;
 double parameter_temperature = 37.0;
@@ -176,28 +177,19 @@ char* dna_dangle_enthalpy_par = par_value[55];
 
 #define HELIXKIT_ENERGY_ENTRY(name) name,
 #define HELIXKIT_ENTHALPY_ENTRY(name) enthalpy_##name,
-const energy_tables folding_tables = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc,
-                                      triloop,
-                                      &nb_triloops,
-                                      tloop,
-                                      &nb_tloops,
-                                      penalty_by_size,
-                                      false};
-const energy_tables evaluation_tables = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc,
-                                         triloop,
-                                         &nb_triloops,
-                                         tloop,
-                                         &nb_tloops,
-                                         penalty_by_size,
-                                         true};
-const energy_tables enthalpy_tables = {
-    HELIXKIT_LOOP_TABLES(HELIXKIT_ENTHALPY_ENTRY) & enthalpy_misc,
-    enthalpy_triloop,
-    &enthalpy_nb_triloops,
-    enthalpy_tloop,
-    &enthalpy_nb_tloops,
-    penalty_by_size_enthalpy,
-    false};
+namespace {
+// Constant-initialised: the addresses of the globals are known before any code runs.
+const model_tables kProcessTables = {
+    {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc, triloop, &nb_triloops, tloop, &nb_tloops,
+     false},
+    {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc, triloop, &nb_triloops, tloop, &nb_tloops,
+     true},
+    {HELIXKIT_LOOP_TABLES(HELIXKIT_ENTHALPY_ENTRY) & enthalpy_misc, enthalpy_triloop,
+     &enthalpy_nb_triloops, enthalpy_tloop, &enthalpy_nb_tloops, false},
+    &parameter_temperature};
+}  // namespace
+
+const model_tables& process_tables() { return kProcessTables; }
 
 // ---- reading text files ----
 
@@ -450,10 +442,13 @@ bool whole_number(const std::string& token, long low, long high, long& value) {
 
 // ---- configuration file ----
 
-status try_read_configuration_file(const char* filename) {
+namespace {
+
+// The configuration file's value of every key, in slot order (empty for a key it lacks).
+status read_configuration_values(const char* filename, std::vector<std::string>& values) {
   line_reader reader(filename, kMaxLine, "#[");
   std::vector<std::string> tokens;
-  std::vector<std::string> values(NB_PARAMS);
+  values.assign(NB_PARAMS, std::string());
   while (reader.next(tokens)) {
     if (tokens.empty()) continue;
     for (int k = 0; k < nb_params; k++) {
@@ -469,7 +464,15 @@ status try_read_configuration_file(const char* filename) {
       break;
     }
   }
-  if (!reader.problem()) return reader.problem();
+  return reader.problem();
+}
+
+}  // namespace
+
+status try_read_configuration_file(const char* filename) {
+  std::vector<std::string> values;
+  const status s = read_configuration_values(filename, values);
+  if (!s) return s;
   for (int k = 0; k < NB_PARAMS; k++)
     std::memcpy(par_value[k], values[k].c_str(), values[k].size() + 1);
   return status();
@@ -697,7 +700,30 @@ void read_sequence_file(const char* filename, char* sequence) {
 
 // ---- initialisation ----
 
+namespace helixkit::detail {
+
+writable_tables table_storage::tables() {
+#define HELIXKIT_STORAGE_ENTRY(name) name,
+  return {HELIXKIT_LOOP_TABLES(HELIXKIT_STORAGE_ENTRY) & misc, triloop, &nb_triloops, tloop,
+          &nb_tloops};
+}
+
+energy_tables table_storage::view(bool inf_as_zero) const {
+  return {HELIXKIT_LOOP_TABLES(HELIXKIT_STORAGE_ENTRY) & misc, triloop, &nb_triloops, tloop,
+          &nb_tloops, inf_as_zero};
+#undef HELIXKIT_STORAGE_ENTRY
+}
+
+parameter_data::parameter_data()
+    : tables{energy.view(false), energy.view(true), enthalpy.view(false), &temperature} {}
+
+}  // namespace helixkit::detail
+
 namespace {
+
+using helixkit::detail::parameter_data;
+using helixkit::detail::table_storage;
+using helixkit::detail::writable_tables;
 
 // The prefix of path up to and including its last '/' or '\', empty if it has none.
 std::string directory_of(const char* path) {
@@ -708,13 +734,14 @@ std::string directory_of(const char* path) {
 
 // The value of a configuration key; a key without a value is refused (its path would
 // be the bare directory).
-status slot_value(const std::string& key, const std::string& config_path, std::string& value) {
+status slot_value(const std::string& key, const std::string& config_path,
+                  const std::vector<std::string>& values, std::string& value) {
   for (int k = 0; k < nb_params; k++) {
     if (key != par_name[k]) continue;
-    if (par_value[k][0] == '\0')
+    if (values[k].empty())
       return failure_line("Configuration file " + config_path + " gives no value for " +
                           par_name[k]);
-    value = par_value[k];
+    value = values[k];
     return status();
   }
   return failure_line("No configuration key " + key);
@@ -728,44 +755,36 @@ template <typename T, std::size_t N>
 void scale_table(double temp, T (&energy)[N], const T (&enthalpy)[N], int inf) {
   for (std::size_t k = 0; k < N; k++) scale_table(temp, energy[k], enthalpy[k], inf);
 }
+void scale_entries(double temp, int* energy, const int* enthalpy, std::size_t count, int inf) {
+  for (std::size_t k = 0; k < count; k++) formula(temp, energy[k], enthalpy[k], inf);
+}
 
-// The tables that one set of parameter files fills: the free energies or the enthalpies.
-struct writable_set {
-#define HELIXKIT_WRITABLE_FIELD(name) std::remove_extent_t<decltype(::name)>* name;
-  HELIXKIT_LOOP_TABLES(HELIXKIT_WRITABLE_FIELD)
-#undef HELIXKIT_WRITABLE_FIELD
-  miscinfo* misc;
-  hairpin_tloop* triloop;
-  int* nb_triloops;
-  hairpin_tloop* tloop;
-  int* nb_tloops;
-};
-const writable_set kEnergies = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc, triloop,
-                                &nb_triloops, tloop, &nb_tloops};
-const writable_set kEnthalpies = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENTHALPY_ENTRY) & enthalpy_misc,
-                                  enthalpy_triloop, &enthalpy_nb_triloops, enthalpy_tloop,
-                                  &enthalpy_nb_tloops};
+// Rescales every free-energy table of a set from 37 degrees to temp with its enthalpies.
+void scale_tables(double temp, const writable_tables& energy, const writable_tables& enthalpy,
+                  int inf) {
+  // Every table is a block of ints, whatever its shape.
+#define HELIXKIT_SCALE_TABLE(name)                                                              \
+  scale_entries(temp, reinterpret_cast<int*>(energy.name),                                      \
+                reinterpret_cast<const int*>(enthalpy.name), sizeof(::name) / sizeof(int), inf);
+  HELIXKIT_LOOP_TABLES(HELIXKIT_SCALE_TABLE)
+#undef HELIXKIT_SCALE_TABLE
+#define HELIXKIT_SCALE_MISC(field) scale_table(temp, energy.misc->field, enthalpy.misc->field, inf);
+  HELIXKIT_MISC_ENERGIES(HELIXKIT_SCALE_MISC)
+#undef HELIXKIT_SCALE_MISC
+  for (int k = 0; k < *enthalpy.nb_triloops; k++)
+    formula(temp, energy.triloop[k].energy, enthalpy.triloop[k].energy, inf);
+  for (int k = 0; k < *enthalpy.nb_tloops; k++)
+    formula(temp, energy.tloop[k].energy, enthalpy.tloop[k].energy, inf);
+}
 
-// A copy of one set of tables, read in full before it replaces the global tables.
-struct staged_set {
-#define HELIXKIT_STAGED_FIELD(name) std::remove_reference_t<decltype(::name)> name;
-  HELIXKIT_LOOP_TABLES(HELIXKIT_STAGED_FIELD)
-#undef HELIXKIT_STAGED_FIELD
-  miscinfo misc;
-  hairpin_tloop triloop[MAX_TRILOOPS];
-  int nb_triloops;
-  hairpin_tloop tloop[MAX_TLOOPS];
-  int nb_tloops;
+// The global tables, as one set of pointers each.
+const writable_tables kEnergies = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc, triloop,
+                                   &nb_triloops, tloop, &nb_tloops};
+const writable_tables kEnthalpies = {HELIXKIT_LOOP_TABLES(HELIXKIT_ENTHALPY_ENTRY) & enthalpy_misc,
+                                     enthalpy_triloop, &enthalpy_nb_triloops, enthalpy_tloop,
+                                     &enthalpy_nb_tloops};
 
-  writable_set tables() {
-#define HELIXKIT_STAGED_ENTRY(name) name,
-    return {HELIXKIT_LOOP_TABLES(HELIXKIT_STAGED_ENTRY) & misc, triloop, &nb_triloops, tloop,
-            &nb_tloops};
-#undef HELIXKIT_STAGED_ENTRY
-  }
-};
-
-void copy_set(const writable_set& to, const writable_set& from) {
+void copy_set(const writable_tables& to, const writable_tables& from) {
 #define HELIXKIT_COPY_TABLE(name) std::memcpy(to.name, from.name, sizeof(::name));
   HELIXKIT_LOOP_TABLES(HELIXKIT_COPY_TABLE)
 #undef HELIXKIT_COPY_TABLE
@@ -780,37 +799,37 @@ void copy_set(const writable_set& to, const writable_set& from) {
 // that names them in the configuration file and the reader that fills a set.
 struct file_kind {
   const char* key;
-  status (*read)(const char* path, const writable_set& t, int inf);
+  status (*read)(const char* path, const writable_tables& t, int inf);
 };
 const file_kind kFileKinds[] = {
-    {"STACK", [](const char* path, const writable_set& t,
+    {"STACK", [](const char* path, const writable_tables& t,
                  int inf) { return try_read_stack_file(path, t.stack, inf); }},
     {"LOOP",
-     [](const char* path, const writable_set& t, int inf) {
+     [](const char* path, const writable_tables& t, int inf) {
        return try_read_loop_file(path, t.internal_penalty_by_size, t.bulge_penalty_by_size,
                                  t.hairpin_penalty_by_size, inf);
      }},
     {"TRILOOP",
-     [](const char* path, const writable_set& t, int inf) {
+     [](const char* path, const writable_tables& t, int inf) {
        return try_read_tloop_file(path, t.triloop, *t.nb_triloops, MAX_TRILOOPS, inf);
      }},
     {"TLOOP",
-     [](const char* path, const writable_set& t, int inf) {
+     [](const char* path, const writable_tables& t, int inf) {
        return try_read_tloop_file(path, t.tloop, *t.nb_tloops, MAX_TLOOPS, inf);
      }},
-    {"TSTACKH", [](const char* path, const writable_set& t,
+    {"TSTACKH", [](const char* path, const writable_tables& t,
                    int inf) { return try_read_stack_file(path, t.tstackh, inf); }},
-    {"TSTACKI", [](const char* path, const writable_set& t,
+    {"TSTACKI", [](const char* path, const writable_tables& t,
                    int inf) { return try_read_stack_file(path, t.tstacki, inf); }},
-    {"MISCLOOP", [](const char* path, const writable_set& t,
+    {"MISCLOOP", [](const char* path, const writable_tables& t,
                     int inf) { return try_read_miscloop_file(path, *t.misc, inf); }},
-    {"DANGLE", [](const char* path, const writable_set& t,
+    {"DANGLE", [](const char* path, const writable_tables& t,
                   int inf) { return try_read_dangle_file(path, t.dangle_top, t.dangle_bot, inf); }},
-    {"INT11", [](const char* path, const writable_set& t,
+    {"INT11", [](const char* path, const writable_tables& t,
                  int inf) { return try_read_int11_file(path, t.int11, inf); }},
-    {"INT21", [](const char* path, const writable_set& t,
+    {"INT21", [](const char* path, const writable_tables& t,
                  int inf) { return try_read_int21_file(path, t.int21, inf); }},
-    {"INT22", [](const char* path, const writable_set& t,
+    {"INT22", [](const char* path, const writable_tables& t,
                  int inf) { return try_read_int22_file(path, t.int22, inf); }},
 };
 constexpr int kNbFileKinds = sizeof kFileKinds / sizeof kFileKinds[0];
@@ -845,26 +864,41 @@ status resolve_configuration(char* arg, char* config_file, int what, double temp
 // The files of each kind that the configuration names: DNA has one free-energy file a
 // kind, RNA one for 37 degrees and one for scaling to other temperatures.
 status files_of(int what, double temperature, const std::string& config_path,
-                parameter_files& files) {
+                const std::vector<std::string>& values, parameter_files& files) {
   for (int k = 0; k < kNbFileKinds; k++) {
     const std::string kind = kFileKinds[k].key;
     const std::string energy_key =
         what == 0 ? "RNA_" + kind + (temperature == 37.0 ? "_ENERGY37_V31" : "_ENERGY37_V23")
                   : "DNA_" + kind + "_ENERGY37";
     const std::string enthalpy_key = (what == 0 ? "RNA_" : "DNA_") + kind + "_ENTHALPY";
-    status s = slot_value(energy_key, config_path, files.energy[k]);
-    if (s) s = slot_value(enthalpy_key, config_path, files.enthalpy[k]);
+    status s = slot_value(energy_key, config_path, values, files.energy[k]);
+    if (s) s = slot_value(enthalpy_key, config_path, values, files.enthalpy[k]);
     if (!s) return s;
   }
   return status();
 }
 
 // Reads one set of parameter files, from the parameter directory, into its tables.
-status read_set(const writable_set& tables, const std::string (&names)[kNbFileKinds], int inf) {
+status read_set(const writable_tables& tables, const std::string& directory,
+                const std::string (&names)[kNbFileKinds], int inf) {
   for (int k = 0; k < kNbFileKinds; k++) {
-    const status s = kFileKinds[k].read((std::string(std_dir_par) + names[k]).c_str(), tables, inf);
+    const status s = kFileKinds[k].read((directory + names[k]).c_str(), tables, inf);
     if (!s) return s;
   }
+  return status();
+}
+
+// Reads both sets of files into data's storage and scales its free energies to
+// temperature.
+status read_and_scale(const parameter_files& files, const std::string& directory,
+                      double temperature, parameter_data& data) {
+  const writable_tables energies = data.energy.tables(), enthalpies = data.enthalpy.tables();
+  status s = read_set(energies, directory, files.energy, INF);
+  if (s) s = read_set(enthalpies, directory, files.enthalpy, INF);
+  if (!s) return s;
+  fill_loop_size_logarithms();
+  if (temperature != 37.0) scale_tables(temperature, energies, enthalpies, INF);
+  data.temperature = temperature;
   return status();
 }
 
@@ -880,29 +914,48 @@ status check_type_and_temperature(int what, double temperature) {
   return status();
 }
 
+namespace helixkit::detail {
+
+status load_parameter_data(const std::string& config_path, int what, double temperature,
+                           parameter_data& data) {
+  std::vector<std::string> values;
+  parameter_files files;
+  status s = check_type_and_temperature(what, temperature);
+  if (s) s = read_configuration_values(config_path.c_str(), values);
+  // As for init_data, every parameter file lies in the configuration file's directory.
+  const std::string directory = directory_of(config_path.c_str());
+  if (s) s = files_of(what, temperature, config_path, values, files);
+  if (s) s = read_and_scale(files, directory, temperature, data);
+  if (!s) return s;
+  data.what = what;
+  data.directory = directory;
+  return status();
+}
+
+}  // namespace helixkit::detail
+
 status try_init_data(char* arg, char* config_file, int what, double temperature) {
   std::string config_path;
-  parameter_files files;
   status s = resolve_configuration(arg, config_file, what, temperature, config_path);
-  if (s) s = files_of(what, temperature, config_path, files);
+  if (!s) return s;
+  std::vector<std::string> values(par_value, par_value + NB_PARAMS);
+  parameter_files files;
+  s = files_of(what, temperature, config_path, values, files);
   if (!s) return s;
 
-  // Both sets are read in full before they replace the tables, so that a set refused
-  // leaves the tables as they were. A loop size that the loop file omits keeps its value.
-  std::unique_ptr<staged_set[]> staged(new (std::nothrow) staged_set[2]);
+  // The set is read in full before it replaces the tables, so that a set refused leaves
+  // the tables as they were. It starts from the tables as they are: a loop size that the
+  // loop file omits keeps its value.
+  std::unique_ptr<parameter_data> staged(new (std::nothrow) parameter_data);
   if (!staged) return system_failure("Cannot allocate memory", "parameter tables");
-  const writable_set energies = staged[0].tables(), enthalpies = staged[1].tables();
-  copy_set(energies, kEnergies);
-  copy_set(enthalpies, kEnthalpies);
-  s = read_set(energies, files.energy, INF);
-  if (s) s = read_set(enthalpies, files.enthalpy, INF);
+  copy_set(staged->energy.tables(), kEnergies);
+  copy_set(staged->enthalpy.tables(), kEnthalpies);
+  s = read_and_scale(files, std_dir_par, temperature, *staged);
   if (!s) return s;
-  copy_set(kEnergies, energies);
-  copy_set(kEnthalpies, enthalpies);
-
-  fill_loop_size_logarithms();
-  parameter_temperature = 37.0;
-  if (temperature != 37.0) calculate_energies(temperature);
+  // Published: the process-default set.
+  copy_set(kEnergies, staged->energy.tables());
+  copy_set(kEnthalpies, staged->enthalpy.tables());
+  parameter_temperature = temperature;
   return status();
 }
 
@@ -912,16 +965,7 @@ void init_data(char* arg, char* config_file, int what, double temperature) {
 
 void calculate_energies(double temp, int inf) {
   parameter_temperature = temp;
-#define HELIXKIT_SCALE_TABLE(name) scale_table(temp, name, enthalpy_##name, inf);
-  HELIXKIT_LOOP_TABLES(HELIXKIT_SCALE_TABLE)
-#undef HELIXKIT_SCALE_TABLE
-#define HELIXKIT_SCALE_MISC(field) scale_table(temp, misc.field, enthalpy_misc.field, inf);
-  HELIXKIT_MISC_ENERGIES(HELIXKIT_SCALE_MISC)
-#undef HELIXKIT_SCALE_MISC
-  for (int k = 0; k < enthalpy_nb_triloops; k++)
-    formula(temp, triloop[k].energy, enthalpy_triloop[k].energy, inf);
-  for (int k = 0; k < enthalpy_nb_tloops; k++)
-    formula(temp, tloop[k].energy, enthalpy_tloop[k].energy, inf);
+  scale_tables(temp, kEnergies, kEnthalpies, inf);
 }
 
 void formula(double temp, int& energy, int enthalpy, int inf) {

@@ -43,14 +43,14 @@ struct first_minimum {
 
 using namespace loop_terms;
 
-p_min_folding::p_min_folding(char* strand) {
+p_min_folding::p_min_folding(char* strand, const model_tables& set) : tables(set) {
   check_sequence(strand);
   sequence = strand;
   link = -1;
   allocate_space();
 }
 
-p_min_folding::p_min_folding(char* sequence1, char* sequence2) {
+p_min_folding::p_min_folding(char* sequence1, char* sequence2, const model_tables& set) : tables(set) {
   check_sequence(sequence1);
   check_sequence(sequence2);
   const std::size_t len1 = std::strlen(sequence1);
@@ -78,11 +78,11 @@ void p_min_folding::allocate_space() {
     int_sequence[k] = nuc_to_int(sequence[k]);
   }
   int* codes = int_sequence.get();
-  H = allocate_object<p_hairpin_loop>(sequence, codes, link, n);
-  S = allocate_object<p_stacked_pair>(codes, link, n);
-  VBI = allocate_object<p_internal_loop>(codes, link, n);
-  VM = allocate_object<p_multi_loop>(codes, link, n);
-  V = allocate_object<p_energy_matrix>(codes, link, n);
+  H = allocate_object<p_hairpin_loop>(sequence, codes, link, n, tables);
+  S = allocate_object<p_stacked_pair>(codes, link, n, tables);
+  VBI = allocate_object<p_internal_loop>(codes, link, n, tables);
+  VM = allocate_object<p_multi_loop>(codes, link, n, tables);
+  V = allocate_object<p_energy_matrix>(codes, link, n, tables);
   structure = p_allocate_array<char>(n + 2, "energy");
   std::memset(structure.get(), '.', n);
   structure[n] = '\0';
@@ -376,16 +376,24 @@ void p_min_folding::print_result() {
 
 void p_min_folding::return_structure(char* out) { std::strcpy(out, structure.get()); }
 
-double duohelix_mfe(char* sequence1, char* sequence2, char* structure) {
-  p_min_folding fold(sequence1, sequence2);
+double duohelix_mfe(const model_tables& t, char* sequence1, char* sequence2, char* structure) {
+  p_min_folding fold(sequence1, sequence2, t);
   const double energy = fold.duohelix();
   fold.return_structure(structure);
   return energy;
 }
 
-double monohelix_slow(char* sequence, char* structure) {
-  p_min_folding fold(sequence);
+double monohelix_slow(const model_tables& t, char* sequence, char* structure) {
+  p_min_folding fold(sequence, t);
   const double energy = fold.monohelix_slow();
   fold.return_structure(structure);
   return energy;
+}
+
+double duohelix_mfe(char* sequence1, char* sequence2, char* structure) {
+  return duohelix_mfe(process_tables(), sequence1, sequence2, structure);
+}
+
+double monohelix_slow(char* sequence, char* structure) {
+  return monohelix_slow(process_tables(), sequence, structure);
 }

@@ -10,8 +10,8 @@ int possible_or_inf(int e) { return e <= INF - 1 ? e : INF; }
 
 }  // namespace
 
-p_multi_loop_sub::p_multi_loop_sub(int* seq, int last_of_strand1, int length)
-    : p_sub_recurrences(seq, last_of_strand1, length) {
+p_multi_loop_sub::p_multi_loop_sub(int* seq, int last_of_strand1, int length, const model_tables& set)
+    : p_sub_recurrences(seq, last_of_strand1, length, set) {
   index = p_triangular_index(length, "p_multi_loop_sub");
   const std::size_t cells = p_triangular_size(length);
   FM = p_allocate_array<int>(cells, "p_multi_loop_sub");

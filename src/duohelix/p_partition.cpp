@@ -48,11 +48,12 @@ const double* negative_powers_of_two(int least) {
 
 }  // namespace
 
-double ensemble_rt() { return kGasConstant * (parameter_temperature + 273.15); }
+double ensemble_rt(const model_tables& t) { return kGasConstant * (t.temperature() + 273.15); }
 
 // ---- construction and the inside fill ----
 
-p_partition::p_partition(char* seq1, char* seq2) : rt_(ensemble_rt()), rec_(nullptr, -1, 0) {
+p_partition::p_partition(char* seq1, char* seq2, const model_tables& set)
+    : tables(set), rt_(ensemble_rt(set)), rec_(nullptr, -1, 0, set) {
   check_sequence(seq1);
   const bool two = seq2 != nullptr && seq2[0] != '\0';
   if (two) check_sequence(seq2);
@@ -68,10 +69,12 @@ p_partition::p_partition(char* seq1, char* seq2) : rt_(ensemble_rt()), rec_(null
   boltzmann_ = boltzmann_table(rt_, kTableLow, kTableHigh);
   negative_powers_ = negative_powers_of_two(kLeastPower);
 
-  H_ = std::make_unique<p_hairpin_loop>(&sequence_[0], codes_.data(), link_, n_);
-  S_ = std::make_unique<p_stacked_pair>(codes_.data(), link_, n_);
-  VBI_ = std::make_unique<p_internal_loop>(codes_.data(), link_, n_);
-  rec_ = p_sub_recurrences(codes_.data(), link_, n_);
+  H_ = std::make_unique<p_hairpin_loop>(&sequence_[0], codes_.data(), link_, n_, tables);
+  S_ = std::make_unique<p_stacked_pair>(codes_.data(), link_, n_, tables);
+  VBI_ = std::make_unique<p_internal_loop>(codes_.data(), link_, n_, tables);
+  rec_.sequence = codes_.data();
+  rec_.link = link_;
+  rec_.seqlen = n_;
   rec_.set_loops(H_.get(), S_.get(), VBI_.get());
 
   row_.resize(n_);

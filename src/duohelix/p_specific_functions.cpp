@@ -107,58 +107,80 @@ double calc_Tm(double enthalpy, double entropy, double target_conc1, double targ
 using loop_terms::dangling_stretch;
 using loop_terms::strand_break;
 
+// The three stretches of a free run between helices, with a table set: between two
+// helices, at the start and at the end of a multi-loop.
+namespace {
+int dangling_between(const energy_tables& t, const int* c, int link, int i1, int i2, int i3,
+                     int i4) {
+  return dangling_stretch(t, c, strand_break{link}, i2, i1, i3, i4);
+}
+int dangling_first(const energy_tables& t, const int* c, int link, int i1, int i2, int i3,
+                   int i4) {
+  return dangling_stretch(t, c, strand_break{link}, i1, i2, i3, i4);
+}
+int dangling_last(const energy_tables& t, const int* c, int link, int i1, int i2, int i3,
+                  int i4) {
+  return dangling_stretch(t, c, strand_break{link}, i4, i3, i2, i1);
+}
+}  // namespace
+
 int p_dangling_energy(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return dangling_stretch(folding_tables, sequence, strand_break{link}, i2, i1, i3, i4);
+  return dangling_between(process_tables().folding, sequence, link, i1, i2, i3, i4);
 }
 
 int p_dangling_energy_left(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return dangling_stretch(folding_tables, sequence, strand_break{link}, i1, i2, i3, i4);
+  return dangling_first(process_tables().folding, sequence, link, i1, i2, i3, i4);
 }
 
 int p_dangling_energy_right(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return dangling_stretch(folding_tables, sequence, strand_break{link}, i4, i3, i2, i1);
+  return dangling_last(process_tables().folding, sequence, link, i1, i2, i3, i4);
 }
 
 int p_dangling_enthalpy(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return dangling_stretch(enthalpy_tables, sequence, strand_break{link}, i2, i1, i3, i4);
+  return dangling_between(process_tables().enthalpy, sequence, link, i1, i2, i3, i4);
 }
 
 int p_dangling_enthalpy_left(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return dangling_stretch(enthalpy_tables, sequence, strand_break{link}, i1, i2, i3, i4);
+  return dangling_first(process_tables().enthalpy, sequence, link, i1, i2, i3, i4);
 }
 
 int p_dangling_enthalpy_right(int* sequence, int link, int i1, int i2, int i3, int i4) {
-  return dangling_stretch(enthalpy_tables, sequence, strand_break{link}, i4, i3, i2, i1);
+  return dangling_last(process_tables().enthalpy, sequence, link, i1, i2, i3, i4);
 }
 
 // ---- energy of a given structure ----
 
 namespace {
 
-// What one variant of the scoring reads: the table set (dangles and the loop terms
-// of misc) and the loop operations that go with it.
+// What one variant of the scoring reads: the table set of the loops, and that of the
+// dangles of free stretches (which count only when favourable, so that the free-energy
+// scoring may read them as the fill does).
 struct loop_model {
   const energy_tables& tables;
-  int (*stacked_pair)(int i, int j, int* sequence, int link);
-  int (*hairpin)(int i, int j, int* sequence, char* csequence, int link);
-  int (*internal)(int i, int j, int ip, int jp, int* sequence, int link);
-  int (*dangling)(int* sequence, int link, int i1, int i2, int i3, int i4);
-  int (*dangling_left)(int* sequence, int link, int i1, int i2, int i3, int i4);
-  int (*dangling_right)(int* sequence, int link, int i1, int i2, int i3, int i4);
+  const energy_tables& dangles;
+
+  int stacked_pair(int i, int j, const int* c, int link) const {
+    return loop_energies::stack(tables, i, j, c, strand_break{link});
+  }
+  int hairpin(int i, int j, const int* c, const char* text, int link) const {
+    return loop_energies::hairpin(tables, i, j, c, text, strand_break{link});
+  }
+  int internal(int i, int j, int ip, int jp, const int* c, int link) const {
+    return p_internal_loop::get_energy(tables, i, j, ip, jp, c, link);
+  }
+  int dangling(const int* c, int link, int i1, int i2, int i3, int i4) const {
+    return dangling_between(dangles, c, link, i1, i2, i3, i4);
+  }
+  int dangling_left(const int* c, int link, int i1, int i2, int i3, int i4) const {
+    return dangling_first(dangles, c, link, i1, i2, i3, i4);
+  }
+  int dangling_right(const int* c, int link, int i1, int i2, int i3, int i4) const {
+    return dangling_last(dangles, c, link, i1, i2, i3, i4);
+  }
 };
 
-const loop_model free_energy_model = {evaluation_tables,          p_stacked_pair::get_energy,
-                                      p_hairpin_loop::get_energy, p_internal_loop::get_energy,
-                                      p_dangling_energy,          p_dangling_energy_left,
-                                      p_dangling_energy_right};
-
-const loop_model enthalpy_model = {enthalpy_tables,
-                                   p_stacked_pair::get_enthalpy,
-                                   p_hairpin_loop::get_enthalpy,
-                                   p_internal_loop::get_enthalpy,
-                                   p_dangling_enthalpy,
-                                   p_dangling_enthalpy_left,
-                                   p_dangling_enthalpy_right};
+loop_model free_energy_model(const model_tables& t) { return {t.evaluation, t.folding}; }
+loop_model enthalpy_model(const model_tables& t) { return {t.enthalpy, t.enthalpy}; }
 
 // The walk over the positions of a parsed structure that adds up its loops: helix
 // starts and dangles of the exterior loop, then the loop that each pair closes.
@@ -326,7 +348,7 @@ class structure_scorer {
     add("%d - multi AU\t- add energy %6d\n", i, au_term);
   }
 
-  const loop_model& model_;
+  const loop_model model_;
   const energy_tables& t_;
   const bool always_dangle_;
   const strand_break brk_;
@@ -375,11 +397,12 @@ status check_input(const char* sequence1, const char* sequence2, const char* str
   return status();
 }
 
-using scoring_function = int (*)(int link, int* sequence, char* csequence, str_features* f);
+using scoring_function = int (*)(const model_tables& t, int link, int* sequence,
+                                 char* csequence, str_features* f);
 
 // Joins the strands, parses the structure and scores it; kcal/mol.
-double evaluate_structure(char* sequence1, char* sequence2, char* structure, bool remove_blank,
-                          scoring_function score) {
+double evaluate_structure(const model_tables& t, char* sequence1, char* sequence2,
+                          char* structure, bool remove_blank, scoring_function score) {
   exit_on_failure(check_input(sequence1, sequence2, structure, remove_blank));
   if (remove_blank) remove_space(structure);
   std::string joined = std::string(sequence1) + sequence2;
@@ -394,7 +417,7 @@ double evaluate_structure(char* sequence1, char* sequence2, char* structure, boo
   if (!codes) giveup("Cannot allocate memory", "energy");
   for (size_t k = 0; k < n; k++) codes[k] = nuc_to_int(joined[k]);
 
-  return score(link, codes.get(), &joined[0], f.get()) / 100.0;
+  return score(t, link, codes.get(), &joined[0], f.get()) / 100.0;
 }
 
 }  // namespace
@@ -408,29 +431,59 @@ status check_structure_input(const char* sequence1, const char* sequence2, const
   return try_detect_structure_features(&parsed[0], f.data());
 }
 
+int p_calculate_energy(const model_tables& t, int link, int* sequence, char* csequence,
+                       str_features* f) {
+  return structure_scorer(free_energy_model(t), false, link, sequence, csequence, f).score();
+}
+
+int p_calculate_energy_always_dangle(const model_tables& t, int link, int* sequence,
+                                     char* csequence, str_features* f) {
+  return structure_scorer(free_energy_model(t), true, link, sequence, csequence, f).score();
+}
+
+int p_calculate_enthalpy(const model_tables& t, int link, int* sequence, char* csequence,
+                         str_features* f) {
+  return structure_scorer(enthalpy_model(t), false, link, sequence, csequence, f).score();
+}
+
 int p_calculate_energy(int link, int* sequence, char* csequence, str_features* f) {
-  return structure_scorer(free_energy_model, false, link, sequence, csequence, f).score();
+  return p_calculate_energy(process_tables(), link, sequence, csequence, f);
 }
 
 int p_calculate_energy_always_dangle(int link, int* sequence, char* csequence, str_features* f) {
-  return structure_scorer(free_energy_model, true, link, sequence, csequence, f).score();
+  return p_calculate_energy_always_dangle(process_tables(), link, sequence, csequence, f);
 }
 
 int p_calculate_enthalpy(int link, int* sequence, char* csequence, str_features* f) {
-  return structure_scorer(enthalpy_model, false, link, sequence, csequence, f).score();
+  return p_calculate_enthalpy(process_tables(), link, sequence, csequence, f);
 }
 
-double free_energy_duohelix(char* sequence1, char* sequence2, char* structure) {
-  return evaluate_structure(sequence1, sequence2, structure, true, p_calculate_energy);
+double free_energy_duohelix(const model_tables& t, char* sequence1, char* sequence2,
+                            char* structure) {
+  return evaluate_structure(t, sequence1, sequence2, structure, true, p_calculate_energy);
 }
 
-double free_energy_duohelix_always_dangle(char* sequence1, char* sequence2, char* structure) {
-  return evaluate_structure(sequence1, sequence2, structure, true,
+double free_energy_duohelix_always_dangle(const model_tables& t, char* sequence1, char* sequence2,
+                                          char* structure) {
+  return evaluate_structure(t, sequence1, sequence2, structure, true,
                             p_calculate_energy_always_dangle);
 }
 
+double enthalpy_duohelix(const model_tables& t, char* sequence1, char* sequence2,
+                         char* structure) {
+  return evaluate_structure(t, sequence1, sequence2, structure, false, p_calculate_enthalpy);
+}
+
+double free_energy_duohelix(char* sequence1, char* sequence2, char* structure) {
+  return free_energy_duohelix(process_tables(), sequence1, sequence2, structure);
+}
+
+double free_energy_duohelix_always_dangle(char* sequence1, char* sequence2, char* structure) {
+  return free_energy_duohelix_always_dangle(process_tables(), sequence1, sequence2, structure);
+}
+
 double enthalpy_duohelix(char* sequence1, char* sequence2, char* structure) {
-  return evaluate_structure(sequence1, sequence2, structure, false, p_calculate_enthalpy);
+  return enthalpy_duohelix(process_tables(), sequence1, sequence2, structure);
 }
 
 // ---- duplex free-energy and melting-temperature helpers ----
@@ -455,32 +508,51 @@ struct perfect_duplex {
 
 }  // namespace
 
-double calc_FE_complementary(char* sequence) {
+double calc_FE_complementary(const model_tables& t, char* sequence) {
   perfect_duplex d(sequence);
-  return free_energy_duohelix(sequence, d.complement.data(), d.structure.data());
+  return free_energy_duohelix(t, sequence, d.complement.data(), d.structure.data());
+}
+
+double calc_FE_complementary(char* sequence) {
+  return calc_FE_complementary(process_tables(), sequence);
+}
+
+double calc_Tm_complementary(const model_tables& t, char* sequence, double target_conc1,
+                             double target_conc2, double salt_conc) {
+  const int self_comp = self_complementary(sequence);
+  perfect_duplex d(sequence);
+  double energy = free_energy_duohelix(t, sequence, d.complement.data(), d.structure.data());
+  // The symmetry correction of a self-complementary duplex enters the free energy only.
+  if (self_comp) energy += 0.43;
+  remove_space(d.structure.data());
+  const double enthalpy =
+      enthalpy_duohelix(t, sequence, d.complement.data(), d.structure.data());
+  // The free energy is that of the tables at 37 degrees, whatever they were scaled to.
+  const double entropy = calc_entropy(energy, enthalpy, 37.0);
+  return calc_Tm(enthalpy, entropy, target_conc1, target_conc2, self_comp, salt_conc);
 }
 
 double calc_Tm_complementary(char* sequence, double target_conc1, double target_conc2,
                              double salt_conc) {
-  const int self_comp = self_complementary(sequence);
-  perfect_duplex d(sequence);
-  double energy = free_energy_duohelix(sequence, d.complement.data(), d.structure.data());
-  // The symmetry correction of a self-complementary duplex enters the free energy only.
-  if (self_comp) energy += 0.43;
-  remove_space(d.structure.data());
-  const double enthalpy = enthalpy_duohelix(sequence, d.complement.data(), d.structure.data());
-  // The free energy is that of the tables at 37 degrees, whatever they were scaled to.
-  const double entropy = calc_entropy(energy, enthalpy, 37.0);
+  return calc_Tm_complementary(process_tables(), sequence, target_conc1, target_conc2,
+                               salt_conc);
+}
+
+double calc_Tm_from_structure(const model_tables& t, char* sequence1, char* sequence2,
+                              char* structure, double energy, double temperature,
+                              double target_conc1, double target_conc2, int self_comp,
+                              double salt_conc) {
+  remove_space(structure);
+  const double enthalpy = enthalpy_duohelix(t, sequence1, sequence2, structure);
+  const double entropy = calc_entropy(energy, enthalpy, temperature);
   return calc_Tm(enthalpy, entropy, target_conc1, target_conc2, self_comp, salt_conc);
 }
 
 double calc_Tm_from_structure(char* sequence1, char* sequence2, char* structure, double energy,
                               double temperature, double target_conc1, double target_conc2,
                               int self_comp, double salt_conc) {
-  remove_space(structure);
-  const double enthalpy = enthalpy_duohelix(sequence1, sequence2, structure);
-  const double entropy = calc_entropy(energy, enthalpy, temperature);
-  return calc_Tm(enthalpy, entropy, target_conc1, target_conc2, self_comp, salt_conc);
+  return calc_Tm_from_structure(process_tables(), sequence1, sequence2, structure, energy,
+                                temperature, target_conc1, target_conc2, self_comp, salt_conc);
 }
 
 status check_almost_complementary_input(const char* sequence1, const char* sequence2,
@@ -498,8 +570,8 @@ status check_almost_complementary_input(const char* sequence1, const char* seque
   return status();
 }
 
-double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_unpaired_right,
-                                    int num_unpaired_left) {
+double calc_FE_almost_complementary(const model_tables& t, char* sequence1, char* sequence2,
+                                    int num_unpaired_right, int num_unpaired_left) {
   exit_on_failure(check_almost_complementary_input(sequence1, sequence2, num_unpaired_right,
                                                    num_unpaired_left));
   const int n = static_cast<int>(std::strlen(sequence1));
@@ -520,7 +592,13 @@ double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_un
       structure[2 * n - 1 - i] = '.';
     }
   }
-  return free_energy_duohelix(sequence1, sequence2, structure);
+  return free_energy_duohelix(t, sequence1, sequence2, structure);
+}
+
+double calc_FE_almost_complementary(char* sequence1, char* sequence2, int num_unpaired_right,
+                                    int num_unpaired_left) {
+  return calc_FE_almost_complementary(process_tables(), sequence1, sequence2, num_unpaired_right,
+                                      num_unpaired_left);
 }
 
 // ---- suboptimal structures of two strands ----
@@ -563,8 +641,8 @@ struct mfe_structure {
   std::string structure;  // with the blank between the strands
 };
 
-mfe_structure fold_mfe(char* sequence1, char* sequence2) {
-  p_min_folding fold(sequence1, sequence2);
+mfe_structure fold_mfe(const model_tables& t, char* sequence1, char* sequence2) {
+  p_min_folding fold(sequence1, sequence2, t);
   const double energy = fold.duohelix();
   std::vector<char> structure(static_cast<std::size_t>(fold.nb_nucleotides) + 2);
   fold.return_structure(structure.data());
@@ -580,13 +658,14 @@ void write_entry(char (*structures)[MAXSLEN], double* energies, int at, const ch
 // The results of one search, re-evaluated and sorted.
 class sorted_suboptimals {
  public:
-  sorted_suboptimals(char* sequence1, char* sequence2, int window, int limit)
+  sorted_suboptimals(const model_tables& t, char* sequence1, char* sequence2, int window,
+                     int limit)
       : structures_(new (std::nothrow) char[limit > 0 ? limit : 1][MAXSLEN]),
         energies_(static_cast<std::size_t>(limit)),
         positions_(static_cast<std::size_t>(limit)) {
     if (!structures_) giveup("Cannot allocate memory", "p_specific_functions");
     {
-      p_sub_folding search(sequence1, sequence2, window);
+      p_sub_folding search(sequence1, sequence2, window, t);
       search.set_limit(limit);
       double enthalpy = 0;
       search.duohelix(enthalpy);
@@ -597,7 +676,7 @@ class sorted_suboptimals {
     // in place, so it reads a copy and the entry keeps it.
     for (int k = 0; k < count_; ++k) {
       std::string copy = structures_[k];
-      energies_[k] = free_energy_duohelix(sequence1, sequence2, &copy[0]);
+      energies_[k] = free_energy_duohelix(t, sequence1, sequence2, &copy[0]);
     }
     get_sorted_positions(count_, energies_.data(), positions_.data());
   }
@@ -649,17 +728,18 @@ status check_ordered_suboptimals_range_input(const char* sequence1, const char* 
   return strands_fit("duohelix_ordered_suboptimals_range", sequence1, sequence2);
 }
 
-long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
-                                  char (*structures)[MAXSLEN], double* energies, int& entries) {
+long duohelix_ordered_suboptimals(const model_tables& t, char* sequence1, char* sequence2,
+                                  int number, char (*structures)[MAXSLEN], double* energies,
+                                  int& entries) {
   entries = 0;
   if (!accepted(check_ordered_suboptimals_input(sequence1, sequence2, number))) return -1;
-  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  const mfe_structure mfe = fold_mfe(t, sequence1, sequence2);
   if (number == 1) {
     write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
     entries = 1;
     return 0;
   }
-  const sorted_suboptimals found(sequence1, sequence2, 50000, 2 * number);
+  const sorted_suboptimals found(t, sequence1, sequence2, 50000, 2 * number);
   int out = found.place_mfe(mfe, structures, energies);
   for (int rank = 0; rank < found.count(); ++rank, ++out)
     write_entry(structures, energies, out, found.structure(rank), found.energy(rank));
@@ -668,33 +748,39 @@ long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
 }
 
 long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                  char (*structures)[MAXSLEN], double* energies, int& entries) {
+  return duohelix_ordered_suboptimals(process_tables(), sequence1, sequence2, number, structures,
+                                      energies, entries);
+}
+
+long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
                                   char (*structures)[MAXSLEN], double* energies) {
   int entries = 0;
   return duohelix_ordered_suboptimals(sequence1, sequence2, number, structures, energies, entries);
 }
 
-int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
-                                       char (*structures)[MAXSLEN], double* energies,
-                                       int& entries) {
+int duohelix_ordered_suboptimals_range(const model_tables& t, char* sequence1, char* sequence2,
+                                       double energy_range, char (*structures)[MAXSLEN],
+                                       double* energies, int& entries) {
   entries = 0;
   if (!accepted(check_ordered_suboptimals_range_input(sequence1, sequence2, energy_range)))
     return -1;
   const int window = hundredths(energy_range);
   int within = 0;  // how many structures lie within the window under the search's model
   {
-    p_sub_folding search(sequence1, sequence2, window);
+    p_sub_folding search(sequence1, sequence2, window, t);
     double enthalpy = 0;
     search.duohelix(enthalpy);
     within = search.return_structures(structures, energies);
   }
-  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  const mfe_structure mfe = fold_mfe(t, sequence1, sequence2);
   if (within == 1) {
     write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
     entries = 1;
     return 1;
   }
   // A wider search, since the full model orders the structures differently.
-  const sorted_suboptimals found(sequence1, sequence2, 5 * window, 2 * within);
+  const sorted_suboptimals found(t, sequence1, sequence2, 5 * window, 2 * within);
   int out = found.place_mfe(mfe, structures, energies);
   // In hundredths, where every energy is a whole number.
   const long long lowest = std::llround(mfe.energy * 100);
@@ -708,14 +794,21 @@ int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double 
 }
 
 int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
+                                       char (*structures)[MAXSLEN], double* energies,
+                                       int& entries) {
+  return duohelix_ordered_suboptimals_range(process_tables(), sequence1, sequence2, energy_range,
+                                            structures, energies, entries);
+}
+
+int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
                                        char (*structures)[MAXSLEN], double* energies) {
   int entries = 0;
   return duohelix_ordered_suboptimals_range(sequence1, sequence2, energy_range, structures,
                                             energies, entries);
 }
 
-void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number,
-                                    char (*structures)[MAXSLEN], double* energies) {
+void duohelix_unordered_suboptimals(const model_tables& t, char* sequence1, char* sequence2,
+                                    int number, char (*structures)[MAXSLEN], double* energies) {
   if (number < 1) {
     std::fprintf(stderr,
                  "duohelix_unordered_suboptimals: the number of structures must be at least 1; "
@@ -724,14 +817,20 @@ void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number
     return;
   }
   if (!accepted(strands_fit("duohelix_unordered_suboptimals", sequence1, sequence2))) return;
-  const mfe_structure mfe = fold_mfe(sequence1, sequence2);
+  const mfe_structure mfe = fold_mfe(t, sequence1, sequence2);
   if (number == 1) {
     write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
     return;
   }
-  p_sub_folding search(sequence1, sequence2, 5000);
+  p_sub_folding search(sequence1, sequence2, 5000, t);
   search.set_limit(number);
   double enthalpy = 0;
   search.duohelix(enthalpy);
   search.return_structures(structures, energies);
+}
+
+void duohelix_unordered_suboptimals(char* sequence1, char* sequence2, int number,
+                                    char (*structures)[MAXSLEN], double* energies) {
+  duohelix_unordered_suboptimals(process_tables(), sequence1, sequence2, number, structures,
+                                 energies);
 }

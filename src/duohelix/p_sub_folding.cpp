@@ -47,7 +47,7 @@ using loop_terms::loop_kind;
 
 // ---- construction ----
 
-p_sub_folding::p_sub_folding(char* strand, int var) : link(-1), en_var(var) {
+p_sub_folding::p_sub_folding(char* strand, int var, const model_tables& set) : tables(set), link(-1), en_var(var) {
   const std::size_t n = std::strlen(strand);
   // An empty strand has no arrays to fold; refuse it as the check of monohelix does.
   if (n == 0) check_sequence(strand);
@@ -56,7 +56,7 @@ p_sub_folding::p_sub_folding(char* strand, int var) : link(-1), en_var(var) {
   allocate_space("p_sub_folding", "energy");
 }
 
-p_sub_folding::p_sub_folding(char* seq1, char* seq2, int var) : en_var(var) {
+p_sub_folding::p_sub_folding(char* seq1, char* seq2, int var, const model_tables& set) : tables(set), en_var(var) {
   check_sequence(seq1);
   check_sequence(seq2);
   const std::size_t len1 = std::strlen(seq1);
@@ -81,11 +81,11 @@ void p_sub_folding::allocate_space(const char* owner_of_arrays, const char* owne
     int_sequence[k] = nuc_to_int(sequence[k]);
   }
   int* codes = int_sequence.get();
-  H = allocate_object<p_hairpin_loop>(owner_of_objects, sequence.get(), codes, link, n);
-  S = allocate_object<p_stacked_pair>(owner_of_objects, codes, link, n);
-  VBI = allocate_object<p_internal_loop>(owner_of_objects, codes, link, n);
-  VM_sub = allocate_object<p_multi_loop_sub>(owner_of_objects, codes, link, n);
-  V = allocate_object<p_energy_matrix>(owner_of_objects, codes, link, n);
+  H = allocate_object<p_hairpin_loop>(owner_of_objects, sequence.get(), codes, link, n, tables);
+  S = allocate_object<p_stacked_pair>(owner_of_objects, codes, link, n, tables);
+  VBI = allocate_object<p_internal_loop>(owner_of_objects, codes, link, n, tables);
+  VM_sub = allocate_object<p_multi_loop_sub>(owner_of_objects, codes, link, n, tables);
+  V = allocate_object<p_energy_matrix>(owner_of_objects, codes, link, n, tables);
   S->set_energy_matrix(V.get());
   VBI->set_energy_matrix(V.get());
   VM_sub->set_energy_matrix(V.get());

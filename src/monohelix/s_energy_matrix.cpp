@@ -16,7 +16,7 @@ using loop_terms::kAcceptLimit;
 using loop_terms::letter;
 using loop_terms::loop_kind;
 
-s_energy_matrix::s_energy_matrix(int* seq, int length) : sequence(seq), seqlen(length) {
+s_energy_matrix::s_energy_matrix(int* seq, int length, const model_tables& set) : tables(set), sequence(seq), seqlen(length) {
   index = p_triangular_index(length, "s_energy_matrix");
   nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "s_energy_matrix");
 }

@@ -16,16 +16,16 @@ std::unique_ptr<T> allocate_object(Args&&... args) {
 
 }  // namespace
 
-s_fill::s_fill(const std::string& strand) : sequence(strand) {
+s_fill::s_fill(const std::string& strand, const model_tables& set) : tables(set), sequence(strand) {
   check_sequence(sequence.c_str());
   const int n = length();
   codes.resize(n);
   for (int k = 0; k < n; ++k) codes[k] = nuc_to_int(sequence[k]);
-  H = allocate_object<s_hairpin_loop>(&sequence[0], codes.data(), n);
-  S = allocate_object<s_stacked_pair>(codes.data(), n);
-  VBI = allocate_object<s_internal_loop>(codes.data(), n);
-  VM = allocate_object<s_multi_loop>(codes.data(), n);
-  V = allocate_object<s_energy_matrix>(codes.data(), n);
+  H = allocate_object<s_hairpin_loop>(&sequence[0], codes.data(), n, tables);
+  S = allocate_object<s_stacked_pair>(codes.data(), n, tables);
+  VBI = allocate_object<s_internal_loop>(codes.data(), n, tables);
+  VM = allocate_object<s_multi_loop>(codes.data(), n, tables);
+  V = allocate_object<s_energy_matrix>(codes.data(), n, tables);
   S->set_energy_matrix(V.get());
   VBI->set_energy_matrix(V.get());
   VM->set_energy_matrix(V.get());

@@ -9,7 +9,7 @@
 using loop_terms::kAcceptLimit;
 using loop_terms::strand_break;
 
-s_internal_loop::s_internal_loop(int* seq, int length) : sequence(seq), seqlen(length) {}
+s_internal_loop::s_internal_loop(int* seq, int length, const model_tables& set) : tables(set), sequence(seq), seqlen(length) {}
 
 void s_internal_loop::set_energy_matrix(s_energy_matrix* matrix) { V = matrix; }
 
@@ -20,7 +20,7 @@ int s_internal_loop::compute_energy(int i, int j) {
     if (ip == i + 1 && jp == j - 1) return;  // the stacked pair
     if (!loop_terms::pairs(c[ip], c[jp])) return;
     const int e =
-        loop_energies::internal_of<false>(folding_tables, i, j, ip, jp, c, strand_break::none()) +
+        loop_energies::internal_of<false>(tables.folding, i, j, ip, jp, c, strand_break::none()) +
         V->get_energy(ip, jp);
     if (e < best) best = e;
   });
@@ -31,15 +31,15 @@ int s_internal_loop::get_energy_str(int i, int j, int ip, int jp) {
   if (!loop_terms::pairs(sequence[ip], sequence[jp])) return INF;
   if (ip == i + 1 && jp == j - 1) return INF;  // the stacked pair
   const int e =
-      loop_energies::internal(folding_tables, i, j, ip, jp, sequence, strand_break::none()) +
+      loop_energies::internal(tables.folding, i, j, ip, jp, sequence, strand_break::none()) +
       V->get_energy(ip, jp);
   return e > kAcceptLimit ? INF : e;
 }
 
 int s_internal_loop::get_energy(int i, int j, int ip, int jp, int* sequence) {
-  return loop_energies::internal(evaluation_tables, i, j, ip, jp, sequence, strand_break::none());
+  return loop_energies::internal(process_tables().evaluation, i, j, ip, jp, sequence, strand_break::none());
 }
 
 int s_internal_loop::get_enthalpy(int i, int j, int ip, int jp, int* sequence) {
-  return loop_energies::internal(enthalpy_tables, i, j, ip, jp, sequence, strand_break::none());
+  return loop_energies::internal(process_tables().enthalpy, i, j, ip, jp, sequence, strand_break::none());
 }

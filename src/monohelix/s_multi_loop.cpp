@@ -6,7 +6,7 @@
 
 using namespace loop_terms;
 
-s_multi_loop::s_multi_loop(int* seq, int length) : sequence(seq), seqlen(length) {
+s_multi_loop::s_multi_loop(int* seq, int length, const model_tables& set) : tables(set), sequence(seq), seqlen(length) {
   index = p_triangular_index(length, "s_multi_loop");
   const std::size_t cells = p_triangular_size(length);
   WM = p_allocate_array<int>(cells, "s_multi_loop");
@@ -29,7 +29,7 @@ void s_multi_loop::compute_energy_WM(int j) {
 }
 
 int s_multi_loop::compute_energy(int i, int j) {
-  const miscinfo& m = *folding_tables.misc;
+  const miscinfo& m = *tables.folding.misc;
   int best = INF;
   multi_loop_candidates::regular(strand_break::none(), *this, i, j, [&best](int e, int, int) {
     if (e < best) best = e;

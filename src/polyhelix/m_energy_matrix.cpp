@@ -24,8 +24,8 @@ constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind
 
 }  // namespace
 
-m_energy_matrix::m_energy_matrix(int* seq, int count, int* ends, int length)
-    : sequence(seq), seqlen(length), b(ends), num_b(count) {
+m_energy_matrix::m_energy_matrix(int* seq, int count, int* ends, int length, const model_tables& set)
+    : tables(set), sequence(seq), seqlen(length), b(ends), num_b(count) {
   check_junction_list(num_b, b, length);
   index = p_triangular_index(length, "m_energy_matrix");
   nodes = p_allocate_array<free_energy_node>(p_triangular_size(length), "m_energy_matrix");

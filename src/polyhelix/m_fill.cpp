@@ -26,7 +26,7 @@ void check_length(std::size_t length) {
 
 }  // namespace
 
-m_fill::m_fill(const std::vector<std::string>& strands) {
+m_fill::m_fill(const std::vector<std::string>& strands, const model_tables& set) : tables(set) {
   if (strands.empty()) {
     std::printf("Empty sequence\n");
     std::exit(1);
@@ -44,8 +44,8 @@ m_fill::m_fill(const std::vector<std::string>& strands) {
   allocate_space();
 }
 
-m_fill::m_fill(const std::string& joined, const std::vector<int>& junctions)
-    : sequence(joined), b(junctions) {
+m_fill::m_fill(const std::string& joined, const std::vector<int>& junctions, const model_tables& set)
+    : tables(set), sequence(joined), b(junctions) {
   check_length(sequence.size());
   check_junction_list(static_cast<int>(b.size()), b.data(), length());
   // Every strand between the ends is checked like a folded strand.
@@ -64,11 +64,11 @@ void m_fill::allocate_space() {
   for (int k = 0; k < n; ++k) codes[k] = nuc_to_int(sequence[k]);
   const int num_b = static_cast<int>(b.size());
   int* ends = b.data();
-  H = allocate_object<m_hairpin_loop>(&sequence[0], codes.data(), num_b, ends, n);
-  S = allocate_object<m_stacked_pair>(codes.data(), num_b, ends, n);
-  VBI = allocate_object<m_internal_loop>(codes.data(), num_b, ends, n);
-  VM = allocate_object<m_multi_loop>(codes.data(), num_b, ends, n);
-  V = allocate_object<m_energy_matrix>(codes.data(), num_b, ends, n);
+  H = allocate_object<m_hairpin_loop>(&sequence[0], codes.data(), num_b, ends, n, tables);
+  S = allocate_object<m_stacked_pair>(codes.data(), num_b, ends, n, tables);
+  VBI = allocate_object<m_internal_loop>(codes.data(), num_b, ends, n, tables);
+  VM = allocate_object<m_multi_loop>(codes.data(), num_b, ends, n, tables);
+  V = allocate_object<m_energy_matrix>(codes.data(), num_b, ends, n, tables);
   S->set_energy_matrix(V.get());
   VBI->set_energy_matrix(V.get());
   VM->set_energy_matrix(V.get());

@@ -9,8 +9,8 @@
 
 using loop_terms::kAcceptLimit;
 
-m_internal_loop::m_internal_loop(int* seq, int count, int* ends, int length)
-    : sequence(seq), seqlen(length), b(ends), num_b(count) {
+m_internal_loop::m_internal_loop(int* seq, int count, int* ends, int length, const model_tables& set)
+    : tables(set), sequence(seq), seqlen(length), b(ends), num_b(count) {
   check_junction_list(num_b, b, length);
 }
 
@@ -24,7 +24,7 @@ int m_internal_loop::compute_energy(int i, int j) {
     // The pair right inside (i, j) is the stacked pair, across a strand end as well.
     if (ip == i + 1 && jp == j - 1) return;
     if (!loop_terms::pairs(c[ip], c[jp])) return;
-    const int e = loop_energies::internal_of<false>(folding_tables, i, j, ip, jp, c, ends) +
+    const int e = loop_energies::internal_of<false>(tables.folding, i, j, ip, jp, c, ends) +
                   V->get_energy(ip, jp);
     if (e < best) best = e;
   });
@@ -36,14 +36,14 @@ int m_internal_loop::get_valid_energy(int i, int j, int ip, int jp) {
   const junction_set ends{b, num_b};
   if (loop_energies::plain_stack(i, j, ip, jp, ends)) return INF;
   const int e =
-      loop_energies::internal(folding_tables, i, j, ip, jp, sequence, ends) + V->get_energy(ip, jp);
+      loop_energies::internal(tables.folding, i, j, ip, jp, sequence, ends) + V->get_energy(ip, jp);
   return e > kAcceptLimit ? INF : e;
 }
 
 int m_internal_loop::get_energy(int i, int j, int ip, int jp, int* sequence, int num_b, int* b) {
-  return loop_energies::internal(evaluation_tables, i, j, ip, jp, sequence, junction_set{b, num_b});
+  return loop_energies::internal(process_tables().evaluation, i, j, ip, jp, sequence, junction_set{b, num_b});
 }
 
 int m_internal_loop::get_enthalpy(int i, int j, int ip, int jp, int* sequence, int num_b, int* b) {
-  return loop_energies::internal(enthalpy_tables, i, j, ip, jp, sequence, junction_set{b, num_b});
+  return loop_energies::internal(process_tables().enthalpy, i, j, ip, jp, sequence, junction_set{b, num_b});
 }

@@ -6,8 +6,8 @@
 
 using namespace loop_terms;
 
-m_multi_loop::m_multi_loop(int* seq, int count, int* ends_list, int length)
-    : sequence(seq), seqlen(length), b(ends_list), num_b(count) {
+m_multi_loop::m_multi_loop(int* seq, int count, int* ends_list, int length, const model_tables& set)
+    : tables(set), sequence(seq), seqlen(length), b(ends_list), num_b(count) {
   check_junction_list(num_b, b, length);
   index = p_triangular_index(length, "m_multi_loop");
   const std::size_t cells = p_triangular_size(length);
@@ -37,7 +37,7 @@ void m_multi_loop::compute_energy_WM_link(int j) { fill_stretches<true>(j); }
 int m_multi_loop::compute_energy_regular(int i, int j) {
   const junction_set e = ends();
   if (e.after(i) || e.after(j - 1)) return INF;
-  const miscinfo& m = *folding_tables.misc;
+  const miscinfo& m = *tables.folding.misc;
   int best = INF;
   visit_regular(i, j, [&best](int energy, int, int) {
     if (energy < best) best = energy;
@@ -48,7 +48,7 @@ int m_multi_loop::compute_energy_regular(int i, int j) {
 
 int m_multi_loop::compute_energy_link(int i, int j) {
   if (!ends().encloses(i, j)) return INF;
-  const miscinfo& m = *folding_tables.misc;
+  const miscinfo& m = *tables.folding.misc;
   int best = INF;
   visit_link(i, j, [&best](int energy, int, int) {
     if (energy < best) best = energy;
