@@ -197,3 +197,11 @@ dimer_constants duohelix_dimer_constants(char* sequence_a, char* sequence_b);
 dimer_concentrations dimer_equilibrium(const dimer_constants& k, double total_a, double total_b);
 dimer_concentrations duohelix_dimer_concentrations(char* sequence_a, char* sequence_b,
                                                    double total_a, double total_b);
+
+// The same three with the tables of t instead of the process-default ones.
+double duohelix_ensemble_energy(const model_tables& t, char* sequence1, char* sequence2);
+dimer_constants duohelix_dimer_constants(const model_tables& t, char* sequence_a,
+                                         char* sequence_b);
+dimer_concentrations duohelix_dimer_concentrations(const model_tables& t, char* sequence_a,
+                                                   char* sequence_b, double total_a,
+                                                   double total_b);

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "crosstalk.h"
+#include "helixkit/helixkit.h"
 #include "p_min_folding.h"
 #include "p_partition.h"
 #include "p_specific_functions.h"
@@ -152,6 +154,42 @@ TEST(Concurrency, CrosstalkMatrixIsTheFoldOfEachPairOnAnyThreads) {
     EXPECT_EQ(crosstalk_matrix(words, m.mode, 0), one);
   }
   EXPECT_TRUE(crosstalk_matrix({}, crosstalk_mode::word_complement, 4).empty());
+}
+
+// Two conditions at once: one thread folds under DNA at 37 degrees, another under RNA at
+// 55, each with its own parameter set, while the process-default tables hold a third; each
+// gets exactly what it gets alone.
+TEST(Concurrency, TwoConditionsAtOnceGetWhatEachGetsAlone) {
+  load_shipped_set(1, 25.0);
+  const helixkit::parameter_set dna = helixkit::parameter_set::load("dna", 37.0);
+  const helixkit::parameter_set rna = helixkit::parameter_set::load("rna", 55.0);
+  std::mt19937 rng(5);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int n = 0; n < 12; ++n)
+    pairs.emplace_back(random_strand(rng, 10 + n % 4 * 3), random_strand(rng, 12 + n % 3 * 5));
+  auto run = [&pairs](const helixkit::parameter_set& set) {
+    std::vector<std::string> out;
+    for (const auto& p : pairs) {
+      const helixkit::fold f = helixkit::mfe(set, p.first, p.second);
+      const helixkit::ensemble_result e = helixkit::ensemble(set, p.first, p.second);
+      std::ostringstream line;
+      line.precision(17);
+      line << f.energy << ' ' << f.structure << ' ' << f.enthalpy.value_or(0) << ' '
+           << helixkit::energy(set, p.first, p.second, f.structure) << ' ' << e.energy << ' '
+           << helixkit::subopt(set, p.first, p.second, 3).back().energy;
+      out.push_back(line.str());
+    }
+    return out;
+  };
+  const std::vector<std::string> dna_alone = run(dna), rna_alone = run(rna);
+  ASSERT_NE(dna_alone, rna_alone);
+  std::vector<std::string> dna_together, rna_together;
+  std::thread a([&] { dna_together = run(dna); });
+  std::thread b([&] { rna_together = run(rna); });
+  a.join();
+  b.join();
+  EXPECT_EQ(dna_together, dna_alone);
+  EXPECT_EQ(rna_together, rna_alone);
 }
 
 }  // namespace

@@ -362,27 +362,36 @@ std::vector<std::string> p_partition::sample(int count, std::uint64_t seed) cons
 
 // ---- entry points ----
 
-double duohelix_ensemble_energy(char* sequence1, char* sequence2) {
-  return p_partition(sequence1, sequence2).ensemble_energy();
+double duohelix_ensemble_energy(const model_tables& t, char* sequence1, char* sequence2) {
+  return p_partition(sequence1, sequence2, t).ensemble_energy();
 }
 
-dimer_constants duohelix_dimer_constants(char* sequence_a, char* sequence_b) {
+double duohelix_ensemble_energy(char* sequence1, char* sequence2) {
+  return duohelix_ensemble_energy(process_tables(), sequence1, sequence2);
+}
+
+dimer_constants duohelix_dimer_constants(const model_tables& t, char* sequence_a,
+                                         char* sequence_b) {
   char empty[] = "";
-  const double za = p_partition(sequence_a, empty).log_partition();
-  const double zb = p_partition(sequence_b, empty).log_partition();
+  const double za = p_partition(sequence_a, empty, t).log_partition();
+  const double zb = p_partition(sequence_b, empty, t).log_partition();
   // A structure with no pair across the junction is scored as its two strands alone
   // (its exterior helices take no dangle across the junction and no loop of it pays the
   // initiation): the dimer is the connected part, and its weight relative to the
   // strands alone is the equilibrium constant. A homodimer's two strands cannot be told
   // apart: the joined sequence lists each of its structures twice, once per order.
-  auto constant = [](char* x, char* y, double zx, double zy) {
-    return std::exp(p_partition(x, y).log_connected_partition() - zx - zy);
+  auto constant = [&t](char* x, char* y, double zx, double zy) {
+    return std::exp(p_partition(x, y, t).log_connected_partition() - zx - zy);
   };
   dimer_constants k;
   k.AB = constant(sequence_a, sequence_b, za, zb);
   k.AA = constant(sequence_a, sequence_a, za, za) / 2;
   k.BB = constant(sequence_b, sequence_b, zb, zb) / 2;
   return k;
+}
+
+dimer_constants duohelix_dimer_constants(char* sequence_a, char* sequence_b) {
+  return duohelix_dimer_constants(process_tables(), sequence_a, sequence_b);
 }
 
 dimer_concentrations dimer_equilibrium(const dimer_constants& k, double total_a, double total_b) {
@@ -413,7 +422,14 @@ dimer_concentrations dimer_equilibrium(const dimer_constants& k, double total_a,
   return c;
 }
 
+dimer_concentrations duohelix_dimer_concentrations(const model_tables& t, char* sequence_a,
+                                                   char* sequence_b, double total_a,
+                                                   double total_b) {
+  return dimer_equilibrium(duohelix_dimer_constants(t, sequence_a, sequence_b), total_a, total_b);
+}
+
 dimer_concentrations duohelix_dimer_concentrations(char* sequence_a, char* sequence_b,
                                                    double total_a, double total_b) {
-  return dimer_equilibrium(duohelix_dimer_constants(sequence_a, sequence_b), total_a, total_b);
+  return duohelix_dimer_concentrations(process_tables(), sequence_a, sequence_b, total_a,
+                                       total_b);
 }

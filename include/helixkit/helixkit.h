@@ -1,0 +1,124 @@
+// The Helixkit library for C++ callers: strings in, plain structs out.
+//
+//   #include <helixkit/helixkit.h>
+//   const auto dna = helixkit::parameter_set::load("dna", 37.0);
+//   const helixkit::fold f = helixkit::mfe(dna, "GGTCAGAACTGA", "TCAGTTCTGACC");
+//
+// Every function takes the condition as a parameter_set, so that one process may compute
+// under as many conditions as it likes, on as many threads as it likes: a set is never
+// changed, and nothing here reads or writes a process-wide table. Two strands are a pair
+// s1, s2 (s2 empty for one strand); structures are dot-bracket with '&' at the strand
+// break, as helixfold and the Python package write them. Energies are in kcal/mol,
+// temperatures in degrees Celsius, concentrations in mol/L. Bad input throws
+// helixkit::error with the library's message; nothing here ends the process.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parameter_set.h"
+
+namespace helixkit {
+
+// A structure and its free energy; the enthalpy of that structure when the evaluation
+// takes it (two strands of at most 2999 bases together; none for one strand).
+struct fold {
+  double energy;
+  std::string structure;
+  std::optional<double> enthalpy;
+};
+
+// The structure of minimum free energy of s1 alone, or of s1 with s2.
+fold mfe(const parameter_set& set, std::string_view s1, std::string_view s2 = {});
+
+// One structure of a suboptimal list.
+struct suboptimal {
+  double energy;
+  std::string structure;
+};
+// The count (1 to 100) structures of lowest free energy of s1 with s2, lowest first.
+std::vector<suboptimal> subopt(const parameter_set& set, std::string_view s1, std::string_view s2,
+                               int count);
+// Every structure within range kcal/mol (0 to 1000) of the minimum, lowest first.
+std::vector<suboptimal> subopt_within(const parameter_set& set, std::string_view s1,
+                                      std::string_view s2, double range);
+
+// The free energy and the enthalpy of a given structure of s1 with s2 (one '&' after
+// strand 1's bases, or none); every pair must be one the bases can form.
+double energy(const parameter_set& set, std::string_view s1, std::string_view s2,
+              std::string_view structure);
+// The same with every helix end taking both neighbours as dangles.
+double energy_always_dangle(const parameter_set& set, std::string_view s1, std::string_view s2,
+                            std::string_view structure);
+double enthalpy(const parameter_set& set, std::string_view s1, std::string_view s2,
+                std::string_view structure);
+
+// The melting temperature of sequence with its exact complement under the unified DNA
+// duplex model of 2004 (no parameter set: the model has its own table), at the strand
+// concentrations conc1 and conc2 and the sodium concentration; a sequence of at least two
+// bases.
+double melting_temperature(std::string_view sequence, double conc1 = 1e-7, double conc2 = 1e-7,
+                           double sodium = 1.0);
+// The two-state melting temperature of a given structure of s1 with s2: its free energy
+// at the set's temperature and its enthalpy from the set. The duplex counts as
+// self-complementary when s1 and s2 are the same self-complementary strand. None for a
+// structure without a base pair.
+std::optional<double> melting_temperature(const parameter_set& set, std::string_view s1,
+                                          std::string_view s2, std::string_view structure,
+                                          double conc1 = 1e-7, double conc2 = 1e-7,
+                                          double sodium = 1.0);
+
+// What the ensemble computes beside its free energy.
+struct ensemble_options {
+  bool probabilities = false;     // list the pairs of probability at least threshold
+  double threshold = 1e-3;
+  int samples = 0;                // draw that many structures (0 to 1000000)
+  std::uint64_t seed = 1;         // the same seed draws the same structures
+  // The total concentrations of s1 and s2 (of s1 alone for one strand), for the
+  // equilibrium concentrations of the monomers and dimers.
+  std::optional<double> total1, total2;
+};
+// A pair of the joined strands (positions from 0 over s1 then s2) and its probability.
+struct pair_probability {
+  int i;
+  int j;
+  double probability;
+};
+// Equilibrium concentrations of the free strands A (s1) and B (s2) and of the dimers AB,
+// AA and BB; for one strand B, AB and BB are none.
+struct concentrations {
+  double A;
+  std::optional<double> B;
+  std::optional<double> AB;
+  double AA;
+  std::optional<double> BB;
+};
+// The ensemble of s1 alone or of s1 with s2, as helixfold pf gives it: -RT ln Z, the
+// least structure of the ensemble's model (none for strands too long for a structure
+// entry) with its energy and probability, and what the options ask for.
+struct ensemble_result {
+  double energy;
+  std::optional<double> mfe_energy;
+  std::optional<std::string> mfe_structure;
+  std::optional<double> mfe_probability;
+  std::vector<pair_probability> pairs;
+  std::vector<std::string> samples;
+  std::optional<helixkit::concentrations> concentrations;
+};
+ensemble_result ensemble(const parameter_set& set, std::string_view s1, std::string_view s2 = {},
+                         const ensemble_options& options = {});
+
+// Which strands the cross-talk matrix pairs: word_complement folds w_i with the reverse
+// complement of w_j (the diagonal holds each word's intended duplex), word_word w_i with
+// w_j, complement_complement the complements of both.
+enum class crosstalk_mode { word_complement, word_word, complement_complement };
+// The row-major n x n matrix of minimum free energies; threads 0 for every usable core.
+// The result does not depend on threads.
+std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
+                              crosstalk_mode mode = crosstalk_mode::word_complement,
+                              int threads = 0);
+
+}  // namespace helixkit

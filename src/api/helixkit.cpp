@@ -1,0 +1,287 @@
+// The C++ API over the library's computations. Every input is put through the library's
+// own non-exiting checks first (try_check_sequence, check_structure_input, the suboptimal
+// argument checks), so that only input the computations accept reaches them; a problem
+// becomes a helixkit::error with the library's message.
+#include "helixkit/helixkit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "common.h"
+#include "constants.h"
+#include "crosstalk.h"
+#include "parameter_data.h"
+#include "p_min_folding.h"
+#include "p_partition.h"
+#include "p_specific_functions.h"
+#include "p_sub_folding.h"
+#include "status.h"
+
+namespace helixkit {
+
+namespace {
+
+const model_tables& tables_of(const parameter_set& set) { return set.data().tables; }
+
+[[noreturn]] void fail(const std::string& text) {
+  std::string message = text;
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  throw error(message);
+}
+
+void require(const status& s, const std::string& context = std::string()) {
+  if (!s) fail(context + s.message());
+}
+
+// A strand the library accepts, as a writable copy.
+std::string checked_strand(std::string_view strand, const std::string& context = std::string()) {
+  std::string s(strand);
+  if (s.find('\0') != std::string::npos) fail(context + "Sequence not valid: NUL character found");
+  require(try_check_sequence(s.c_str()), context);
+  return s;
+}
+
+// The library writes a blank at the break, the API '&'.
+std::string api_structure(std::string s) {
+  std::replace(s.begin(), s.end(), ' ', '&');
+  return s;
+}
+
+std::string without_blank(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
+}
+
+// A given structure of s1 with s2 as the evaluation reads it (the blank at the break, if
+// it has one), after the checks of the evaluation and of the pairs.
+std::string checked_structure(const std::string& s1, const std::string& s2,
+                              std::string_view structure) {
+  std::string s(structure);
+  if (s.find('\0') != std::string::npos)
+    fail("The given structure is not valid: NUL character found");
+  const std::size_t breaks = std::count(s.begin(), s.end(), '&');
+  if (breaks > 1) fail("The given structure is not valid: more than one &");
+  if (breaks == 1 && s.find('&') != s1.size())
+    fail("The given structure is not valid: the & after " + std::to_string(s.find('&')) +
+         " positions, but strand 1 has " + std::to_string(s1.size()) + " bases");
+  std::replace(s.begin(), s.end(), '&', ' ');
+  require(check_structure_input(s1.c_str(), s2.c_str(), s.c_str(), true));
+  // Every pair must be one that the bases can form.
+  const std::string joined = s1 + s2;
+  std::string plain = s;
+  std::vector<int> partner(joined.size() + 1, -1);
+  require(try_detect_original_pairs(&plain[0], partner.data()));
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    const int j = partner[i];
+    if (j > static_cast<int>(i) && !can_pair(nuc_to_int(joined[i]), nuc_to_int(joined[j])))
+      fail("The given structure is not valid: positions " + std::to_string(i + 1) + " and " +
+           std::to_string(j + 1) + " pair " + joined[i] + " with " + joined[j] +
+           ", which cannot pair");
+  }
+  return s;
+}
+
+double structure_energy(const model_tables& t, std::string s1, std::string s2,
+                        std::string structure) {
+  return free_energy_duohelix(t, &s1[0], &s2[0], &structure[0]);
+}
+
+double structure_enthalpy(const model_tables& t, std::string s1, std::string s2,
+                          const std::string& structure) {
+  std::string plain = without_blank(structure);
+  return enthalpy_duohelix(t, &s1[0], &s2[0], &plain[0]);
+}
+
+bool same_bases(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (nuc_to_int(a[k]) != nuc_to_int(b[k])) return false;
+  return true;
+}
+
+void require_concentration(const char* name, double value) {
+  if (!(std::isfinite(value) && value > 0))
+    fail(std::string(name) + " must be a positive concentration in mol/L, not " +
+         std::to_string(value));
+}
+
+// Room for a suboptimal list: an entry per structure, MAXSLEN characters each.
+using entries = std::unique_ptr<char[][MAXSLEN]>;
+entries make_entries(std::size_t count) {
+  entries e(new (std::nothrow) char[count][MAXSLEN]);
+  if (!e) fail("Cannot allocate memory for the structures");
+  for (std::size_t k = 0; k < count; ++k) e[k][0] = '\0';
+  return e;
+}
+
+std::vector<suboptimal> collect(const entries& e, const std::vector<double>& energies, int count) {
+  std::vector<suboptimal> list;
+  for (int k = 0; k < count; ++k) list.push_back({energies[k], api_structure(e[k])});
+  return list;
+}
+
+}  // namespace
+
+fold mfe(const parameter_set& set, std::string_view strand1, std::string_view strand2) {
+  const model_tables& t = tables_of(set);
+  std::string s1 = checked_strand(strand1);
+  if (strand2.empty()) {
+    std::vector<char> structure(s1.size() + 2);
+    const double energy = monohelix_slow(t, &s1[0], structure.data());
+    return {energy, structure.data(), std::nullopt};
+  }
+  std::string s2 = checked_strand(strand2);
+  const std::string a = s1, b = s2;
+  std::vector<char> buffer(s1.size() + s2.size() + 2);
+  const double energy = duohelix_mfe(t, &s1[0], &s2[0], buffer.data());
+  const std::string structure = buffer.data();
+  std::optional<double> dH;
+  // The enthalpy where the evaluation takes the joined strands (at most 2999 bases).
+  const std::string plain = without_blank(structure);
+  if (check_structure_input(a.c_str(), b.c_str(), plain.c_str(), false))
+    dH = structure_enthalpy(t, a, b, plain);
+  return {energy, api_structure(structure), dH};
+}
+
+std::vector<suboptimal> subopt(const parameter_set& set, std::string_view strand1,
+                               std::string_view strand2, int count) {
+  std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
+  require(check_ordered_suboptimals_input(s1.c_str(), s2.c_str(), count));
+  const entries e = make_entries(2 * static_cast<std::size_t>(count) + 1);
+  std::vector<double> energies(2 * static_cast<std::size_t>(count) + 1);
+  int written = 0;
+  duohelix_ordered_suboptimals(tables_of(set), &s1[0], &s2[0], count, e.get(), energies.data(),
+                               written);
+  // The search runs twice as long as asked; the count of lowest energy are the answer.
+  return collect(e, energies, std::min(written, count));
+}
+
+std::vector<suboptimal> subopt_within(const parameter_set& set, std::string_view strand1,
+                                      std::string_view strand2, double range) {
+  std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
+  require(check_ordered_suboptimals_range_input(s1.c_str(), s2.c_str(), range));
+  const entries e = make_entries(201);
+  std::vector<double> energies(201);
+  int written = 0;
+  duohelix_ordered_suboptimals_range(tables_of(set), &s1[0], &s2[0], range, e.get(),
+                                     energies.data(), written);
+  return collect(e, energies, written);
+}
+
+double energy(const parameter_set& set, std::string_view strand1, std::string_view strand2,
+              std::string_view structure) {
+  const std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
+  return structure_energy(tables_of(set), s1, s2, checked_structure(s1, s2, structure));
+}
+
+double energy_always_dangle(const parameter_set& set, std::string_view strand1,
+                            std::string_view strand2, std::string_view structure) {
+  std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
+  std::string s = checked_structure(s1, s2, structure);
+  return free_energy_duohelix_always_dangle(tables_of(set), &s1[0], &s2[0], &s[0]);
+}
+
+double enthalpy(const parameter_set& set, std::string_view strand1, std::string_view strand2,
+                std::string_view structure) {
+  const std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
+  return structure_enthalpy(tables_of(set), s1, s2, checked_structure(s1, s2, structure));
+}
+
+double melting_temperature(std::string_view sequence, double conc1, double conc2,
+                           double sodium) {
+  const std::string s = checked_strand(sequence);
+  if (s.size() < 2) fail("melting_temperature: a duplex needs at least two bases");
+  require_concentration("conc1", conc1);
+  require_concentration("conc2", conc2);
+  require_concentration("sodium", sodium);
+  return calc_Tm_complementary_with_entropy_santalucia_2004(s.c_str(), conc1, conc2, sodium);
+}
+
+std::optional<double> melting_temperature(const parameter_set& set, std::string_view strand1,
+                                          std::string_view strand2, std::string_view structure,
+                                          double conc1, double conc2, double sodium) {
+  const model_tables& t = tables_of(set);
+  std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
+  std::string s = checked_structure(s1, s2, structure);
+  require_concentration("conc1", conc1);
+  require_concentration("conc2", conc2);
+  require_concentration("sodium", sodium);
+  if (s.find('(') == std::string::npos) return std::nullopt;
+  const int self_comp = same_bases(s1, s2) && self_complementary(s1.c_str()) ? 1 : 0;
+  const double dG = structure_energy(t, s1, s2, s);
+  return calc_Tm_from_structure(t, &s1[0], &s2[0], &s[0], dG, set.temperature(), conc1, conc2,
+                                self_comp, sodium);
+}
+
+ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
+                         std::string_view strand2, const ensemble_options& options) {
+  const model_tables& t = tables_of(set);
+  std::string s1 = checked_strand(strand1);
+  const bool two = !strand2.empty();
+  std::string s2 = two ? checked_strand(strand2) : std::string();
+  if (options.samples < 0 || options.samples > 1000000)
+    fail("ensemble: samples must be from 0 to 1000000, not " + std::to_string(options.samples));
+  if (options.probabilities && !(options.threshold >= 0 && options.threshold <= 1))
+    fail("ensemble: the probability threshold must be from 0 to 1");
+  for (const std::optional<double>& total : {options.total1, options.total2})
+    if (total && !(std::isfinite(*total) && *total >= 0))
+      fail("ensemble: a total concentration must be a finite number of mol/L, not negative");
+  if (two && options.total1.has_value() != options.total2.has_value())
+    fail("ensemble: two strands take both total concentrations");
+
+  p_partition pf(&s1[0], &s2[0], t);
+  ensemble_result result;
+  result.energy = pf.ensemble_energy();
+
+  // The least structure of the ensemble's own model (the suboptimal search's first, which
+  // may differ from mfe's), while it fits in a structure entry.
+  if (s1.size() + s2.size() + (two ? 2 : 1) <= static_cast<std::size_t>(MAXSLEN)) {
+    std::unique_ptr<p_sub_folding> least =
+        two ? std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0, t)
+            : std::make_unique<p_sub_folding>(&s1[0], 0, t);
+    least->set_limit(1);
+    double unused_enthalpy = 0;
+    least->fold_sequence(unused_enthalpy);
+    const entries e = make_entries(1);
+    double energies[1];
+    if (least->return_structures(e.get(), energies) == 1) {
+      result.mfe_energy = energies[0];
+      result.mfe_structure = api_structure(e[0]);
+      result.mfe_probability = pf.structure_probability(e[0]);
+    }
+  }
+  if (options.probabilities)
+    for (const base_pair_probability& p : pf.pair_probabilities(options.threshold))
+      result.pairs.push_back({p.i, p.j, p.probability});
+  if (options.samples > 0)
+    for (const std::string& structure : pf.sample(options.samples, options.seed))
+      result.samples.push_back(api_structure(structure));
+  if (options.total1) {
+    if (two) {
+      const dimer_concentrations c =
+          duohelix_dimer_concentrations(t, &s1[0], &s2[0], *options.total1, *options.total2);
+      result.concentrations = helixkit::concentrations{c.A, c.B, c.AB, c.AA, c.BB};
+    } else {
+      // A strand alone: its monomer and homodimer at its total.
+      const dimer_constants k = duohelix_dimer_constants(t, &s1[0], &s1[0]);
+      const dimer_concentrations c = dimer_equilibrium({0, k.AA, 0}, *options.total1, 0);
+      result.concentrations =
+          helixkit::concentrations{c.A, std::nullopt, std::nullopt, c.AA, std::nullopt};
+    }
+  }
+  return result;
+}
+
+std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
+                              crosstalk_mode mode, int threads) {
+  for (std::size_t i = 0; i < words.size(); ++i)
+    checked_strand(words[i], "word " + std::to_string(i) + " (\"" + words[i] + "\"): ");
+  if (threads < 0) fail("crosstalk: the number of threads must not be negative");
+  return crosstalk_matrix(tables_of(set), words, static_cast<::crosstalk_mode>(mode), threads);
+}
+
+}  // namespace helixkit

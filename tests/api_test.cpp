@@ -1,0 +1,158 @@
+// The C++ API: the same numbers as the entry points on the process-default tables, and
+// bad input refused with the library's message, leaving the next call right.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crosstalk.h"
+#include "helixkit/helixkit.h"
+#include "p_min_folding.h"
+#include "p_partition.h"
+#include "p_specific_functions.h"
+#include "param_tables.h"
+
+namespace {
+
+std::string random_strand(std::mt19937& rng, int length) {
+  std::string s(length, 'A');
+  for (char& c : s) c = "ACGT"[rng() % 4];
+  return s;
+}
+
+std::string with_blank(std::string s) {
+  for (char& c : s)
+    if (c == '&') c = ' ';
+  return s;
+}
+
+// Under each condition, every function of the API against the entry point that the
+// programs call, on the tables init_data loads for that condition.
+TEST(Api, MatchesTheEntryPointsOnRandomPairs) {
+  const struct {
+    const char* material;
+    int what;
+    double celsius;
+  } kConditions[] = {{"dna", 1, 37.0}, {"RNA", 0, 55.0}};
+  for (const auto& c : kConditions) {
+    SCOPED_TRACE(c.material);
+    const helixkit::parameter_set set = helixkit::parameter_set::load(c.material, c.celsius);
+    EXPECT_EQ(set.temperature(), c.celsius);
+    load_shipped_set(c.what, c.celsius);
+    std::mt19937 rng(c.what + 3);
+    for (int n = 0; n < 10; ++n) {
+      std::string s1 = random_strand(rng, 8 + n % 3 * 4), s2 = random_strand(rng, 10 + n % 4 * 3);
+      SCOPED_TRACE(s1 + "&" + s2);
+      std::vector<char> buffer(s1.size() + s2.size() + 2);
+      const double dG = duohelix_mfe(&s1[0], &s2[0], buffer.data());
+      const helixkit::fold f = helixkit::mfe(set, s1, s2);
+      EXPECT_EQ(f.energy, dG);
+      EXPECT_EQ(with_blank(f.structure), std::string(buffer.data()));
+      std::string plain = f.structure;
+      plain.erase(plain.find('&'), 1);
+      EXPECT_EQ(f.enthalpy, enthalpy_duohelix(&s1[0], &s2[0], &plain[0]));
+      std::string spaced = with_blank(f.structure);
+      EXPECT_EQ(helixkit::energy(set, s1, s2, f.structure),
+                free_energy_duohelix(&s1[0], &s2[0], &spaced[0]));
+
+      const helixkit::fold one = helixkit::mfe(set, s1);
+      EXPECT_EQ(one.energy, monohelix_slow(&s1[0], buffer.data()));
+      EXPECT_EQ(one.structure, std::string(buffer.data()));
+
+      std::unique_ptr<char[][MAXSLEN]> entries(new char[201][MAXSLEN]());
+      std::vector<double> energies(201);
+      int written = 0;
+      duohelix_ordered_suboptimals(&s1[0], &s2[0], 4, entries.get(), energies.data(), written);
+      const std::vector<helixkit::suboptimal> list = helixkit::subopt(set, s1, s2, 4);
+      ASSERT_EQ(list.size(), static_cast<std::size_t>(std::min(written, 4)));
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        EXPECT_EQ(list[k].energy, energies[k]);
+        EXPECT_EQ(with_blank(list[k].structure), std::string(entries[k]));
+      }
+      EXPECT_EQ(helixkit::ensemble(set, s1, s2).energy,
+                duohelix_ensemble_energy(&s1[0], &s2[0]));
+    }
+    const std::vector<std::string> words = {"GGTCAGAACTGA", "GACAATCGACAG", "TTGCGGGTAGTT"};
+    EXPECT_EQ(helixkit::crosstalk(set, words, helixkit::crosstalk_mode::word_word, 2),
+              crosstalk_matrix(words, crosstalk_mode::word_word, 1));
+  }
+}
+
+// Each function with input it refuses: helixkit::error with the library's message, and
+// the same call with good input right afterwards.
+TEST(Api, BadInputThrowsTheLibrarysMessage) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  const std::string a = "GGTCAGAACTGA", b = "TCAGTTCTGACC";
+  const std::string duplex = "((((((((((((&))))))))))))";
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    const char* message;  // a part of the message
+  } kCases[] = {
+      {"mfe", [&] { helixkit::mfe(set, "GGXA", b); }, "Sequence not valid"},
+      {"mfe of one", [&] { helixkit::mfe(set, std::string(3001, 'A')); }, "too long"},
+      {"subopt count", [&] { helixkit::subopt(set, a, b, 0); }, "from 1 to 100"},
+      {"subopt range", [&] { helixkit::subopt_within(set, a, b, -1); }, "from 0 to 1000"},
+      {"energy", [&] { helixkit::energy(set, a, b, "((((&))))"); }, "positions"},
+      {"energy pairs", [&] { helixkit::energy(set, "GCAT", "ATGC", ".(..&.).."); },
+       "cannot pair"},
+      {"enthalpy", [&] { helixkit::enthalpy(set, a, b, "(((((((((((&()))))))))))))"); },
+       "the & after 11 positions"},
+      {"always dangle", [&] { helixkit::energy_always_dangle(set, a, b, "x"); }, "'x' found"},
+      {"Tm", [&] { helixkit::melting_temperature("A"); }, "at least two bases"},
+      {"Tm conc", [&] { helixkit::melting_temperature(a, 0); }, "conc1"},
+      {"Tm of structure", [&] { helixkit::melting_temperature(set, a, b, duplex, 1e-7, -1); },
+       "conc2"},
+      {"ensemble",
+       [&] {
+         helixkit::ensemble_options o;
+         o.samples = -1;
+         helixkit::ensemble(set, a, "", o);
+       },
+       "samples"},
+      {"crosstalk", [&] { helixkit::crosstalk(set, {a, "GG-T"}); }, "word 1 (\"GG-T\")"},
+      {"material", [] { helixkit::parameter_set::load("protein", 37.0); },
+       "Please specify what to fold: RNA or DNA"},
+      {"temperature", [] { helixkit::parameter_set::load("dna", 101.0); },
+       "Temperature must be between 0 and 100 degrees Celsius"},
+      {"directory", [] { helixkit::parameter_set::load("dna", 37.0, "/nonexistent"); },
+       "Cannot open file /nonexistent/helixkit.conf"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error";
+    } catch (const helixkit::error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).back(), '\n');
+    }
+    EXPECT_EQ(helixkit::mfe(set, a, b).energy, -13.07);
+  }
+}
+
+// A damaged parameter directory: the reader's message, naming the file and the line.
+TEST(Api, DamagedParameterDirectoryNamesTheFileAndLine) {
+  const std::string dir = testing::TempDir() + "helixkit-api-damaged/";
+  ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir + " && cp " HELIXKIT_BIN_DIR
+                         "/Helixkit/params/* " + dir + " && printf 'x y z\\n' > " + dir +
+                         "dna_stack.dg")
+                            .c_str()),
+            0);
+  const helixkit::parameter_set good = helixkit::parameter_set::load("dna", 37.0);
+  try {
+    helixkit::parameter_set::load("dna", 37.0, dir);
+    ADD_FAILURE() << "no error";
+  } catch (const helixkit::error& e) {
+    EXPECT_NE(std::string(e.what()).find(dir + "dna_stack.dg"), std::string::npos) << e.what();
+  }
+  // The set loaded before is untouched, and sets are values: a copy folds the same.
+  const helixkit::parameter_set copy = good;
+  EXPECT_EQ(helixkit::mfe(copy, "GGTCAGAACTGA", "TCAGTTCTGACC").energy, -13.07);
+}
+
+}  // namespace
