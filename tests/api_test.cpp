@@ -100,7 +100,7 @@ TEST(Api, BadInputThrowsTheLibrarysMessage) {
       {"energy", [&] { helixkit::energy(set, a, b, "((((&))))"); }, "positions"},
       {"energy pairs", [&] { helixkit::energy(set, "GCAT", "ATGC", ".(..&.).."); },
        "cannot pair"},
-      {"enthalpy", [&] { helixkit::enthalpy(set, a, b, "(((((((((((&()))))))))))))"); },
+      {"enthalpy", [&] { helixkit::enthalpy(set, a, b, "(((((((((((&())))))))))))"); },
        "the & after 11 positions"},
       {"always dangle", [&] { helixkit::energy_always_dangle(set, a, b, "x"); }, "'x' found"},
       {"Tm", [&] { helixkit::melting_temperature("A"); }, "at least two bases"},

@@ -63,13 +63,12 @@ std::string checked_structure(const std::string& s1, const std::string& s2,
   std::string s(structure);
   if (s.find('\0') != std::string::npos)
     fail("The given structure is not valid: NUL character found");
-  const std::size_t breaks = std::count(s.begin(), s.end(), '&');
-  if (breaks > 1) fail("The given structure is not valid: more than one &");
-  if (breaks == 1 && s.find('&') != s1.size())
-    fail("The given structure is not valid: the & after " + std::to_string(s.find('&')) +
-         " positions, but strand 1 has " + std::to_string(s1.size()) + " bases");
+  const std::size_t at = s.find('&');
   std::replace(s.begin(), s.end(), '&', ' ');
   require(check_structure_input(s1.c_str(), s2.c_str(), s.c_str(), true));
+  if (at != std::string::npos && at != s1.size())
+    fail("The given structure is not valid: the & after " + std::to_string(at) +
+         " positions, but strand 1 has " + std::to_string(s1.size()) + " bases");
   // Every pair must be one that the bases can form.
   const std::string joined = s1 + s2;
   std::string plain = s;

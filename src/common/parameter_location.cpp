@@ -31,7 +31,8 @@ std::string executable_directory() {
   return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
 }
 
-status find_parameter_directory(std::string_view explicit_dir, std::string& directory) {
+status find_parameter_directory(std::string_view explicit_dir, std::string& directory,
+                                std::string_view program_dir) {
   if (!explicit_dir.empty()) {
     directory = with_separator(std::string(explicit_dir));
     return status();
@@ -40,7 +41,8 @@ status find_parameter_directory(std::string_view explicit_dir, std::string& dire
     directory = with_separator(env);
     return status();
   }
-  const std::string exe = executable_directory();
+  const std::string exe =
+      program_dir.empty() ? executable_directory() : with_separator(std::string(program_dir));
   std::string tried;
   for (const char* relative : {"Helixkit/params/", "../share/helixkit/"}) {
     const std::string candidate = exe + relative;
