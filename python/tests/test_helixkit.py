@@ -4,6 +4,7 @@ import io
 import json
 import os
 import subprocess
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import pytest
@@ -211,7 +212,7 @@ def test_invalid_input_raises_value_error_and_the_interpreter_goes_on(reference)
     assert helixkit.mfe(s1, s2, material="rna", temperature=50) == helixkit.Fold(*expected)
 
 
-def test_parameters_are_read_only_when_material_or_temperature_change():
+def test_each_condition_is_read_once():
     s1, s2 = DNA_PAIRS[1]
     helixkit.mfe(s1, s2, material="dna", temperature=30)
     loads = _core.parameter_loads()
@@ -223,6 +224,26 @@ def test_parameters_are_read_only_when_material_or_temperature_change():
     helixkit.mfe(s1, s2, material="rna", temperature=30)
     helixkit.mfe(s1, s2, material="rna", temperature=31)
     assert _core.parameter_loads() == loads + 2
+    # Back to a condition seen before: its set is kept.
+    helixkit.mfe(s1, s2, material="dna", temperature=30)
+    helixkit.mfe(s1, s2, material="rna", temperature=30)
+    assert _core.parameter_loads() == loads + 2
+
+
+def test_threads_under_different_conditions_get_the_sequential_results():
+    conditions = [("dna", 37.0), ("rna", 55.0), ("dna", 55.0), ("rna", 37.0)]
+    pairs = DNA_PAIRS * 3
+
+    def work(material, temperature):
+        return [(helixkit.mfe(a, b, material=material, temperature=temperature),
+                 helixkit.ensemble(a, b, material=material, temperature=temperature).energy)
+                for a, b in pairs]
+
+    expected = [work(*c) for c in conditions]
+    with ThreadPoolExecutor(max_workers=len(conditions)) as pool:
+        got = list(pool.map(lambda c: work(*c), conditions))
+    assert got == expected
+    assert expected[0] != expected[1]
 
 
 def test_heatmap_shows_the_matrix():
