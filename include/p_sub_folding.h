@@ -121,7 +121,9 @@ class p_sub_folding {
   void allocate_space(const char* owner_of_arrays, const char* owner_of_objects);
   // Whether an alternative of energy e of an interval of optimum opt keeps the child
   // of cur_folding under the ceiling as it stands now.
-  bool within_ceiling(int e, int opt) const;
+  bool within_ceiling(int e, int opt) const {
+    return static_cast<long long>(cur_folding->energy) + e - opt <= max_energy;
+  }
   // The child of an alternative that passed: copy, energy set.
   struct_node* make_child(int e, int opt);
   void mark_pair(struct_node* node, int a, int b, char letter);

@@ -538,14 +538,26 @@ int p_internal_loop::compute_energy_below(int i, int j, int bound) {
   return search_any(*this, i, j, bound);
 }
 
+namespace {
+
+// The loop (i, j) on the inner pair (ip, jp) as the fill reads it; INF when the inner
+// bases cannot pair or the loop is a plain stack.
+[[gnu::always_inline]] inline int loop_of_pair(const p_internal_loop& loop, int i, int j, int ip,
+                                               int jp) {
+  const int* c = loop.sequence;
+  if (!pairs(c[ip], c[jp])) return INF;
+  if (loop_energies::plain_stack(i, j, ip, jp, strand_break{loop.link})) return INF;
+  return loop_energy(loop.tables.folding, i, j, ip, jp, c, loop.link);
+}
+
+}  // namespace
+
 int p_internal_loop::get_loop_energy(int i, int j, int ip, int jp) const {
-  if (!pairs(sequence[ip], sequence[jp])) return INF;
-  if (loop_energies::plain_stack(i, j, ip, jp, strand_break{link})) return INF;
-  return loop_energy(tables.folding, i, j, ip, jp, sequence, link);
+  return loop_of_pair(*this, i, j, ip, jp);
 }
 
 int p_internal_loop::get_energy_str(int i, int j, int ip, int jp) {
-  const int loop = get_loop_energy(i, j, ip, jp);
+  const int loop = loop_of_pair(*this, i, j, ip, jp);
   if (loop >= INF) return INF;
   const int e = loop + V->get_energy(ip, jp);
   return e > kAcceptLimit ? INF : e;

@@ -391,10 +391,6 @@ void p_sub_folding::backtrack() {
   }
 }
 
-bool p_sub_folding::within_ceiling(int e, int opt) const {
-  return static_cast<long long>(cur_folding->energy) + e - opt <= max_energy;
-}
-
 struct_node* p_sub_folding::make_child(int e, int opt) {
   struct_node* child = copy_struct();
   child->energy = cur_folding->energy + (e - opt);
