@@ -7,8 +7,8 @@
 // problem becomes a ValueError with the library's message; only input that passed reaches
 // a function that would exit.
 //
-// The parameter tables are process-wide: they are read, from the parameter set the
-// programs read (<bin>/Helixkit/params), on first use and again only when the material or
+// The parameter tables are process-wide: they are read, from the parameter set beside the
+// package (helixkit/__init__.py), on first use and again only when the material or
 // the temperature changes. The interpreter lock is held throughout, so no
 // fold of another Python thread runs while they are read.
 #include <pybind11/numpy.h>
@@ -32,6 +32,7 @@
 #include "p_partition.h"
 #include "p_specific_functions.h"
 #include "p_sub_folding.h"
+#include "parameter_location.h"
 #include "status.h"
 
 namespace py = pybind11;
@@ -57,8 +58,8 @@ void require(const status& s, const std::string& context = std::string()) {
 
 // ---- the parameter set ----
 
-// The directory that holds Helixkit/params: that of the programs (helixkit/__init__.py).
-std::string program_directory;
+// The directory that holds helixkit.conf (helixkit/__init__.py).
+std::string parameter_directory;
 struct loaded_set {
   bool valid = false;
   int what = -1;
@@ -87,17 +88,14 @@ int checked_material(const std::string& material, double temperature) {
 // the tables hold.
 void use_parameters(int what, double temperature) {
   if (loaded.valid && loaded.what == what && loaded.temperature == temperature) return;
-  if (program_directory.empty()) raise_value_error("helixkit: the program directory is not set");
-  // init_data takes the directory of a path, as a program passes its own: any name in it.
-  std::string invocation = program_directory + "/helixkit-python";
-  static const char kConfig[] = "Helixkit/params/helixkit.conf";
-  std::vector<char> config(std::max<std::size_t>(MAX_CONFIG_PATH + 1,
-                                                 invocation.size() + sizeof kConfig));
-  std::memcpy(config.data(), kConfig, sizeof kConfig);
+  if (parameter_directory.empty())
+    raise_value_error("helixkit: the parameter directory is not set");
+  std::string directory;
+  require(helixkit::find_parameter_directory(directory, parameter_directory));
   // A set refused leaves the tables as they were, but the next call reads again.
   loaded.valid = false;
   ++parameter_loads;
-  require(try_init_data(&invocation[0], config.data(), what, temperature));
+  require(helixkit::load_parameter_set(directory + "helixkit.conf", what, temperature));
   loaded = {true, what, temperature};
 }
 
@@ -336,8 +334,8 @@ py::tuple ensemble(const std::string& strand1, const std::optional<std::string>&
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The Helixkit library's functions; use them through the package helixkit.";
-  m.def("set_program_directory", [](const std::string& dir) {
-    program_directory = dir;
+  m.def("set_parameter_directory", [](const std::string& dir) {
+    parameter_directory = dir;
     loaded.valid = false;
   });
   m.def("parameter_loads", [] { return parameter_loads; },
