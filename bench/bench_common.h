@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "init.h"
+#include "parameter_location.h"
 
 namespace bench_common {
 
 inline void load_dna() {
   static bool loaded = false;
   if (loaded) return;
-  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-  char config[4096] = "Helixkit/params/helixkit.conf";
-  init_data(&invocation[0], config, 1, 37.0);
+  std::string directory;
+  exit_on_failure(helixkit::find_parameter_directory(directory));
+  exit_on_failure(helixkit::load_parameter_set(directory + "helixkit.conf", 1, 37.0));
   loaded = true;
 }
 

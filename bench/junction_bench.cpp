@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "init.h"
+#include "bench_common.h"
 #include "p_min_folding.h"
 
 namespace {
@@ -16,16 +16,6 @@ std::string reverse_complement(const std::string& w) {
   std::string r(w.rbegin(), w.rend());
   for (char& c : r) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
   return r;
-}
-
-void init_once() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::string arg = HELIXKIT_BIN_DIR "/wordenergy";
-  std::string config = "Helixkit/params/helixkit.conf";
-  config.resize(arg.size() + config.size() + 1, '\0');
-  init_data(arg.data(), config.data(), 1, 37.0);
 }
 
 std::vector<std::string> read_words(const std::string& path) {
@@ -38,7 +28,7 @@ std::vector<std::string> read_words(const std::string& path) {
 }
 
 void BM_JunctionScreen96(benchmark::State& state) {
-  init_once();
+  bench_common::load_dna();
   const int num_sets = 6, words_per_set = 16;
   std::vector<std::string> words = read_words(HELIXKIT_SOURCE_DIR "/examples/words96.txt");
   if (words.size() != 96) {

@@ -17,7 +17,6 @@
 // file could not be read, the parameter set could not be loaded or the output could not be
 // written, 2 for a usage error.
 #include <sched.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -45,6 +44,7 @@
 #include "p_partition.h"
 #include "p_specific_functions.h"
 #include "p_sub_folding.h"
+#include "parameter_location.h"
 #include "records.h"
 
 namespace {
@@ -929,20 +929,12 @@ int main(int argc, char** argv) {
   const int thread_count = s.threads == 0 ? usable_cores() : s.threads;
 
   if (s.cmd != command::tm) {
-    // The parameter set lies beside the program: found from the program file itself, so that
-    // a run through PATH (argv[0] without a directory) finds it too.
-    std::string program = argv[0];
-    std::vector<char> self(4096);
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length > 0) program.assign(self.data(), static_cast<size_t>(length));
-    std::vector<char> invocation(program.begin(), program.end());
-    invocation.push_back('\0');
-    static const char kConfig[] = "Helixkit/params/helixkit.conf";
-    std::vector<char> config(
-        std::max<size_t>(MAX_CONFIG_PATH + 1, program.size() + sizeof kConfig));
-    std::memcpy(config.data(), kConfig, sizeof kConfig);
+    // The parameter set beside the program file itself, so that a run through PATH or a
+    // symlink finds it too; where there is none, the installed set (parameter_location.h).
+    const std::string configuration = helixkit::program_configuration(
+        helixkit::executable_directory(), "Helixkit/params/helixkit.conf");
     const status loaded =
-        try_init_data(invocation.data(), config.data(), s.rna ? 0 : 1, s.temperature);
+        helixkit::load_parameter_set(configuration, s.rna ? 0 : 1, s.temperature);
     if (!loaded) {
       std::fprintf(stderr, "helixfold: %s\n", one_line(loaded.message()).c_str());
       return kBadInput;

@@ -14,6 +14,7 @@
 #include "p_min_folding.h"
 #include "p_partition.h"
 #include "p_specific_functions.h"
+#include "parameter_location.h"
 #include "param_tables.h"
 
 namespace {
@@ -138,12 +139,11 @@ TEST(Api, BadInputThrowsTheLibrarysMessage) {
 // A damaged parameter directory: the reader's message, naming the file and the line.
 TEST(Api, DamagedParameterDirectoryNamesTheFileAndLine) {
   const std::string dir = testing::TempDir() + "helixkit-api-damaged/";
-  ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir + " && cp " HELIXKIT_BIN_DIR
-                         "/Helixkit/params/* " + dir + " && printf 'x y z\\n' > " + dir +
-                         "dna_stack.dg")
+  const helixkit::parameter_set good = helixkit::parameter_set::load("dna", 37.0);
+  ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir + " && cp " + good.directory() +
+                         "* " + dir + " && printf 'x y z\\n' > " + dir + "dna_stack.dg")
                             .c_str()),
             0);
-  const helixkit::parameter_set good = helixkit::parameter_set::load("dna", 37.0);
   try {
     helixkit::parameter_set::load("dna", 37.0, dir);
     ADD_FAILURE() << "no error";

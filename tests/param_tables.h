@@ -12,6 +12,7 @@
 
 #include "globals.h"
 #include "init.h"
+#include "parameter_location.h"
 
 // Puts every parameter table and configuration slot back to its start-up state (all zero).
 inline void reset_parameter_tables() {
@@ -30,13 +31,13 @@ inline void reset_parameter_tables() {
   nb_triloops = nb_tloops = enthalpy_nb_triloops = enthalpy_nb_tloops = 0;
 }
 
-// Loads the shipped parameter set (what: 0 RNA, 1 DNA) into fresh tables, as a program of
-// the build's bin/ would find it.
+// Loads the shipped parameter set (what: 0 RNA, 1 DNA) into fresh tables, found as a
+// library caller finds it: the test programs lie beside the build's programs.
 inline void load_shipped_set(int what, double temperature) {
   reset_parameter_tables();
-  std::string invocation = HELIXKIT_BIN_DIR "/anyprogram";
-  char config[200] = "Helixkit/params/helixkit.conf";
-  init_data(&invocation[0], config, what, temperature);
+  std::string directory;
+  exit_on_failure(helixkit::find_parameter_directory(directory));
+  exit_on_failure(helixkit::load_parameter_set(directory + "helixkit.conf", what, temperature));
 }
 
 // Temporary files of this process, removed when it ends (not by the children of death

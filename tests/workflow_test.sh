@@ -13,9 +13,12 @@ rm -rf "$work"
 mkdir -p "$work"
 words="$src/examples/words16.txt"
 
+# The program the workflow is given; none: its default, wordenergy on PATH.
+program=(wordenergy="$prog")
+
 workflow() {  # out shards args
   snakemake -s "$src/workflows/Snakefile" --directory "$work" --cores 4 \
-    --config wordenergy="$prog" out="$1" shards="$2" threads=2 args="$3" >"$work/$1.log" 2>&1
+    --config "${program[@]}" out="$1" shards="$2" threads=2 args="$3" >"$work/$1.log" 2>&1
 }
 
 check() {  # name shards wordenergy-options...
@@ -40,6 +43,9 @@ check() {  # name shards wordenergy-options...
 check bad_junctions 4 -tj -3 -ns 3 -nws 4 -file "$words" -words 16
 check junctions 3 -joints -ns 2 -nws 8 -file "$words" -words 16
 check table 5 -rev -file "$words" -words 16
+program=()
+PATH="$(dirname "$prog"):$PATH" check on_path 2 -self -file "$words" -words 16
+program=(wordenergy="$prog")
 
 if workflow failed.merged 3 "-direct -file $work/no_such_words.txt -words 16"; then
   echo "FAIL: a workflow whose parts fail succeeded" >&2

@@ -14,6 +14,7 @@
 #include "init.h"
 #include "p_min_folding.h"
 #include "p_specific_functions.h"
+#include "parameter_location.h"
 
 namespace {
 
@@ -44,11 +45,10 @@ std::string always_dangle_cause(std::string structure) {
 
 }  // namespace
 
-int main(int, char** argv) {
-  std::string invocation = argv[0];
-  std::vector<char> config(invocation.size() + 64, '\0');
-  std::snprintf(config.data(), config.size(), "Helixkit/params/helixkit.conf");
-  init_data(&invocation[0], config.data(), 1, 37.0);
+int main() {
+  std::string directory;
+  exit_on_failure(helixkit::find_parameter_directory(directory));
+  exit_on_failure(helixkit::load_parameter_set(directory + "helixkit.conf", 1, 37.0));
   std::srand(20261222);
   struct Row {
     std::string s1, s2, structure;

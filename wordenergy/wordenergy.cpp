@@ -36,6 +36,7 @@
 #include "constants.h"
 #include "init.h"
 #include "p_min_folding.h"
+#include "parameter_location.h"
 #include "wordenergy_input.h"
 
 // The run's settings, which parse_options reads from the command line; until then the
@@ -212,12 +213,13 @@ void displayData(const char* c1, const char* c2, const char* c3, const char* c4,
   print("%f \n", energy);
 }
 
+// The parameter set: Helixkit/params/helixkit.conf in the program's directory (that of
+// the invocation path, or the one PATH found the program in); where there is none, the
+// installed set (parameter_location.h).
 void init_thermo() {
-  static const char kConfig[] = "Helixkit/params/helixkit.conf";
-  // init_data writes the program directory followed by the name back into the buffer.
-  std::vector<char> config(std::max<size_t>(200, prog_name.size() + sizeof kConfig));
-  std::memcpy(config.data(), kConfig, sizeof kConfig);
-  init_data(prog_name.data(), config.data(), nucleicacidcode, temperature);
+  const std::string configuration =
+      helixkit::program_configuration(prog_name, "Helixkit/params/helixkit.conf");
+  exit_on_failure(helixkit::load_parameter_set(configuration, nucleicacidcode, temperature));
 }
 
 // Reads the word file into the word pool. The whole file is checked before anything

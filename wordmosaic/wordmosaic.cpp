@@ -24,6 +24,7 @@
 #include "src/lib/options.h"
 #include "src/lib/timer.h"
 #include "../include/globals.h"
+#include "../include/parameter_location.h"
 
 namespace mosaic {
 
@@ -61,25 +62,19 @@ void get_arguments(int argc, char** argv) {
   std::memcpy(file_name, o.file_name.c_str(), o.file_name.size() + 1);
 }
 
-// The directory of the running program, with a final '/'.
-std::string program_directory(const char* argv0) {
-  std::vector<char> buffer(4096);
-  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  std::string path = length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length))
-                                : std::string(argv0 != nullptr ? argv0 : "");
-  const std::size_t last = path.find_last_of('/');
-  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
 // params/wordmosaic.conf of the working directory, with STD_DIR as it stands; without
-// it, the one shipped beside the program.
+// it, the one shipped beside the program (its real location); where there is none (an
+// installed prefix), the library's helixkit.conf as parameter_location.h finds it. A
+// relative STD_DIR of the last two is taken from their own directory.
 void load_parameters(const char* argv0) {
   static char local_config[] = "params/wordmosaic.conf";
   if (access(local_config, F_OK) == 0) {
     init_data(local_config, dna_or_rna, static_cast<double>(temperature));
     return;
   }
-  const std::string shipped = program_directory(argv0) + "params/wordmosaic.conf";
+  const std::string self = helixkit::executable_directory();
+  const std::string shipped = helixkit::program_configuration(
+      self.empty() && argv0 != nullptr ? argv0 : self, "params/wordmosaic.conf");
   init_data_shipped(shipped.c_str(), dna_or_rna, static_cast<double>(temperature));
 }
 

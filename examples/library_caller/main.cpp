@@ -1,26 +1,25 @@
 // Evaluates the free energy and enthalpy of one two-strand DNA structure at 37 degrees
 // with the Helixkit library.
 //
-//   library_caller [INVOCATION_PATH]
+//   library_caller [PARAMETER_DIRECTORY]
 //
-// The parameter set is found in Helixkit/params/helixkit.conf beside INVOCATION_PATH
-// (by default this program's own path, argv[0]); any file name in a directory that
-// holds Helixkit/params will do, for example <prefix>/bin/anyprogram.
+// The parameter set is read from PARAMETER_DIRECTORY, the directory that holds
+// helixkit.conf (<prefix>/share/helixkit once installed); without it, from the directory
+// that the environment variable HELIXKIT_PARAMS names.
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include <helixkit/init.h>
 #include <helixkit/p_specific_functions.h>
+#include <helixkit/parameter_location.h>
 
 int main(int argc, char** argv) {
-  std::string invocation = argc > 1 ? argv[1] : argv[0];
-  // init_data writes the full configuration path back into this buffer: leave room
-  // for the directory of the invocation path.
-  std::string config_name = "Helixkit/params/helixkit.conf";
-  std::vector<char> config(invocation.size() + config_name.size() + 1);
-  config_name.copy(config.data(), config_name.size());
-  init_data(&invocation[0], config.data(), 1, 37.0);  // 1: DNA, at 37 degrees C
+  std::string directory;
+  status found = helixkit::find_parameter_directory(directory, argc > 1 ? argv[1] : "");
+  if (found) found = helixkit::load_parameter_set(directory + "helixkit.conf", 1, 37.0);  // DNA
+  if (!found) {
+    std::fprintf(stderr, "library_caller: %s", found.message().c_str());
+    return 1;
+  }
 
   char strand1[] = "GCATCGAT";
   char strand2[] = "ATCGATGC";

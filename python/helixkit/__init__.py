@@ -11,9 +11,9 @@ is a dot-bracket string, one character per base of strand 1 followed by strand 2
 
 Invalid input (a letter other than A, C, G, T, U, a structure that does not fit the
 strands, a bad material or temperature) raises ValueError with the library's message; the
-interpreter keeps running. The shipped parameter set, which the programs read beside them
-(bin/Helixkit/params of the build tree or of the install prefix), is read on first use
-and again only when the material or the temperature changes.
+interpreter keeps running. The shipped parameter set (bin/Helixkit/params of the build
+tree, share/helixkit of the install prefix) is read on first use and again only when the
+material or the temperature changes.
 """
 
 import math
@@ -45,10 +45,12 @@ __all__ = [
 ]
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
-# The programs' directory: bin/ of the build tree or of the install prefix. Its
-# Helixkit/params is the parameter set, and wordmosaic is run from there.
+# The programs' directory, bin/ of the build tree or of the install prefix, where
+# wordmosaic is run from; and the parameter set, bin/Helixkit/params of the build tree or
+# share/helixkit of the prefix.
 _BIN_DIR = os.path.normpath(os.path.join(_PACKAGE_DIR, _locations.BIN_DIR))
-_core.set_program_directory(_BIN_DIR)
+_PARAMS_DIR = os.path.normpath(os.path.join(_PACKAGE_DIR, _locations.PARAMS_DIR))
+_core.set_parameter_directory(_PARAMS_DIR)
 
 
 @dataclass(frozen=True)

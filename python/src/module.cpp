@@ -50,9 +50,8 @@ void require(const status& s, const std::string& context = std::string()) {
 
 // ---- the parameter sets ----
 
-// The directory of the programs (helixkit/__init__.py): the shipped set is found from it
-// as the programs find theirs.
-std::string program_directory;
+// The directory that holds helixkit.conf (helixkit/__init__.py).
+std::string parameter_directory;
 std::mutex sets_mutex;  // guards sets and parameter_loads
 std::map<std::pair<int, double>, helixkit::parameter_set> sets;
 long parameter_loads = 0;
@@ -76,14 +75,14 @@ int checked_material(const std::string& material, double temperature) {
 // The set of the condition, loaded on first use (without the interpreter lock).
 helixkit::parameter_set set_for(const std::string& material, double temperature) {
   const int what = checked_material(material, temperature);
-  const std::string dir = program_directory;
+  const std::string dir = parameter_directory;
   py::gil_scoped_release release;
   const std::lock_guard<std::mutex> lock(sets_mutex);
   const auto key = std::make_pair(what, temperature);
   const auto found = sets.find(key);
   if (found != sets.end()) return found->second;
   std::string directory;
-  const status located = helixkit::find_parameter_directory({}, directory, dir);
+  const status located = helixkit::find_parameter_directory(directory, dir);
   if (!located) throw helixkit::error(located.message().substr(0, located.message().size() - 1));
   ++parameter_loads;
   helixkit::parameter_set set =
@@ -246,9 +245,9 @@ PYBIND11_MODULE(_core, m) {
       Py_DECREF(value);
     }
   });
-  m.def("set_program_directory", [](const std::string& dir) {
+  m.def("set_parameter_directory", [](const std::string& dir) {
     const std::lock_guard<std::mutex> lock(sets_mutex);
-    program_directory = dir;
+    parameter_directory = dir;
     sets.clear();
   });
   m.def(

@@ -41,7 +41,7 @@ parameter_set parameter_set::load(std::string_view material, double celsius) {
   const status checked = check_type_and_temperature(what, celsius);
   if (!checked) throw_problem(checked);
   std::string directory;
-  const status found = find_parameter_directory({}, directory);
+  const status found = find_parameter_directory(directory);
   if (!found) throw_problem(found);
   return load(material, celsius, directory);
 }
