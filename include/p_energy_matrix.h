@@ -20,6 +20,7 @@ class p_multi_loop_sub;
 class p_energy_matrix {
  public:
   const model_tables& tables;  // the condition every energy is read from
+  const energy_tables fill_tables;  // fill_tables, held by value: one load fewer per read
   p_hairpin_loop* H = nullptr;  // loop objects consulted by the fill; not owned
   p_stacked_pair* S = nullptr;
   p_internal_loop* VBI = nullptr;

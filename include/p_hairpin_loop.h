@@ -9,6 +9,7 @@
 class p_hairpin_loop {
  public:
   const model_tables& tables;  // the condition every energy is read from
+  const energy_tables fill_tables;  // fill_tables, held by value: one load fewer per read
   char* csequence;  // joined sequence as the caller gave it; not owned
   int* sequence;    // joined sequence as nucleotide codes; not owned
   int seqlen;
@@ -29,6 +30,6 @@ class p_hairpin_loop {
 
 // Inline: the fill asks for every pair, and most of its pairs lie over the break.
 inline int p_hairpin_loop::compute_energy(int i, int j) {
-  return loop_energies::hairpin_of<false>(tables.folding, i, j, sequence, csequence,
+  return loop_energies::hairpin_of<false>(fill_tables, i, j, sequence, csequence,
                                           loop_terms::strand_break{link});
 }

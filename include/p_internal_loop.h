@@ -17,6 +17,7 @@ struct energy_tables;
 class p_internal_loop {
  public:
   const model_tables& tables;  // the condition every energy is read from
+  const energy_tables fill_tables;  // fill_tables, held by value: one load fewer per read
   int* sequence;  // nucleotide codes of the joined sequence; not owned
   int seqlen;
   int link;                      // index of the last base of strand 1, or -1

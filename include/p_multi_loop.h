@@ -24,7 +24,8 @@
 class p_multi_loop {
  public:
   const model_tables& tables;  // the condition every energy is read from
-  const energy_tables& folding() const { return tables.folding; }
+  const energy_tables fill_tables;  // fill_tables, held by value: one load fewer per read
+  const energy_tables& folding() const { return fill_tables; }
   int* sequence;  // not owned
   int seqlen;
   int link;
@@ -308,7 +309,7 @@ class p_multi_loop {
     const p_multi_loop& m;
     const int* sequence;
     explicit exact_cells(const p_multi_loop& loops) : m(loops), sequence(loops.sequence) {}
-    const energy_tables& folding() const { return m.tables.folding; }
+    const energy_tables& folding() const { return m.fill_tables; }
     const int* v_column(int j) const { return m.V->column(j); }
     template <bool junction>
     const int* row(int i) const {
@@ -342,7 +343,7 @@ class p_multi_loop {
   struct fill_cells_of_v {
     const p_multi_loop& m;
     const int* sequence;
-    const energy_tables& folding() const { return m.tables.folding; }
+    const energy_tables& folding() const { return m.fill_tables; }
     const int* v_column(int j) const { return m.V->column(j); }
   };
   // Works out helix_column for the column j, once for both kinds.

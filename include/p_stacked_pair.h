@@ -8,6 +8,7 @@
 class p_stacked_pair {
  public:
   const model_tables& tables;  // the condition every energy is read from
+  const energy_tables fill_tables;  // fill_tables, held by value: one load fewer per read
   int* sequence;  // nucleotide codes of the joined sequence; not owned
   int seqlen;
   int link;                      // index of the last base of strand 1, or -1
@@ -31,7 +32,7 @@ class p_stacked_pair {
 
 // Inline: the fill asks for every pair.
 inline int p_stacked_pair::get_loop_energy(int i, int j) const {
-  return loop_energies::stack(tables.folding, i, j, sequence, loop_terms::strand_break{link});
+  return loop_energies::stack(fill_tables, i, j, sequence, loop_terms::strand_break{link});
 }
 
 inline int p_stacked_pair::compute_energy(int i, int j) {

@@ -20,7 +20,7 @@ using loop_terms::letter;
 using loop_terms::loop_kind;
 
 p_energy_matrix::p_energy_matrix(int* seq, int link_position, int length, const model_tables& set)
-    : tables(set), sequence(seq), seqlen(length), link(link_position) {
+    : tables(set), fill_tables(set.folding), sequence(seq), seqlen(length), link(link_position) {
   band_stride = length < kBand ? length : kBand;
   const std::size_t band_cells = static_cast<std::size_t>(length) * band_stride;
   band = p_allocate_array<int>(band_cells, "p_energy_matrix");
@@ -52,7 +52,7 @@ void p_energy_matrix::store_junction(int i, int j, int energy) {
   // No loop closes on a pair at an end of the sequence.
   if (i == 0 || j == seqlen - 1) return;
   const loop_terms::strand_break b{link};
-  const energy_tables& t = tables.folding;
+  const energy_tables& t = fill_tables;
   auto keep = [](int& least_value, int e) { least_value = e < least_value ? e : least_value; };
   if (i > link) {
     if (j <= junction5_upto_last) junction5_upto_last = j - 1;

@@ -85,8 +85,8 @@ void p_internal_loop::compute_bounds(const energy_tables& t) {
 }
 
 p_internal_loop::p_internal_loop(int* seq, int link_position, int length, const model_tables& set)
-    : tables(set), sequence(seq), seqlen(length), link(link_position) {
-  compute_bounds(tables.folding);
+    : tables(set), fill_tables(set.folding), sequence(seq), seqlen(length), link(link_position) {
+  compute_bounds(fill_tables);
   const std::size_t stride = static_cast<std::size_t>(length) + 1;
   partners = p_allocate_array<int>(4 * stride, "p_internal_loop");
   for (int x = 0; x < 4; ++x) {
@@ -139,7 +139,7 @@ struct cell_rows {
 template <class Offer>
 [[gnu::always_inline]] inline void visit_small_loops(const p_internal_loop& loop, int i, int j,
                                                      int room5, int room3, Offer&& offer) {
-  const energy_tables& t = loop.tables.folding;
+  const energy_tables& t = loop.fill_tables;
   const int* c = loop.sequence;
   auto bulge = [&](int ip, int jp) __attribute__((always_inline)) {
     return loop.bulge_penalty[1] + loop_energies::bulge_terms<false>(t, i, j, ip, jp, c, 1);
@@ -163,7 +163,7 @@ template <class Offer>
 // strand 2, by the free bases between jp and j; with none, the inner pair (i + 1, j - 1)
 // would be the stack.
 int junction_least_5(const p_internal_loop& loop, int i, int j) {
-  const energy_tables& t = loop.tables.folding;
+  const energy_tables& t = loop.fill_tables;
   const int link = loop.link;
   p_energy_matrix& v = *loop.V;
   const loop_energies::junction_part o =
@@ -177,7 +177,7 @@ int junction_least_5(const p_internal_loop& loop, int i, int j) {
 // The break between jp and j (i + 2 <= link): inner pairs on strand 1, by the free bases
 // between i and ip.
 int junction_least_3(const p_internal_loop& loop, int i, int j) {
-  const energy_tables& t = loop.tables.folding;
+  const energy_tables& t = loop.fill_tables;
   const int link = loop.link;
   p_energy_matrix& v = *loop.V;
   const loop_energies::junction_part o =
@@ -249,7 +249,7 @@ class inner_pair_search {
 
   // The other plain loops, row by row.
   void plain_rows() {
-    const energy_tables& t = loop_.tables.folding;
+    const energy_tables& t = loop_.fill_tables;
     const miscinfo& m = *t.misc;
     const int* c = c_;
     const int i = i_;
@@ -334,7 +334,7 @@ class inner_pair_search {
   // The closing pair's mismatch (as A or not), worked out when first asked for.
   int closing_mismatch(bool as_a) {
     int& m = closing_mismatch_[as_a ? 1 : 0];
-    if (m == kNotYet) m = loop_energies::closing_mismatch<false>(loop_.tables.folding, c_, i_, j_, as_a);
+    if (m == kNotYet) m = loop_energies::closing_mismatch<false>(loop_.fill_tables, c_, i_, j_, as_a);
     return m;
   }
   void keep(int e) {
@@ -379,12 +379,12 @@ class inner_pair_search {
   // and dangles as they are, the inner pair's terms at their least.
   void junction_bounds() {
     const strand_break b{link_};
-    const miscinfo& m = *loop_.tables.folding.misc;
+    const miscinfo& m = *loop_.fill_tables.misc;
     const int* c = c_;
     const int fixed =
         m.intermolecular_initiation + terminal_au(m, c[i_], c[j_]) + clip(m.terminal_AU_penalty);
-    const int top = dangle_3(loop_.tables.folding, c, j_, i_);     // i + 1 on the closing pair
-    const int bottom = dangle_5(loop_.tables.folding, c, j_, i_);  // j - 1 on the closing pair
+    const int top = dangle_3(loop_.fill_tables, c, j_, i_);     // i + 1 on the closing pair
+    const int bottom = dangle_5(loop_.fill_tables, c, j_, i_);  // j - 1 on the closing pair
     // 5' side: the top of i+1 as stored (when i is not the last base of strand 1), the
     // bottom of ip-1 at least, and the 3' stretch: its top at least and the closing
     // pair's clipped bottom, or nothing when j is the first base of strand 2.
@@ -404,7 +404,7 @@ class inner_pair_search {
       const int inner = row[jp];
       if (inner + least >= best_ || inner >= INF) continue;
       if (ip == i_ + 1 && jp == j_ - 1) continue;  // the stacked pair
-      keep(loop_energy_of<false>(loop_.tables.folding, i_, j_, ip, jp, c_, link_) + inner);
+      keep(loop_energy_of<false>(loop_.fill_tables, i_, j_, ip, jp, c_, link_) + inner);
     }
   }
 
@@ -436,7 +436,7 @@ class inner_pair_search {
   p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
     if (!pairs(c[ip], c[jp]) || (ip == i + 1 && jp == j - 1)) return;
     const int e =
-        loop_energy(loop.tables.folding, i, j, ip, jp, c, loop.link) + loop.V->get_energy(ip, jp);
+        loop_energy(loop.fill_tables, i, j, ip, jp, c, loop.link) + loop.V->get_energy(ip, jp);
     if (e < best) best = e;
   });
   return best;
@@ -547,7 +547,7 @@ namespace {
   const int* c = loop.sequence;
   if (!pairs(c[ip], c[jp])) return INF;
   if (loop_energies::plain_stack(i, j, ip, jp, strand_break{loop.link})) return INF;
-  return loop_energy(loop.tables.folding, i, j, ip, jp, c, loop.link);
+  return loop_energy(loop.fill_tables, i, j, ip, jp, c, loop.link);
 }
 
 }  // namespace

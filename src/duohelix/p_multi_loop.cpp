@@ -178,7 +178,7 @@ void helix_minima_j_after_break(const int* __restrict plain, const int* __restri
 }  // namespace
 
 p_multi_loop::p_multi_loop(int* seq, int link_position, int length, const model_tables& set)
-    : tables(set), sequence(seq), seqlen(length), link(link_position) {
+    : tables(set), fill_tables(set.folding), sequence(seq), seqlen(length), link(link_position) {
   const std::size_t n = static_cast<std::size_t>(length);
   const std::size_t cells = p_triangular_size(length);
   // The strands' triangles: 0..link and link+1..length-1 (one of them empty without a
@@ -227,7 +227,7 @@ p_multi_loop::p_multi_loop(int* seq, int link_position, int length, const model_
     link_row_start[i] = start - i;
     start += (i < first ? first : length) - i;
   }
-  const energy_tables& t = tables.folding;
+  const energy_tables& t = fill_tables;
   const miscinfo& costs = *t.misc;
   int least_dangle = 0;
   for (int a = 0; a < 4; ++a) {
@@ -255,11 +255,11 @@ void p_multi_loop::fill_stem_sums(int x) {
   if (x < 2) return;
   int* const row = &stem_sums[4 * slot * n];
   const bool next_exists = x + 1 < seqlen;
-  column_stem_sums(tables.folding, sequence, V->column(x), x, 0, 0, false, next_exists, row, n);
+  column_stem_sums(fill_tables, sequence, V->column(x), x, 0, 0, false, next_exists, row, n);
   if (next_exists) {
-    column_stem_sums(tables.folding, sequence, V->column(x), x, 1, x - 2, true, true, row, n);
+    column_stem_sums(fill_tables, sequence, V->column(x), x, 1, x - 2, true, true, row, n);
   } else {
-    column_stem_sums(tables.folding, sequence, V->column(x), x, 1, x - 2, true, false, row, n);
+    column_stem_sums(fill_tables, sequence, V->column(x), x, 1, x - 2, true, false, row, n);
   }
 }
 
@@ -269,7 +269,7 @@ void p_multi_loop::fill_helices(int j) {
   if (stem_sums_of[j & 1] != j) fill_stem_sums(j);
   if (j < 4) return;
   const strand_break b{link};
-  const miscinfo& costs = *tables.folding.misc;
+  const miscinfo& costs = *fill_tables.misc;
   // The helix (i, j), (i + 1, j), (i, j - 1) or (i + 1, j - 1) of the stretch (i, j).
   const int* plain = stem_sums_row(j, kStemPlain);
   const int* with5 = stem_sums_row(j, kStem5);
@@ -418,7 +418,7 @@ void p_multi_loop::prepare_regular_bound(int j) {
 int p_multi_loop::regular_energy_below(int i, int j, int bound) {
   const strand_break b{link};
   if (b.after(i) || b.after(j - 1)) return INF;
-  const energy_tables& t = tables.folding;
+  const energy_tables& t = fill_tables;
   const miscinfo& m = *t.misc;
   const int* c = sequence;
   // The closing helix pays one helix penalty and its terminal AU penalty.
@@ -454,7 +454,7 @@ void p_multi_loop::prepare_link_bound(int j) {
 }
 
 int p_multi_loop::link_energy_below(int i, int j, int bound, int parts_least) {
-  const energy_tables& t = tables.folding;
+  const energy_tables& t = fill_tables;
   const miscinfo& m = *t.misc;
   const int* c = sequence;
   // The loop where the strands meet pays the intermolecular initiation.

@@ -8,7 +8,7 @@
 using loop_terms::strand_break;
 
 p_stacked_pair::p_stacked_pair(int* seq, int link_position, int length, const model_tables& set)
-    : tables(set), sequence(seq), seqlen(length), link(link_position) {}
+    : tables(set), fill_tables(set.folding), sequence(seq), seqlen(length), link(link_position) {}
 
 void p_stacked_pair::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
