@@ -16,14 +16,14 @@
 
 #include "src/h/globals.h"
 #include "src/h/structs.h"
-#include "src/lib/common.h"
 #include "src/lib/energy.h"
 #include "src/lib/energy_matrix.h"
-#include "src/lib/init.h"
 #include "src/lib/list.h"
 #include "src/lib/options.h"
 #include "src/lib/timer.h"
-#include "../include/globals.h"
+#include "src/lib/word_groups.h"
+#include "src/lib/word_parameters.h"
+#include "globals.h"
 
 namespace mosaic {
 

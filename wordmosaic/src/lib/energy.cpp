@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "../h/combinatorial.h"
-#include "common.h"
+#include "word_groups.h"
 #include "hairpin_loop.h"
 #include "internal_loop.h"
 #include "multi_loop.h"
 #include "stacked_pair.h"
-#include "../../../include/common.h"
-#include "../../../include/globals.h"
+#include "common.h"
+#include "globals.h"
 
 namespace mosaic {
 

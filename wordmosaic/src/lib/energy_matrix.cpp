@@ -8,7 +8,7 @@
 #include "internal_loop.h"
 #include "multi_loop.h"
 #include "stacked_pair.h"
-#include "../../../include/common.h"
+#include "common.h"
 
 namespace mosaic {
 

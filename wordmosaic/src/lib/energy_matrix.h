@@ -8,7 +8,7 @@
 
 #include "../h/globals.h"
 #include "../h/structs.h"
-#include "../../../include/structs.h"
+#include "structs.h"
 
 namespace mosaic {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "../h/combinatorial.h"
-#include "common.h"
+#include "word_groups.h"
 #include "energy_matrix.h"
-#include "../../../include/common.h"
-#include "../../../include/globals.h"
+#include "common.h"
+#include "globals.h"
 
 namespace mosaic {
 

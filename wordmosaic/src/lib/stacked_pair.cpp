@@ -3,7 +3,7 @@
 
 #include "../h/combinatorial.h"
 #include "energy_matrix.h"
-#include "../../../include/globals.h"
+#include "globals.h"
 
 namespace mosaic {
 

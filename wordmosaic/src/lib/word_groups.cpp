@@ -1,5 +1,5 @@
 // The words file and the position maps.
-#include "common.h"
+#include "word_groups.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <string>
 
 // The library's nucleotide codes and fatal-error routine.
-#include "../../../include/common.h"
-#include "../../../include/globals.h"
+#include "common.h"
+#include "globals.h"
 
 namespace mosaic {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "../../../include/status.h"
+#include "status.h"
 #include "../h/globals.h"
 #include "../h/structs.h"
 

@@ -1,14 +1,14 @@
 // wordmosaic's parameter set on top of the library's readers and scaling.
-#include "init.h"
+#include "word_parameters.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "../h/globals.h"
-#include "../../../include/globals.h"
-#include "../../../include/common.h"
-#include "../../../include/init.h"
+#include "globals.h"
+#include "common.h"
+#include "init.h"
 
 namespace mosaic {
 
