@@ -23,7 +23,6 @@
 #include "src/lib/timer.h"
 #include "src/lib/word_groups.h"
 #include "src/lib/word_parameters.h"
-#include "globals.h"
 
 namespace mosaic {
 
@@ -31,6 +30,7 @@ int num_outputs = 1;
 int dna_or_rna = 1;
 int temperature = 37;
 int simplify = 0;
+int debug = 1;
 char file_name[MAX_FILE_NAME + 1] = "";
 
 doubly_linked_list list;
@@ -73,14 +73,12 @@ std::string program_directory(const char* argv0) {
 
 // params/wordmosaic.conf of the working directory, with STD_DIR as it stands; without
 // it, the one shipped beside the program.
-void load_parameters(const char* argv0) {
-  static char local_config[] = "params/wordmosaic.conf";
-  if (access(local_config, F_OK) == 0) {
-    init_data(local_config, dna_or_rna, static_cast<double>(temperature));
-    return;
-  }
+std::unique_ptr<parameter_set> load_parameters(const char* argv0) {
+  static const char local_config[] = "params/wordmosaic.conf";
+  if (access(local_config, F_OK) == 0)
+    return init_data(local_config, dna_or_rna, static_cast<double>(temperature));
   const std::string shipped = program_directory(argv0) + "params/wordmosaic.conf";
-  init_data_shipped(shipped.c_str(), dna_or_rna, static_cast<double>(temperature));
+  return init_data_shipped(shipped.c_str(), dna_or_rna, static_cast<double>(temperature));
 }
 
 double physical_memory() {
@@ -171,8 +169,8 @@ void save_combination(const min_comb* comb, output_wordmosaic& output) {
 
 // Fills records from this_output on: each round splits the last node reported into its
 // child spaces and reports the head of the list.
-int recursive_partitioning(int count, int this_output, min_comb* parent_comb,
-                           output_wordmosaic* output) {
+int recursive_partitioning(const parameter_set& set, int count, int this_output,
+                           min_comb* parent_comb, output_wordmosaic* output) {
   while (this_output < count) {
     for (int s = 0; s < nb_groups; s++) {
       auto node = std::make_unique<min_comb>();
@@ -182,7 +180,7 @@ int recursive_partitioning(int count, int this_output, min_comb* parent_comb,
       if (!reserve_matrices(*node->pool, s, need)) return -this_output - 1;
       node->parent = parent_comb;
       node->set2change = s;
-      find_min_combination(node.get(), parent_comb->V, s);
+      find_min_combination(node.get(), set, parent_comb->V, s);
       list.insert(node.get());
       nodes.push_back(std::move(node));
     }
@@ -211,7 +209,8 @@ long combinations_up_to(const word_pool& pool, long limit) {
 
 // Fills output from record 0 and returns the number of records filled (negative, minus
 // one, when memory ran short after that many).
-int wordmosaic(const word_pool& pool, int count, output_wordmosaic* output) {
+int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
+               output_wordmosaic* output) {
   auto root = std::make_unique<min_comb>();
   root->pool = std::make_unique<word_pool>(pool);
   root->parent = nullptr;
@@ -220,21 +219,20 @@ int wordmosaic(const word_pool& pool, int count, output_wordmosaic* output) {
   stpw.start();
   double need = 0;
   if (!reserve_matrices(*root->pool, nb_groups, need)) out_of_memory(need, 0);
-  find_min_combination(root.get(), nullptr, nb_groups);
+  find_min_combination(root.get(), set, nullptr, nb_groups);
   save_combination(root.get(), output[0]);
   min_comb* first = root.get();
   nodes.push_back(std::move(root));
-  return recursive_partitioning(count, 1, first, output);
+  return recursive_partitioning(set, count, 1, first, output);
 }
 
 }  // namespace mosaic
 
 int main(int argc, char** argv) {
   using namespace mosaic;
-  debug = 1;
   timer watch;
   get_arguments(argc, argv);
-  load_parameters(argc > 0 ? argv[0] : nullptr);
+  const std::unique_ptr<parameter_set> parameters = load_parameters(argc > 0 ? argv[0] : nullptr);
   word_pool pool;
   read_words_file(file_name, pool);
   memory_limit = physical_memory();
@@ -247,7 +245,7 @@ int main(int argc, char** argv) {
   }
   watch.reset();
   watch.start();
-  int filled = wordmosaic(pool, static_cast<int>(count), records.get());
+  int filled = wordmosaic(*parameters, pool, static_cast<int>(count), records.get());
   watch.stop();
   const bool short_of_memory = filled < 0;
   if (short_of_memory) filled = -filled - 1;
