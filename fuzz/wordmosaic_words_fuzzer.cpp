@@ -11,7 +11,7 @@
 
 #include "common.h"
 #include "fuzz_support.h"
-#include "src/lib/common.h"
+#include "src/lib/word_groups.h"
 
 using mosaic::word_pool;
 

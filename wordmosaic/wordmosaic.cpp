@@ -16,15 +16,14 @@
 
 #include "src/h/globals.h"
 #include "src/h/structs.h"
-#include "src/lib/common.h"
 #include "src/lib/energy.h"
 #include "src/lib/energy_matrix.h"
-#include "src/lib/init.h"
 #include "src/lib/list.h"
 #include "src/lib/options.h"
 #include "src/lib/timer.h"
-#include "../include/globals.h"
-#include "../include/parameter_location.h"
+#include "parameter_location.h"
+#include "src/lib/word_groups.h"
+#include "src/lib/word_parameters.h"
 
 namespace mosaic {
 
@@ -32,6 +31,7 @@ int num_outputs = 1;
 int dna_or_rna = 1;
 int temperature = 37;
 int simplify = 0;
+int debug = 1;
 char file_name[MAX_FILE_NAME + 1] = "";
 
 doubly_linked_list list;
@@ -66,16 +66,14 @@ void get_arguments(int argc, char** argv) {
 // it, the one shipped beside the program (its real location); where there is none (an
 // installed prefix), the library's helixkit.conf as parameter_location.h finds it. A
 // relative STD_DIR of the last two is taken from their own directory.
-void load_parameters(const char* argv0) {
-  static char local_config[] = "params/wordmosaic.conf";
-  if (access(local_config, F_OK) == 0) {
-    init_data(local_config, dna_or_rna, static_cast<double>(temperature));
-    return;
-  }
+std::unique_ptr<parameter_set> load_parameters(const char* argv0) {
+  static const char local_config[] = "params/wordmosaic.conf";
+  if (access(local_config, F_OK) == 0)
+    return init_data(local_config, dna_or_rna, static_cast<double>(temperature));
   const std::string self = helixkit::executable_directory();
   const std::string shipped = helixkit::program_configuration(
       self.empty() && argv0 != nullptr ? argv0 : self, "params/wordmosaic.conf");
-  init_data_shipped(shipped.c_str(), dna_or_rna, static_cast<double>(temperature));
+  return init_data_shipped(shipped.c_str(), dna_or_rna, static_cast<double>(temperature));
 }
 
 double physical_memory() {
@@ -166,8 +164,8 @@ void save_combination(const min_comb* comb, output_wordmosaic& output) {
 
 // Fills records from this_output on: each round splits the last node reported into its
 // child spaces and reports the head of the list.
-int recursive_partitioning(int count, int this_output, min_comb* parent_comb,
-                           output_wordmosaic* output) {
+int recursive_partitioning(const parameter_set& set, int count, int this_output,
+                           min_comb* parent_comb, output_wordmosaic* output) {
   while (this_output < count) {
     for (int s = 0; s < nb_groups; s++) {
       auto node = std::make_unique<min_comb>();
@@ -177,7 +175,7 @@ int recursive_partitioning(int count, int this_output, min_comb* parent_comb,
       if (!reserve_matrices(*node->pool, s, need)) return -this_output - 1;
       node->parent = parent_comb;
       node->set2change = s;
-      find_min_combination(node.get(), parent_comb->V, s);
+      find_min_combination(node.get(), set, parent_comb->V, s);
       list.insert(node.get());
       nodes.push_back(std::move(node));
     }
@@ -206,7 +204,8 @@ long combinations_up_to(const word_pool& pool, long limit) {
 
 // Fills output from record 0 and returns the number of records filled (negative, minus
 // one, when memory ran short after that many).
-int wordmosaic(const word_pool& pool, int count, output_wordmosaic* output) {
+int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
+               output_wordmosaic* output) {
   auto root = std::make_unique<min_comb>();
   root->pool = std::make_unique<word_pool>(pool);
   root->parent = nullptr;
@@ -215,21 +214,20 @@ int wordmosaic(const word_pool& pool, int count, output_wordmosaic* output) {
   stpw.start();
   double need = 0;
   if (!reserve_matrices(*root->pool, nb_groups, need)) out_of_memory(need, 0);
-  find_min_combination(root.get(), nullptr, nb_groups);
+  find_min_combination(root.get(), set, nullptr, nb_groups);
   save_combination(root.get(), output[0]);
   min_comb* first = root.get();
   nodes.push_back(std::move(root));
-  return recursive_partitioning(count, 1, first, output);
+  return recursive_partitioning(set, count, 1, first, output);
 }
 
 }  // namespace mosaic
 
 int main(int argc, char** argv) {
   using namespace mosaic;
-  debug = 1;
   timer watch;
   get_arguments(argc, argv);
-  load_parameters(argc > 0 ? argv[0] : nullptr);
+  const std::unique_ptr<parameter_set> parameters = load_parameters(argc > 0 ? argv[0] : nullptr);
   word_pool pool;
   read_words_file(file_name, pool);
   memory_limit = physical_memory();
@@ -242,7 +240,7 @@ int main(int argc, char** argv) {
   }
   watch.reset();
   watch.start();
-  int filled = wordmosaic(pool, static_cast<int>(count), records.get());
+  int filled = wordmosaic(*parameters, pool, static_cast<int>(count), records.get());
   watch.stop();
   const bool short_of_memory = filled < 0;
   if (short_of_memory) filled = -filled - 1;

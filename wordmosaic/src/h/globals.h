@@ -25,6 +25,7 @@ extern int num_outputs;
 extern int dna_or_rna;
 extern int temperature;
 extern int simplify;
+extern int debug;  // -d; on by default, and no output depends on it
 extern char file_name[MAX_FILE_NAME + 1];
 
 // Position maps of the root pool; child pools have the same group lengths.

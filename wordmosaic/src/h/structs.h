@@ -95,6 +95,7 @@ struct branch2_pair {
   short bk2 = -1;
 };
 
+struct parameter_set;
 class energy_matrix;
 class hairpin_loop;
 class stacked_pair;

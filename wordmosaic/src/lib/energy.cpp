@@ -5,13 +5,11 @@
 #include <algorithm>
 
 #include "../h/combinatorial.h"
-#include "common.h"
 #include "hairpin_loop.h"
 #include "internal_loop.h"
 #include "multi_loop.h"
 #include "stacked_pair.h"
-#include "../../../include/common.h"
-#include "../../../include/globals.h"
+#include "word_parameters.h"
 
 namespace mosaic {
 
@@ -51,6 +49,7 @@ struct exterior_pair {
 // j closes the last exterior pair: (i, j), (i+1, j) with i dangling, (i, j-1) with j
 // dangling, or (i+1, j-1) with both, after the best prefix 0..i-1.
 int compute_W_br2(energy_matrix* V, const word_pool& pool, int j, int bj, exterior_pair& best) {
+  const parameter_set& set = V->get_params();
   int running = WORD_INF;
   auto prefix = [V](int pos, int word) { return pos < 1 ? 0 : V->W[pos][word].energy; };
   auto capped = [](int v, int sum) { return v >= WORD_INF ? WORD_INF : std::min(sum, WORD_INF); };
@@ -69,10 +68,11 @@ int compute_W_br2(energy_matrix* V, const word_pool& pool, int j, int bj, exteri
               const int wi = b[0], wj = b[4];
               const int wpi = dangle_i ? b[2] : wi, wpj = dangle_j ? b[3] : wj;
               const int cell = V->get_energy(pi, pj, wpi, wpj);
-              int sum = (v[1] < 0 ? 0 : prefix(v[1], b[1])) + cell + AU(pool, pi, wpi, pj, wpj);
+              int sum =
+                  (v[1] < 0 ? 0 : prefix(v[1], b[1])) + cell + AU(set, pool, pi, wpi, pj, wpj);
               const int cpi = pool.c(pi, wpi), cpj = pool.c(pj, wpj);
-              if (dangle_i) sum += dangle_bot[cpj][cpi][pool.c(i, wi)];
-              if (dangle_j) sum += dangle_top[cpj][cpi][pool.c(j, wj)];
+              if (dangle_i) sum += set.dangle_bot[cpj][cpi][pool.c(i, wi)];
+              if (dangle_j) sum += set.dangle_top[cpj][cpi][pool.c(j, wj)];
               return capped(cell, sum);
             },
             bb);
@@ -239,14 +239,15 @@ void correct_codon(const word_pool& pool, std::vector<short>& codon) {
 
 void fix_combination(energy_matrix* V, const word_pool& pool) { correct_codon(pool, V->codon); }
 
-void find_min_combination(min_comb* comb, energy_matrix* parent_V, int set2change) {
+void find_min_combination(min_comb* comb, const parameter_set& set, energy_matrix* parent_V,
+                          int set2change) {
   const word_pool& pool = *comb->pool;
-  comb->H = std::make_unique<hairpin_loop>(&pool);
-  comb->S = std::make_unique<stacked_pair>(&pool);
-  comb->VBI = std::make_unique<internal_loop>(&pool);
-  comb->VM = std::make_unique<multi_loop>(&pool, parent_V ? parent_V->get_VM() : nullptr,
+  comb->H = std::make_unique<hairpin_loop>(&pool, &set);
+  comb->S = std::make_unique<stacked_pair>(&pool, &set);
+  comb->VBI = std::make_unique<internal_loop>(&pool, &set);
+  comb->VM = std::make_unique<multi_loop>(&pool, &set, parent_V ? parent_V->get_VM() : nullptr,
                                           set2change, simplify == 0);
-  comb->matrix = std::make_unique<energy_matrix>(&pool, parent_V, set2change);
+  comb->matrix = std::make_unique<energy_matrix>(&pool, &set, parent_V, set2change);
   energy_matrix* V = comb->matrix.get();
   comb->H->set_energy_matrix(V);
   comb->S->set_energy_matrix(V);

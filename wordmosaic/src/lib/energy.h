@@ -7,9 +7,10 @@
 
 namespace mosaic {
 
-// Folds comb's pool (sharing parent_V's rows of groups after set2change) and fills
-// comb's energy, min_combination and V.
-void find_min_combination(min_comb* comb, energy_matrix* parent_V, int set2change);
+// Folds comb's pool under the parameter set (sharing parent_V's rows of groups after
+// set2change) and fills comb's energy, min_combination and V.
+void find_min_combination(min_comb* comb, const parameter_set& set, energy_matrix* parent_V,
+                          int set2change);
 
 int compute_min_energy(energy_matrix* V, const word_pool& pool, int j, int& best_bj);
 void compute_W(energy_matrix* V, const word_pool& pool, int j, int bj);

@@ -8,12 +8,14 @@
 #include "internal_loop.h"
 #include "multi_loop.h"
 #include "stacked_pair.h"
-#include "../../../include/common.h"
+// The pairing rule and the fatal-error routine.
+#include "common.h"
 
 namespace mosaic {
 
-energy_matrix::energy_matrix(const word_pool* p, energy_matrix* parent, int set2change)
-    : pool(p) {
+energy_matrix::energy_matrix(const word_pool* p, const parameter_set* set, energy_matrix* parent,
+                             int set2change)
+    : pool(p), params(set) {
   nw_.resize(nb_nucleotides);
   cum_.resize(nb_nucleotides + 1, 0);
   for (int q = 0; q < nb_nucleotides; q++) {

@@ -8,14 +8,16 @@
 
 #include "../h/globals.h"
 #include "../h/structs.h"
-#include "../../../include/structs.h"
+// The library's per-base record minimum_fold.
+#include "structs.h"
 
 namespace mosaic {
 
 class energy_matrix {
  public:
   // With a parent, the rows of positions in groups after set2change are the parent's.
-  energy_matrix(const word_pool* pool, energy_matrix* parent, int set2change);
+  energy_matrix(const word_pool* pool, const parameter_set* set, energy_matrix* parent,
+                int set2change);
 
   void set_loops(hairpin_loop* h, stacked_pair* s, internal_loop* vbi, multi_loop* vm);
   // Fills the cell when (i, j) can pair under the two words.
@@ -28,6 +30,7 @@ class energy_matrix {
     return rows_[i][offset(i, j, bi, bj)].energy;
   }
   const word_pool& get_pool() const { return *pool; }
+  const parameter_set& get_params() const { return *params; }
   multi_loop* get_VM() { return VM; }
 
   // Memory of the cells that a matrix for this pool owns.
@@ -49,6 +52,7 @@ class energy_matrix {
   }
 
   const word_pool* pool;
+  const parameter_set* params;
   std::vector<int> nw_;            // words of each position's group
   std::vector<std::size_t> cum_;   // words of the positions before each position
   std::vector<free_energy_node*> rows_;

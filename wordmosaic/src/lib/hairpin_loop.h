@@ -7,7 +7,7 @@ namespace mosaic {
 
 class hairpin_loop {
  public:
-  explicit hairpin_loop(const word_pool* p) : pool(p) {}
+  hairpin_loop(const word_pool* p, const parameter_set* set) : pool(p), params(set) {}
   void set_energy_matrix(energy_matrix* matrix) { V = matrix; }
   // The hairpin closed by (i, j) under words (bi, bj); deps (null in the fill) gets the
   // words chosen for the loop's bases.
@@ -15,6 +15,7 @@ class hairpin_loop {
 
   energy_matrix* V = nullptr;
   const word_pool* pool;
+  const parameter_set* params;
 };
 
 }  // namespace mosaic

@@ -6,17 +6,17 @@
 #include <cstdlib>
 
 #include "../h/combinatorial.h"
-#include "common.h"
 #include "energy_matrix.h"
-#include "../../../include/common.h"
-#include "../../../include/globals.h"
+#include "word_parameters.h"
+// MAXLOOP, the most unpaired bases of an internal loop.
+#include "constants.h"
 
 namespace mosaic {
 
 namespace {
 
 // Variables i, i+1, ip-1, ip, jp, jp+1, j-1, j.
-int eL_help(const energy_matrix* matrix, const int* ii, const int* bb) {
+int eL_help(const parameter_set& set, const energy_matrix* matrix, const int* ii, const int* bb) {
   const word_pool& p = matrix->get_pool();
   const int i = ii[0], ip = ii[3], jp = ii[4], j = ii[7];
   const int ci = p.c(i, bb[0]), ci1 = p.c(ii[1], bb[1]), cip1 = p.c(ii[2], bb[2]);
@@ -28,28 +28,30 @@ int eL_help(const energy_matrix* matrix, const int* ii, const int* bb) {
   const int size = branch1 + branch2;
   int loop;
   if (branch1 == 1 && branch2 == 1) {
-    loop = int11[ci][cj][ci1][cj1][cip][cjp];
+    loop = set.int11[ci][cj][ci1][cj1][cip][cjp];
   } else if (branch1 == 1 && branch2 == 2) {
-    loop = int21[ci][cj][ci1][cj1][cip][cjp][cjp1];
+    loop = set.int21[ci][cj][ci1][cj1][cip][cjp][cjp1];
   } else if (branch1 == 2 && branch2 == 1) {
-    loop = int21[cjp][cip][cj1][cip1][cj][ci][ci1];
+    loop = set.int21[cjp][cip][cj1][cip1][cj][ci][ci1];
   } else if (branch1 == 2 && branch2 == 2) {
-    loop = int22[ci][cj][ci1][cj1][cip][cjp][cip1][cjp1];
+    loop = set.int22[ci][cj][ci1][cj1][cip][cjp][cip1][cjp1];
   } else if (branch1 == 0 || branch2 == 0) {
     if (size == 1)
-      loop = penalty_by_size(1, 'B') + stack[ci][cj][cip][cjp];
+      loop = set.penalty_by_size(1, 'B') + set.stack[ci][cj][cip][cjp];
     else
-      loop = penalty_by_size(size, 'B') + AU(p, i, bb[0], j, bb[7]) + AU(p, ip, bb[3], jp, bb[4]);
+      loop = set.penalty_by_size(size, 'B') + AU(set, p, i, bb[0], j, bb[7]) +
+             AU(set, p, ip, bb[3], jp, bb[4]);
   } else {
     const int m = std::min({branch1, branch2, 2});
-    const int asymmetry = std::min(std::abs(branch1 - branch2) * misc.asymmetry_penalty_array[m - 1],
-                                   misc.asymmetry_penalty_max_correction);
+    const int asymmetry =
+        std::min(std::abs(branch1 - branch2) * set.misc.asymmetry_penalty_array[m - 1],
+                 set.misc.asymmetry_penalty_max_correction);
     int mismatch;
-    if (misc.gail_rule != 0 && (branch1 == 1 || branch2 == 1))
-      mismatch = tstacki[ci][cj][0][0] + tstacki[cjp][cip][0][0];
+    if (set.misc.gail_rule != 0 && (branch1 == 1 || branch2 == 1))
+      mismatch = set.tstacki[ci][cj][0][0] + set.tstacki[cjp][cip][0][0];
     else
-      mismatch = tstacki[ci][cj][ci1][cj1] + tstacki[cjp][cip][cjp1][cip1];
-    loop = penalty_by_size(size, 'I') + asymmetry + mismatch;
+      mismatch = set.tstacki[ci][cj][ci1][cj1] + set.tstacki[cjp][cip][cjp1][cip1];
+    loop = set.penalty_by_size(size, 'I') + asymmetry + mismatch;
   }
   return loop + matrix->get_energy(ip, jp, bb[3], bb[4]);
 }
@@ -61,7 +63,8 @@ int internal_loop::compute_energy(int i, int j, int bi, int bj, internal_details
   int best = WORD_INF;
   details.prime = pair{};
   const energy_matrix* matrix = V;
-  auto energy = [matrix](const int* v, const int* b) { return eL_help(matrix, v, b); };
+  const parameter_set& set = *params;
+  auto energy = [&set, matrix](const int* v, const int* b) { return eL_help(set, matrix, v, b); };
   const word_pool& p = *pool;
   // The words an inner position can take: those of i or j in their groups, any other.
   auto first_word = [&](int q) { return w[q] == w[i] ? bi : w[q] == w[j] ? bj : 0; };

@@ -7,7 +7,7 @@ namespace mosaic {
 
 class internal_loop {
  public:
-  explicit internal_loop(const word_pool* p) : pool(p) {}
+  internal_loop(const word_pool* p, const parameter_set* set) : pool(p), params(set) {}
   void set_energy_matrix(energy_matrix* matrix) { V = matrix; }
   // The best internal loop or bulge closed by (i, j); details gets its inner pair,
   // deps the words of the six positions it read between the two pairs.
@@ -16,6 +16,7 @@ class internal_loop {
 
   energy_matrix* V = nullptr;
   const word_pool* pool;
+  const parameter_set* params;
 };
 
 }  // namespace mosaic

@@ -5,15 +5,16 @@
 #include <new>
 
 #include "../h/combinatorial.h"
-#include "common.h"
 #include "energy_matrix.h"
-#include "../../../include/common.h"
-#include "../../../include/globals.h"
+#include "word_parameters.h"
+// The fatal-error routine.
+#include "common.h"
 
 namespace mosaic {
 
-multi_loop::multi_loop(const word_pool* p, multi_loop* parent, int set2change, bool filled)
-    : pool(p) {
+multi_loop::multi_loop(const word_pool* p, const parameter_set* set, multi_loop* parent,
+                       int set2change, bool filled)
+    : pool(p), params(set) {
   nw_.resize(nb_nucleotides);
   cum_.resize(nb_nucleotides + 1, 0);
   for (int q = 0; q < nb_nucleotides; q++) {
@@ -49,7 +50,8 @@ void multi_loop::compute_energy_WM(int j, int bj, int set2change) {
 int multi_loop::compute_energy_WM_help(int i, int j, int bi, int bj) {
   const word_pool& p = *pool;
   const energy_matrix& matrix = *V;
-  const int a_branch = misc.multi_helix_penalty, a_base = misc.multi_free_base_penalty;
+  const parameter_set& set = *params;
+  const int a_branch = set.misc.multi_helix_penalty, a_base = set.misc.multi_free_base_penalty;
   cell& here = at(i, j, bi, bj);
 
   // Two parts of branches, split between k and k+1.
@@ -72,7 +74,7 @@ int multi_loop::compute_energy_WM_help(int i, int j, int bi, int bj) {
   here.branch2 = split;
 
   // id -1: the pair (i, j) is the branch.
-  int best = matrix.get_energy(i, j, bi, bj) + AU(p, i, bi, j, bj) + a_branch;
+  int best = matrix.get_energy(i, j, bi, bj) + AU(set, p, i, bi, j, bj) + a_branch;
   branch_pair how{-1, -1, -1};
   auto consider = [&](int e, short id, int bi2, int bj2) {
     if (e < best) {
@@ -109,8 +111,8 @@ int multi_loop::compute_energy_WM_help(int i, int j, int bi, int bj) {
         3, ii, p,
         [&](const int* v, const int* b) {
           return matrix.get_energy(v[1], v[2], b[1], b[2]) +
-                 dangle_bot[p.c(v[2], b[2])][p.c(v[1], b[1])][p.c(v[0], b[0])] + a_branch +
-                 a_base + AU(p, v[1], b[1], v[2], b[2]);
+                 set.dangle_bot[p.c(v[2], b[2])][p.c(v[1], b[1])][p.c(v[0], b[0])] + a_branch +
+                 a_base + AU(set, p, v[1], b[1], v[2], b[2]);
         },
         bb);
     consider(e, -4, bb[1], -1);
@@ -122,8 +124,8 @@ int multi_loop::compute_energy_WM_help(int i, int j, int bi, int bj) {
         3, ii, p,
         [&](const int* v, const int* b) {
           return matrix.get_energy(v[0], v[1], b[0], b[1]) +
-                 dangle_top[p.c(v[1], b[1])][p.c(v[0], b[0])][p.c(v[2], b[2])] + a_branch +
-                 a_base + AU(p, v[0], b[0], v[1], b[1]);
+                 set.dangle_top[p.c(v[1], b[1])][p.c(v[0], b[0])][p.c(v[2], b[2])] + a_branch +
+                 a_base + AU(set, p, v[0], b[0], v[1], b[1]);
         },
         bb);
     consider(e, -5, -1, bb[1]);
@@ -136,8 +138,9 @@ int multi_loop::compute_energy_WM_help(int i, int j, int bi, int bj) {
         [&](const int* v, const int* b) {
           const int ci1 = p.c(v[1], b[1]), cj1 = p.c(v[2], b[2]);
           return matrix.get_energy(v[1], v[2], b[1], b[2]) +
-                 dangle_bot[cj1][ci1][p.c(v[0], b[0])] + dangle_top[cj1][ci1][p.c(v[3], b[3])] +
-                 a_branch + 2 * a_base + AU(p, v[1], b[1], v[2], b[2]);
+                 set.dangle_bot[cj1][ci1][p.c(v[0], b[0])] +
+                 set.dangle_top[cj1][ci1][p.c(v[3], b[3])] + a_branch + 2 * a_base +
+                 AU(set, p, v[1], b[1], v[2], b[2]);
         },
         bb);
     consider(e, -6, bb[1], bb[2]);
@@ -153,7 +156,8 @@ int multi_loop::compute_energy_WM_help(int i, int j, int bi, int bj) {
 int multi_loop::compute_energy(int i, int j, int bi, int bj, int& nextbi, int& nextbj,
                                int& nexti, int& nextj, deps_pair* deps, int& num_deps) {
   const word_pool& p = *pool;
-  const int a_base = misc.multi_free_base_penalty;
+  const parameter_set& set = *params;
+  const int a_base = set.misc.multi_free_base_penalty;
   int best = WORD_INF;
   num_deps = 0;
   // One variant: its variables, the inner stretch (as indices into the list) and its
@@ -179,7 +183,7 @@ int multi_loop::compute_energy(int i, int j, int bi, int bj, int& nextbi, int& n
     }
   };
   auto top = [&](const int* v, const int* b) {
-    return dangle_top[p.c(v[0], b[0])][p.c(j, bj)][p.c(v[1], b[1])];
+    return set.dangle_top[p.c(v[0], b[0])][p.c(j, bj)][p.c(v[1], b[1])];
   };
   {
     const int ii[4] = {i, i + 1, j - 1, j};
@@ -192,17 +196,17 @@ int multi_loop::compute_energy(int i, int j, int bi, int bj, int& nextbi, int& n
   {
     const int ii[5] = {i, i + 1, j - 2, j - 1, j};
     variant(5, ii, 1, 2, [&](const int* v, const int* b) {
-      return dangle_bot[p.c(v[0], b[0])][p.c(v[4], b[4])][p.c(v[3], b[3])] + a_base;
+      return set.dangle_bot[p.c(v[0], b[0])][p.c(v[4], b[4])][p.c(v[3], b[3])] + a_base;
     });
   }
   {
     const int ii[6] = {i, i + 1, i + 2, j - 2, j - 1, j};
     variant(6, ii, 2, 3, [&](const int* v, const int* b) {
-      return top(v, b) + dangle_bot[p.c(v[0], b[0])][p.c(v[5], b[5])][p.c(v[4], b[4])] +
+      return top(v, b) + set.dangle_bot[p.c(v[0], b[0])][p.c(v[5], b[5])][p.c(v[4], b[4])] +
              2 * a_base;
     });
   }
-  return best + misc.multi_offset + misc.multi_helix_penalty + AU(p, i, bi, j, bj);
+  return best + set.misc.multi_offset + set.misc.multi_helix_penalty + AU(set, p, i, bi, j, bj);
 }
 
 void multi_loop::get_branches(int i, int j, int bi, int bj, multi_details& det,

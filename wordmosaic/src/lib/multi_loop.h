@@ -13,7 +13,8 @@ class multi_loop {
  public:
   // With a parent, the rows of positions in groups after set2change are the parent's.
   // Without filled (the -s option) no matrix is allocated and every cell reads WORD_INF.
-  multi_loop(const word_pool* p, multi_loop* parent, int set2change, bool filled);
+  multi_loop(const word_pool* p, const parameter_set* set, multi_loop* parent, int set2change,
+             bool filled);
 
   void set_energy_matrix(energy_matrix* matrix) { V = matrix; }
   // Fills column j for word bj (V of the column is complete).
@@ -54,6 +55,7 @@ class multi_loop {
   cell& at(int i, int j, int bi, int bj) { return rows_[i][offset(i, j, bi, bj)]; }
 
   const word_pool* pool;
+  const parameter_set* params;
   std::vector<int> nw_;
   std::vector<std::size_t> cum_;
   std::vector<cell*> rows_;

@@ -3,7 +3,7 @@
 
 #include "../h/combinatorial.h"
 #include "energy_matrix.h"
-#include "../../../include/globals.h"
+#include "word_parameters.h"
 
 namespace mosaic {
 
@@ -12,12 +12,13 @@ int stacked_pair::compute_energy(int i, int j, int bi, int bj, deps_pair* deps, 
   if (j - i - 1 < 5) return WORD_INF;
   const word_pool& p = *pool;
   const energy_matrix* matrix = V;
+  const parameter_set& set = *params;
   const int ii[4] = {i, i + 1, j - 1, j};
   int bb[4] = {bi, -1, -1, bj};
   const int e = combinatorial(
       4, ii, p,
-      [&p, matrix](const int* v, const int* b) {
-        const int s = stack[p.c(v[0], b[0])][p.c(v[3], b[3])][p.c(v[1], b[1])][p.c(v[2], b[2])];
+      [&set, &p, matrix](const int* v, const int* b) {
+        const int s = set.stack[p.c(v[0], b[0])][p.c(v[3], b[3])][p.c(v[1], b[1])][p.c(v[2], b[2])];
         const int inner = matrix->get_energy(v[1], v[2], b[1], b[2]);
         if (inner == WORD_INF || s == WORD_INF) return WORD_INF;
         return s + inner;

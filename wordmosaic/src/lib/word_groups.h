@@ -1,11 +1,11 @@
-// The words file, the position maps and the terms every word-level loop shares.
+// The words file and the position maps.
 #pragma once
 
 #include <cstdio>
 
-#include "../../../include/status.h"
 #include "../h/globals.h"
 #include "../h/structs.h"
+#include "status.h"
 
 namespace mosaic {
 
@@ -16,8 +16,5 @@ void read_words_file(const char* filename, word_pool& pool);
 // of the exit. A file refused leaves pool and the position maps as they were.
 status try_read_words(std::FILE* file, const char* filename, word_pool& pool);
 void nucleotides_to_words(const word_pool& pool);
-
-// AU(x, bx, y, by): the terminal AU penalty unless the pair is C-G or G-C.
-int AU(const word_pool& pool, int x, int bx, int y, int by);
 
 }  // namespace mosaic

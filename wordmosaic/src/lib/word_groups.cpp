@@ -1,5 +1,5 @@
 // The words file and the position maps.
-#include "common.h"
+#include "word_groups.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +7,7 @@
 #include <string>
 
 // The library's nucleotide codes and fatal-error routine.
-#include "../../../include/common.h"
-#include "../../../include/globals.h"
+#include "common.h"
 
 namespace mosaic {
 
@@ -29,12 +28,6 @@ void word_pool::index_codes() {
       codes_[static_cast<std::size_t>(p) * stride_ + b] =
           static_cast<unsigned char>(group.iword[b][r[p]]);
   }
-}
-
-int AU(const word_pool& pool, int x, int bx, int y, int by) {
-  const int cx = pool.c(x, bx), cy = pool.c(y, by);
-  if ((cx == 1 && cy == 2) || (cx == 2 && cy == 1)) return 0;
-  return misc.terminal_AU_penalty;
 }
 
 namespace {
