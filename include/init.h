@@ -7,6 +7,9 @@
 // scaling take the impossible value as a setting, INF unless a caller passes its own.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "globals.h"
 #include "status.h"
 
@@ -15,6 +18,9 @@ constexpr int MAX_CONFIG_PATH = 199;
 
 void read_configuration_file(const char* filename);
 status try_read_configuration_file(const char* filename);
+// The same reading into values of the caller's, one per key in slot order (empty for a
+// key the file lacks); the configuration slots are left alone.
+status try_read_configuration_values(const char* filename, std::vector<std::string>& values);
 // A token in kcal/mol as hundredths; "." gives inf. Not checked: the readers check
 // their tokens first.
 int ascii_to_int(const char* string, int inf = INF);

@@ -22,8 +22,7 @@ struct load_case {
 const load_case kCases[] = {{1, 37}, {1, 36}, {1, 60}, {0, 37}, {0, 50}, {0, 0}};
 
 // The bytes of every table of the library, of its enthalpy twin, of the special loops and
-// their counts, and the temperature the tables hold. (The configuration slots are not
-// among them: wordmosaic reads its configuration file with the library's reader.)
+// their counts, the temperature the tables hold and the configuration slots.
 std::string library_tables() {
   std::string bytes;
   auto add = [&](const auto& object) {
@@ -40,6 +39,7 @@ std::string library_tables() {
   MOSAIC_ADD_TABLE(nb_tloops)
 #undef MOSAIC_ADD_TABLE
   add(parameter_temperature);
+  add(par_value);
   return bytes;
 }
 

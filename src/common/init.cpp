@@ -442,10 +442,7 @@ bool whole_number(const std::string& token, long low, long high, long& value) {
 
 // ---- configuration file ----
 
-namespace {
-
-// The configuration file's value of every key, in slot order (empty for a key it lacks).
-status read_configuration_values(const char* filename, std::vector<std::string>& values) {
+status try_read_configuration_values(const char* filename, std::vector<std::string>& values) {
   line_reader reader(filename, kMaxLine, "#[");
   std::vector<std::string> tokens;
   values.assign(NB_PARAMS, std::string());
@@ -467,11 +464,9 @@ status read_configuration_values(const char* filename, std::vector<std::string>&
   return reader.problem();
 }
 
-}  // namespace
-
 status try_read_configuration_file(const char* filename) {
   std::vector<std::string> values;
-  const status s = read_configuration_values(filename, values);
+  const status s = try_read_configuration_values(filename, values);
   if (!s) return s;
   for (int k = 0; k < NB_PARAMS; k++)
     std::memcpy(par_value[k], values[k].c_str(), values[k].size() + 1);
@@ -921,7 +916,7 @@ status load_parameter_data(const std::string& config_path, int what, double temp
   std::vector<std::string> values;
   parameter_files files;
   status s = check_type_and_temperature(what, temperature);
-  if (s) s = read_configuration_values(config_path.c_str(), values);
+  if (s) s = try_read_configuration_values(config_path.c_str(), values);
   // As for init_data, every parameter file lies in the configuration file's directory.
   const std::string directory = directory_of(config_path.c_str());
   if (s) s = files_of(what, temperature, config_path, values, files);

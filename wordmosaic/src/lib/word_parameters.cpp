@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // The configuration slots that the library's configuration reader fills, its
 // parameter-file readers and its temperature formula; the lists of the tables and of the
@@ -17,14 +18,15 @@ namespace mosaic {
 namespace {
 
 // The value of a configuration key; a key without a value ends the run.
-std::string value_of(const char* key, const char* config_file) {
+std::string value_of(const std::vector<std::string>& values, const char* key,
+                     const char* config_file) {
   for (int k = 0; k < nb_params; k++) {
     if (std::string(par_name[k]) != key) continue;
-    if (par_value[k][0] == '\0') {
+    if (values[k].empty()) {
       std::fprintf(stderr, "Configuration file %s gives no value for %s\n", config_file, key);
       std::exit(1);
     }
-    return par_value[k];
+    return values[k];
   }
   std::fprintf(stderr, "No configuration key %s\n", key);
   std::exit(1);
@@ -38,8 +40,9 @@ std::string directory_of(const std::string& path) {
 
 // Reads the eleven free-energy (or enthalpy) files of one set in their order into tables.
 // nb_special counts the records of each special-loop file as it is read.
-void read_set(const std::string& dir, const char* config_file, int what, bool energy, bool at_37,
-              parameter_set& t, int& nb_special) {
+void read_set(const std::vector<std::string>& values, const std::string& dir,
+              const char* config_file, int what, bool energy, bool at_37, parameter_set& t,
+              int& nb_special) {
   auto path = [&](const char* kind) {
     std::string key = what == 0 ? "RNA_" : "DNA_";
     key += kind;
@@ -49,7 +52,7 @@ void read_set(const std::string& dir, const char* config_file, int what, bool en
       key += at_37 ? "_ENERGY37_V31" : "_ENERGY37_V23";
     else
       key += "_ENERGY37";
-    return dir + value_of(key.c_str(), config_file);
+    return dir + value_of(values, key.c_str(), config_file);
   };
   read_stack_file(path("STACK").c_str(), t.stack, WORD_INF);
   read_loop_file(path("LOOP").c_str(), t.internal_penalty_by_size, t.bulge_penalty_by_size,
@@ -96,16 +99,17 @@ std::unique_ptr<parameter_set> init_parameter_set(const char* config_file, bool 
     std::printf("Temperature must be between 0 and 100 degrees Celsius\n");
     std::exit(1);
   }
-  read_configuration_file(config_file);
-  std::string dir = std_dir_par;
+  std::vector<std::string> values;
+  exit_on_failure(try_read_configuration_values(config_file, values));
+  std::string dir = values[0];  // STD_DIR
   if (relative_to_file && (dir.empty() || dir[0] != '/')) dir = directory_of(config_file) + dir;
 
   auto set = std::make_unique<parameter_set>();
   const bool at_37 = temp == 37.0;
-  read_set(dir, config_file, what, true, at_37, *set, set->nb_tloops);
+  read_set(values, dir, config_file, what, true, at_37, *set, set->nb_tloops);
   if (!at_37) {
     auto enthalpies = std::make_unique<parameter_set>();
-    read_set(dir, config_file, what, false, at_37, *enthalpies, set->nb_tloops);
+    read_set(values, dir, config_file, what, false, at_37, *enthalpies, set->nb_tloops);
     scale_set(temp, *set, *enthalpies);
   }
   for (int size = 31; size <= MAX_NUCLEOTIDES; size++)
