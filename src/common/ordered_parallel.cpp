@@ -113,9 +113,9 @@ class ordered_pool {
   std::atomic<std::size_t> next_{0};
   std::mutex lock_;
   std::condition_variable item_done_, slot_free_;
-  std::vector<char> done_;     // by slot k % window, under lock_
-  std::size_t emitted_ = 0;    // under lock_
-  bool stop_ = false;          // under lock_
+  std::vector<char> done_;   // by slot k % window, under lock_
+  std::size_t emitted_ = 0;  // under lock_
+  bool stop_ = false;        // under lock_
   std::vector<std::thread> threads_;
 };
 
