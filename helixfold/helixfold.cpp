@@ -9,19 +9,17 @@
 // a bad record is reported on standard error with its number, its name and what is wrong,
 // and skipped; the others are still printed, and the exit status is 1 after the run.
 //
-// Records are folded in batches on several threads; each record's output goes into a buffer
-// of its own and the buffers are written in input order by the main thread, so the output is
-// byte for byte that of one thread.
+// Records are read in batches and folded on several threads; each record's output goes into a
+// buffer of its own and the buffers are written in input order by the main thread (the
+// library's ordered loop), so the output is byte for byte that of one thread.
 //
 // Exit status: 0 after a clean run (and for --help, --version), 1 when a record was bad, a
 // file could not be read, the parameter set could not be loaded or the output could not be
 // written, 2 for a usage error.
-#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -33,14 +31,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common.h"
 #include "constants.h"
 #include "crosstalk.h"
 #include "init.h"
+#include "ordered_parallel.h"
 #include "p_min_folding.h"
 #include "p_partition.h"
 #include "p_specific_functions.h"
@@ -96,16 +93,27 @@ struct settings {
   std::exit(kBadInput);
 }
 
+// Writes the text onto standard output; false when the write fails (errno tells why).
+bool put_out(const std::string& text) {
+  return text.empty() ||
+         (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && !std::ferror(stdout));
+}
+
+// Writes the text onto standard error once standard output is flushed, so that the two keep
+// their order; false when the flush fails (errno tells why).
+bool put_err(const std::string& text) {
+  if (text.empty()) return true;
+  if (std::fflush(stdout) != 0) return false;
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return true;
+}
+
 void write_out(const std::string& text) {
-  if (text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout))
-    output_failed(errno);
+  if (!put_out(text)) output_failed(errno);
 }
 
 void write_err(const std::string& text) {
-  if (text.empty()) return;
-  if (std::fflush(stdout) != 0) output_failed(errno);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (!put_err(text)) output_failed(errno);
 }
 
 void finish_output() {
@@ -511,43 +519,19 @@ outcome do_pf(const record& r, const settings& s) {
   return o;
 }
 
-// ---- threads ----
+// ---- records in batches ----
 
-int usable_cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
+// Writes the problems the reader has met so far (a file that cannot be read) onto standard
+// error; false when there were any.
+bool report_problems(record_reader& reader) {
+  const std::string problems = reader.take_problems();
+  if (problems.empty()) return true;
+  write_err(problems);
+  return false;
 }
 
-// Computes the outcomes of a batch of records on up to thread_count threads, each record's
-// outcome into its own slot.
-template <class Work>
-void compute_batch(const std::vector<record>& batch, std::vector<outcome>& results,
-                   int thread_count, const Work& work) {
-  results.assign(batch.size(), outcome());
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    for (;;) {
-      const size_t k = next.fetch_add(1);
-      if (k >= batch.size()) return;
-      results[k] = work(batch[k]);
-    }
-  };
-  const size_t extra = std::min<size_t>(static_cast<size_t>(thread_count), batch.size()) - 1;
-  std::vector<std::thread> pool;
-  for (size_t t = 0; t < extra; ++t) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // as many threads as the system gives; this one works too
-    }
-  }
-  worker();
-  for (std::thread& t : pool) t.join();
-}
-
-// Reads, computes and writes the records in batches; true when every record and input was good.
+// Reads, computes and writes the records in batches of 64 a thread, so that no more than a
+// batch is held however long the input; true when every record and input was good.
 template <class Work>
 bool run_records(record_reader& reader, int thread_count, const Work& work) {
   bool clean = true;
@@ -559,27 +543,26 @@ bool run_records(record_reader& reader, int thread_count, const Work& work) {
     batch.clear();
     record r;
     while (batch.size() < batch_size && (more = reader.next(r))) batch.push_back(std::move(r));
-    const std::string problems = reader.take_problems();
-    if (!problems.empty()) {
-      clean = false;
-      write_err(problems);
-    }
+    if (!report_problems(reader)) clean = false;
     if (batch.empty()) break;
-    compute_batch(batch, results, thread_count, work);
-    for (const outcome& o : results) {
-      write_out(o.out);
-      if (!o.err.empty()) {
-        clean = false;
-        write_err(o.err);
-      }
-    }
+    // Each record's outcome into its own slot, written as soon as it and those before it
+    // are done; a failed write ends the run once the workers have stopped.
+    results.assign(batch.size(), outcome());
+    int write_error = 0;
+    const bool written = helixkit::ordered_parallel(
+        batch.size(), thread_count, batch.size(),
+        [&](size_t k) { results[k] = work(batch[k]); },
+        [&](size_t k) {
+          const outcome o = std::move(results[k]);
+          if (!o.err.empty()) clean = false;
+          if (put_out(o.out) && put_err(o.err)) return true;
+          write_error = errno;
+          return false;
+        });
+    if (!written) output_failed(write_error);
   }
   reader.finish();
-  const std::string problems = reader.take_problems();
-  if (!problems.empty()) {
-    clean = false;
-    write_err(problems);
-  }
+  if (!report_problems(reader)) clean = false;
   return clean;
 }
 
@@ -615,12 +598,10 @@ bool run_crosstalk(const settings& s, int thread_count) {
       words.push_back(strands[0]);
       names.push_back(r.name);
     }
-    const std::string problems = reader.take_problems();
-    if (!problems.empty()) clean = false, write_err(problems);
+    if (!report_problems(reader)) clean = false;
   }
   reader.finish();
-  const std::string problems = reader.take_problems();
-  if (!problems.empty()) clean = false, write_err(problems);
+  if (!report_problems(reader)) clean = false;
 
   const crosstalk_mode mode = mode_of(s.mode);
   const std::vector<double> m = crosstalk_matrix(words, mode, thread_count);
@@ -926,7 +907,7 @@ int main(int argc, char** argv) {
   if (s.cmd == command::subopt && s.range < 0 && s.number == 0) s.number = 10;
   if (!totals.empty()) parse_totals(totals, s.totals);
 
-  const int thread_count = s.threads == 0 ? usable_cores() : s.threads;
+  const int thread_count = helixkit::threads_to_use(s.threads);
 
   if (s.cmd != command::tm) {
     // The parameter set lies beside the program: found from the program file itself, so that
