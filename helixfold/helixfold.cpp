@@ -61,10 +61,7 @@ constexpr int kMaxThreads = 1024;
 
 using json = nlohmann::ordered_json;
 
-enum class command { mfe, subopt, eval, tm, crosstalk, pf };
-
 struct settings {
-  command cmd = command::mfe;
   bool dna = false;
   bool rna = false;
   double temperature = 37.0;
@@ -79,6 +76,7 @@ struct settings {
   bool probabilities = false;  // pf --probabilities
   int samples = 0;             // pf --sample
   std::uint64_t seed = 1;      // pf --seed
+  std::string totals_text;     // pf --conc as given
   std::vector<double> totals;  // pf --conc: mol/L of strand 1 and strand 2; empty when not given
   std::vector<std::string> files;
 
@@ -550,8 +548,7 @@ bool run_records(record_reader& reader, int thread_count, const Work& work) {
     results.assign(batch.size(), outcome());
     int write_error = 0;
     const bool written = helixkit::ordered_parallel(
-        batch.size(), thread_count, batch.size(),
-        [&](size_t k) { results[k] = work(batch[k]); },
+        batch.size(), thread_count, batch.size(), [&](size_t k) { results[k] = work(batch[k]); },
         [&](size_t k) {
           const outcome o = std::move(results[k]);
           if (!o.err.empty()) clean = false;
@@ -738,20 +735,27 @@ bool parse_totals(const std::string& text, std::vector<double>& values) {
   return true;
 }
 
-}  // namespace
+// ---- the commands ----
+//
+// Each command adds its subcommand, its options and its help to the command line, and says
+// what it runs once the options are read.
 
-int main(int argc, char** argv) {
-  settings s;
-  CLI::App app{
-      "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, "
-      "one record out per sequence in."};
-  app.name("helixfold");
-  app.set_version_flag("--version", std::string("helixfold ") + HELIXKIT_VERSION);
-  app.require_subcommand(1, 1);
-  app.formatter(std::make_shared<usage_formatter>());
-  app.footer("\nRun helixfold COMMAND --help for the input, output and options of a command.\n" +
-             std::string(kExitStatus));
+struct command {
+  CLI::App* sub;
+  bool needs_parameters;  // all but tm fold with the parameter set
+  bool (*run)(settings& s, int thread_count);
+};
 
+// A command over records: the header line (in TSV), then each record's lines in input order.
+bool run_record_command(const settings& s, int thread_count,
+                        const std::vector<const char*>& columns,
+                        outcome (*work)(const record&, const settings&), bool with_structures) {
+  if (!s.json_output()) write_out(header_line(columns));
+  record_reader reader(s.files, with_structures, false);
+  return run_records(reader, thread_count, [&](const record& r) { return work(r, s); });
+}
+
+command mfe_command(CLI::App& app, settings& s) {
   CLI::App* mfe = app.add_subcommand(
       "mfe", "minimum free energy structure of one strand, or of two written S1&S2");
   add_common_options(mfe, s, true);
@@ -765,7 +769,12 @@ int main(int argc, char** argv) {
       "  and sodium (--na). A strand alone has no strand2, dH or Tm (NA, null in JSON);\n"
       "  a pair whose structure holds no base pair has no Tm.\n" +
       kExitStatus);
+  return {mfe, true, [](settings& run, int threads) {
+            return run_record_command(run, threads, kMfeColumns, do_mfe, false);
+          }};
+}
 
+command subopt_command(CLI::App& app, settings& s) {
   CLI::App* subopt =
       app.add_subcommand("subopt", "suboptimal structures of one strand or of two, best first");
   add_common_options(subopt, s, true);
@@ -783,7 +792,13 @@ int main(int argc, char** argv) {
                  "  the minimum free energy structure first; for one strand the list and the\n"
                  "  energies are the search's own.\n" +
                  kExitStatus);
+  return {subopt, true, [](settings& run, int threads) {
+            if (run.range < 0 && run.number == 0) run.number = 10;
+            return run_record_command(run, threads, kSuboptColumns, do_subopt, false);
+          }};
+}
 
+command eval_command(CLI::App& app, settings& s) {
   CLI::App* eval =
       app.add_subcommand("eval", "free energy and enthalpy of a given structure of two strands");
   add_common_options(eval, s, true);
@@ -796,7 +811,12 @@ int main(int argc, char** argv) {
       "  name, structure, dG, dH, dG_always_dangle (kcal/mol, two decimals): the free energy,\n"
       "  the enthalpy, and the free energy with both dangles on every helix.\n" +
       std::string(kExitStatus));
+  return {eval, true, [](settings& run, int threads) {
+            return run_record_command(run, threads, kEvalColumns, do_eval, true);
+          }};
+}
 
+command tm_command(CLI::App& app, settings& s) {
   CLI::App* tm = app.add_subcommand(
       "tm", "melting temperature of each strand's duplex with its exact complement");
   add_common_options(tm, s, false);
@@ -808,7 +828,12 @@ int main(int argc, char** argv) {
              "  self-complementary strands get the symmetry term. The parameter set, --rna and -T\n"
              "  do not enter; mfe gives the Tm of any pair's structure.\n" +
              kExitStatus);
+  return {tm, false, [](settings& run, int threads) {
+            return run_record_command(run, threads, kTmColumns, do_tm, false);
+          }};
+}
 
+command crosstalk_command(CLI::App& app, settings& s) {
   CLI::App* crosstalk = app.add_subcommand(
       "crosstalk", "the cross-talk matrix of a word set: every word with every complement");
   add_common_options(crosstalk, s, true);
@@ -833,7 +858,10 @@ int main(int argc, char** argv) {
       "  unintended pairs (off the diagonal; for word-word and complement-complement each\n"
       "  pair once), strongest first.\n" +
       std::string(kExitStatus));
+  return {crosstalk, true, [](settings& run, int threads) { return run_crosstalk(run, threads); }};
+}
 
+command pf_command(CLI::App& app, settings& s) {
   CLI::App* pf =
       app.add_subcommand("pf",
                          "the Boltzmann ensemble of one strand or of two: its free energy, pair "
@@ -845,8 +873,7 @@ int main(int argc, char** argv) {
                                "K structures drawn from the Boltzmann distribution, 1 to 1000000")
                     ->check(CLI::Range(1, 1000000));
   pf->add_option("--seed", s.seed, "seed of the samples' generator (default 1)")->needs(sample);
-  std::string totals;
-  pf->add_option("--conc", totals,
+  pf->add_option("--conc", s.totals_text,
                  "A,B: total mol/L of strand 1 (A) and strand 2 (B), neither negative; the "
                  "equilibrium concentrations of A, B, AB, AA and BB")
       ->check([](const std::string& text) {
@@ -878,87 +905,85 @@ int main(int argc, char** argv) {
       "  strand break, joined by ';' (in JSON an array). Each record's samples come from the\n"
       "  generator seeded with --seed, so a record draws the same wherever it stands.\n" +
       kExitStatus);
+  return {pf, true, [](settings& run, int threads) {
+            if (!run.totals_text.empty()) parse_totals(run.totals_text, run.totals);
+            return run_record_command(run, threads, pf_columns(run), do_pf, false);
+          }};
+}
+
+// ---- the shared set-up ----
+
+// A command line that does not parse: --help and --version print and exit 0; anything else
+// is reported with the usage of the command given (or of helixfold) on standard error.
+int parse_failed(CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
+  if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+  CLI::App* used = &app;
+  if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
+    std::fprintf(stderr, "helixfold: unknown command %s\n", argv[1]);
+  else
+    std::fprintf(stderr, "helixfold: %s\n", e.what());
+  for (CLI::App* sub : app.get_subcommands()) used = sub;
+  std::fprintf(stderr, "%s", used->help().c_str());
+  return kUsageError;
+}
+
+// Loads the parameter set of the run; false, with the reason on standard error, when it
+// cannot be loaded.
+bool load_parameter_set(const char* argv0, const settings& s) {
+  // The parameter set lies beside the program: found from the program file itself, so that
+  // a run through PATH (argv[0] without a directory) finds it too.
+  std::string program = argv0;
+  std::vector<char> self(4096);
+  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (length > 0) program.assign(self.data(), static_cast<size_t>(length));
+  std::vector<char> invocation(program.begin(), program.end());
+  invocation.push_back('\0');
+  static const char kConfig[] = "Helixkit/params/helixkit.conf";
+  std::vector<char> config(std::max<size_t>(MAX_CONFIG_PATH + 1, program.size() + sizeof kConfig));
+  std::memcpy(config.data(), kConfig, sizeof kConfig);
+  const status loaded =
+      try_init_data(invocation.data(), config.data(), s.rna ? 0 : 1, s.temperature);
+  if (!loaded) {
+    std::fprintf(stderr, "helixfold: %s\n", one_line(loaded.message()).c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  settings s;
+  CLI::App app{
+      "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, "
+      "one record out per sequence in."};
+  app.name("helixfold");
+  app.set_version_flag("--version", std::string("helixfold ") + HELIXKIT_VERSION);
+  app.require_subcommand(1, 1);
+  app.formatter(std::make_shared<usage_formatter>());
+  app.footer("\nRun helixfold COMMAND --help for the input, output and options of a command.\n" +
+             std::string(kExitStatus));
+  // In the order of the help.
+  const command commands[] = {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
+                              tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s)};
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    CLI::App* used = &app;
-    if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
-      std::fprintf(stderr, "helixfold: unknown command %s\n", argv[1]);
-    else
-      std::fprintf(stderr, "helixfold: %s\n", e.what());
-    for (CLI::App* sub : app.get_subcommands()) used = sub;
-    std::fprintf(stderr, "%s", used->help().c_str());
-    return kUsageError;
+    return parse_failed(app, e, argc, argv);
   }
-  if (mfe->parsed())
-    s.cmd = command::mfe;
-  else if (subopt->parsed())
-    s.cmd = command::subopt;
-  else if (eval->parsed())
-    s.cmd = command::eval;
-  else if (tm->parsed())
-    s.cmd = command::tm;
-  else if (pf->parsed())
-    s.cmd = command::pf;
-  else
-    s.cmd = command::crosstalk;
-  if (s.cmd == command::subopt && s.range < 0 && s.number == 0) s.number = 10;
-  if (!totals.empty()) parse_totals(totals, s.totals);
+  // The command line holds exactly one command.
+  const command* chosen = nullptr;
+  for (const command& c : commands)
+    if (c.sub->parsed()) chosen = &c;
+  if (chosen == nullptr) return kUsageError;
 
   const int thread_count = helixkit::threads_to_use(s.threads);
-
-  if (s.cmd != command::tm) {
-    // The parameter set lies beside the program: found from the program file itself, so that
-    // a run through PATH (argv[0] without a directory) finds it too.
-    std::string program = argv[0];
-    std::vector<char> self(4096);
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length > 0) program.assign(self.data(), static_cast<size_t>(length));
-    std::vector<char> invocation(program.begin(), program.end());
-    invocation.push_back('\0');
-    static const char kConfig[] = "Helixkit/params/helixkit.conf";
-    std::vector<char> config(
-        std::max<size_t>(MAX_CONFIG_PATH + 1, program.size() + sizeof kConfig));
-    std::memcpy(config.data(), kConfig, sizeof kConfig);
-    const status loaded =
-        try_init_data(invocation.data(), config.data(), s.rna ? 0 : 1, s.temperature);
-    if (!loaded) {
-      std::fprintf(stderr, "helixfold: %s\n", one_line(loaded.message()).c_str());
-      return kBadInput;
-    }
-  }
+  if (chosen->needs_parameters && !load_parameter_set(argv[0], s)) return kBadInput;
 
   // Standard input is read through std::cin alone, the output written through stdio.
   std::ios::sync_with_stdio(false);
-  bool clean = true;
-  if (s.cmd == command::crosstalk) {
-    clean = run_crosstalk(s, thread_count);
-  } else {
-    const std::vector<const char*> pf_columns_of_run = pf_columns(s);
-    const std::vector<const char*>* columns = nullptr;
-    outcome (*work)(const record&, const settings&) = nullptr;
-    switch (s.cmd) {
-      case command::mfe:
-        columns = &kMfeColumns, work = do_mfe;
-        break;
-      case command::subopt:
-        columns = &kSuboptColumns, work = do_subopt;
-        break;
-      case command::eval:
-        columns = &kEvalColumns, work = do_eval;
-        break;
-      case command::pf:
-        columns = &pf_columns_of_run, work = do_pf;
-        break;
-      default:
-        columns = &kTmColumns, work = do_tm;
-    }
-    if (!s.json_output()) write_out(header_line(*columns));
-    record_reader reader(s.files, s.cmd == command::eval, false);
-    clean = run_records(reader, thread_count, [&](const record& r) { return work(r, s); });
-  }
+  const bool clean = chosen->run(s, thread_count);
   finish_output();
   return clean ? 0 : kBadInput;
 }
