@@ -354,8 +354,12 @@ void run_screen(const screen& work, long long begin, long long end, int thread_c
   const bool written = helixkit::ordered_parallel(
       static_cast<std::size_t>(chunks), thread_count, window,
       [&](std::size_t c) {
+        // Computed apart and moved into its slot once done: the slots lie side by side, and
+        // workers writing into them fold after fold would share their cache lines.
+        chunk_result out;
         const long long first = begin + static_cast<long long>(c) * chunk;
-        work.compute(first, std::min(end, first + chunk), slots[c % window]);
+        work.compute(first, std::min(end, first + chunk), out);
+        slots[c % window] = std::move(out);
       },
       [&](std::size_t c) {
         const chunk_result out = std::move(slots[c % window]);
