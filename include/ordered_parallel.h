@@ -16,7 +16,8 @@ int threads_to_use(int asked);
 // Runs work(k) for every k in [0, n) on up to `threads` threads (as threads_to_use reads it)
 // and emit(k) on the calling thread for k = 0, 1, ..., n-1 in turn, each as soon as work(k)
 // has returned. work is called from several threads at once; emit only from the calling
-// thread, which may write the output there.
+// thread, which may write the output there, and which works on no item while there are
+// workers. An empty emit leaves the results where work put them.
 //
 // work(k) starts only once emit(k - window) has returned (window at least 1), so a caller can
 // keep the results in a ring of `window` slots, slot k % window, and hold no more than that at
