@@ -9,18 +9,17 @@
 // a bad record is reported on standard error with its number, its name and what is wrong,
 // and skipped; the others are still printed, and the exit status is 1 after the run.
 //
-// Records are folded in batches on several threads; each record's output goes into a buffer
-// of its own and the buffers are written in input order by the main thread, so the output is
-// byte for byte that of one thread.
+// Records are read in batches and folded on several threads; each record's output goes into a
+// buffer of its own and the buffers are written in input order by the main thread (the
+// library's ordered loop), so the output is byte for byte that of one thread.
 //
 // Exit status: 0 after a clean run (and for --help, --version), 1 when a record was bad, a
 // file could not be read, the parameter set could not be loaded or the output could not be
 // written, 2 for a usage error.
-#include <sched.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -30,20 +29,22 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common.h"
 #include "constants.h"
 #include "crosstalk.h"
+#include "helixkit/helixkit.h"
 #include "init.h"
+#include "ordered_parallel.h"
 #include "p_min_folding.h"
 #include "p_partition.h"
 #include "p_specific_functions.h"
 #include "p_sub_folding.h"
+#include "parameter_data.h"
 #include "parameter_location.h"
 #include "records.h"
 
@@ -64,10 +65,7 @@ constexpr int kMaxThreads = 1024;
 
 using json = nlohmann::ordered_json;
 
-enum class command { mfe, subopt, eval, tm, crosstalk, pf };
-
 struct settings {
-  command cmd = command::mfe;
   bool dna = false;
   bool rna = false;
   double temperature = 37.0;
@@ -82,10 +80,15 @@ struct settings {
   bool probabilities = false;  // pf --probabilities
   int samples = 0;             // pf --sample
   std::uint64_t seed = 1;      // pf --seed
+  std::string totals_text;     // pf --conc as given
   std::vector<double> totals;  // pf --conc: mol/L of strand 1 and strand 2; empty when not given
   std::vector<std::string> files;
+  // The condition of every computation, loaded once the options are read.
+  std::optional<helixkit::parameter_set> set;
 
   bool json_output() const { return format == "json"; }
+  const helixkit::parameter_set& parameters() const { return *set; }
+  const model_tables& tables() const { return set->data().tables; }
 };
 
 // ---- output ----
@@ -96,16 +99,27 @@ struct settings {
   std::exit(kBadInput);
 }
 
+// Writes the text onto standard output; false when the write fails (errno tells why).
+bool put_out(const std::string& text) {
+  return text.empty() ||
+         (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && !std::ferror(stdout));
+}
+
+// Writes the text onto standard error once standard output is flushed, so that the two keep
+// their order; false when the flush fails (errno tells why).
+bool put_err(const std::string& text) {
+  if (text.empty()) return true;
+  if (std::fflush(stdout) != 0) return false;
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return true;
+}
+
 void write_out(const std::string& text) {
-  if (text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout))
-    output_failed(errno);
+  if (!put_out(text)) output_failed(errno);
 }
 
 void write_err(const std::string& text) {
-  if (text.empty()) return;
-  if (std::fflush(stdout) != 0) output_failed(errno);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (!put_err(text)) output_failed(errno);
 }
 
 void finish_output() {
@@ -241,12 +255,10 @@ outcome do_mfe(const record& r, const settings& s) {
   std::vector<std::string> strands;
   if (!strands_of(r, s, strands, o)) return o;
   if (strands.size() == 1) {
-    std::string s1 = strands[0];
-    std::vector<char> structure(s1.size() + 2);
-    const double dG = monohelix_slow(&s1[0], structure.data());
+    const helixkit::fold f = helixkit::mfe(s.parameters(), strands[0]);
     o.out = format_line(s, kMfeColumns,
-                        {cell::str(r.name), cell::str(strands[0]), cell::na(), cell::energy(dG),
-                         cell::str(structure.data()), cell::na(), cell::na()});
+                        {cell::str(r.name), cell::str(strands[0]), cell::na(),
+                         cell::energy(f.energy), cell::str(f.structure), cell::na(), cell::na()});
     return o;
   }
   std::string s1 = strands[0], s2 = strands[1];
@@ -257,22 +269,19 @@ outcome do_mfe(const record& r, const settings& s) {
     o.err = problem_of(r, one_line(fits.message()));
     return o;
   }
-  std::vector<char> buffer(s1.size() + s2.size() + 2);
-  const double dG = duohelix_mfe(&s1[0], &s2[0], buffer.data());
-  const std::string structure = buffer.data();
-  std::string plain = structure;
-  remove_space(&plain[0]);
-  plain.resize(std::strlen(plain.c_str()));
-  const double dH = enthalpy_duohelix(&s1[0], &s2[0], &plain[0]);
+  const helixkit::fold f = helixkit::mfe(s.parameters(), s1, s2);
   cell tm = cell::na();
-  if (has_pair(structure)) {
-    std::string spaced = structure;
-    tm = cell::temperature(calc_Tm_from_structure(&s1[0], &s2[0], &spaced[0], dG, s.temperature,
-                                                  s.conc, s.conc, symmetric(s1, s2), s.na));
+  if (has_pair(f.structure)) {
+    // The two-state Tm of the folded structure from the fold's own free energy.
+    std::string spaced = f.structure;
+    std::replace(spaced.begin(), spaced.end(), '&', ' ');
+    tm = cell::temperature(calc_Tm_from_structure(s.tables(), &s1[0], &s2[0], &spaced[0],
+                                                  f.energy, s.temperature, s.conc, s.conc,
+                                                  symmetric(s1, s2), s.na));
   }
   o.out = format_line(s, kMfeColumns,
-                      {cell::str(r.name), cell::str(s1), cell::str(s2), cell::energy(dG),
-                       cell::str(with_break(structure)), cell::energy(dH), tm});
+                      {cell::str(r.name), cell::str(s1), cell::str(s2), cell::energy(f.energy),
+                       cell::str(f.structure), cell::energy(f.enthalpy.value_or(0)), tm});
   return o;
 }
 
@@ -304,7 +313,7 @@ outcome do_subopt(const record& r, const settings& s) {
       return o;
     }
     const int window = by_number ? 5000 : static_cast<int>(std::lround(s.range * 100));
-    p_sub_folding search(&s1[0], window);
+    p_sub_folding search(&s1[0], window, s.tables());
     if (by_number) search.set_limit(s.number);
     double enthalpy = 0;
     search.monohelix(enthalpy);
@@ -319,19 +328,14 @@ outcome do_subopt(const record& r, const settings& s) {
                                 " bases joined; maximum allowed: " + std::to_string(MAXSLEN - 2));
       return o;
     }
-    if (by_number) {
-      const size_t room = 2 * static_cast<size_t>(s.number) + 1;
-      e = make_entries(room, energies);
-      int written = 0;
-      duohelix_ordered_suboptimals(&s1[0], &s2[0], s.number, e.get(), energies.data(), written);
-      count = static_cast<size_t>(written);
-    } else {
-      e = make_entries(201, energies);
-      int written = 0;
-      duohelix_ordered_suboptimals_range(&s1[0], &s2[0], s.range, e.get(), energies.data(),
-                                         written);
-      count = static_cast<size_t>(written);
-    }
+    const std::vector<helixkit::suboptimal> list =
+        by_number ? helixkit::subopt(s.parameters(), s1, s2, s.number)
+                  : helixkit::subopt_within(s.parameters(), s1, s2, s.range);
+    for (size_t k = 0; k < list.size(); ++k)
+      o.out += format_line(s, kSuboptColumns,
+                           {cell::str(r.name), cell::integer(static_cast<long>(k + 1)),
+                            cell::energy(list[k].energy), cell::str(list[k].structure)});
+    return o;
   }
   if (by_number) count = std::min(count, static_cast<size_t>(s.number));
   for (size_t k = 0; k < count; ++k)
@@ -373,35 +377,11 @@ outcome do_eval(const record& r, const settings& s) {
                           " positions, but strand 1 has " + std::to_string(s1.size()) + " bases");
     return o;
   }
-  std::string spaced = given;
-  spaced[at] = ' ';
-  const status checked = check_structure_input(s1.c_str(), s2.c_str(), spaced.c_str(), true);
-  if (!checked) {
-    o.err = problem_of(r, one_line(checked.message()));
-    return o;
-  }
-  // Every pair of the structure must be one that the bases can form.
-  const std::string joined = s1 + s2;
-  std::string plain = spaced;
-  std::vector<int> pairs(joined.size() + 1, -1);
-  if (!try_detect_original_pairs(&plain[0], pairs.data())) {
-    o.err = problem_of(r, "the structure cannot be parsed");
-    return o;
-  }
-  for (size_t i = 0; i < joined.size(); ++i) {
-    const int j = pairs[i];
-    if (j > static_cast<int>(i) && !can_pair(nuc_to_int(joined[i]), nuc_to_int(joined[j]))) {
-      o.err =
-          problem_of(r, "positions " + std::to_string(i + 1) + " and " + std::to_string(j + 1) +
-                            " pair " + joined[i] + " with " + joined[j] + ", which cannot pair");
-      return o;
-    }
-  }
-  std::string for_dG = spaced, for_dangle = spaced;
-  plain.resize(std::strlen(plain.c_str()));
-  const double dG = free_energy_duohelix(&s1[0], &s2[0], &for_dG[0]);
-  const double dH = enthalpy_duohelix(&s1[0], &s2[0], &plain[0]);
-  const double always = free_energy_duohelix_always_dangle(&s1[0], &s2[0], &for_dangle[0]);
+  // The library's checks of the structure and of its pairs, then its energies.
+  const helixkit::parameter_set& set = s.parameters();
+  const double dG = helixkit::energy(set, s1, s2, given);
+  const double dH = helixkit::enthalpy(set, s1, s2, given);
+  const double always = helixkit::energy_always_dangle(set, s1, s2, given);
   o.out = format_line(s, kEvalColumns,
                       {cell::str(r.name), cell::str(given), cell::energy(dG), cell::energy(dH),
                        cell::energy(always)});
@@ -422,8 +402,7 @@ outcome do_tm(const record& r, const settings& s) {
     o.err = problem_of(r, "a duplex needs at least two bases");
     return o;
   }
-  const double tm =
-      calc_Tm_complementary_with_entropy_santalucia_2004(strands[0].c_str(), s.conc, s.conc, s.na);
+  const double tm = helixkit::melting_temperature(strands[0], s.conc, s.conc, s.na);
   o.out =
       format_line(s, kTmColumns, {cell::str(r.name), cell::str(strands[0]), cell::temperature(tm)});
   return o;
@@ -449,47 +428,41 @@ outcome do_pf(const record& r, const settings& s) {
   std::vector<std::string> strands;
   if (!strands_of(r, s, strands, o)) return o;
   const bool two = strands.size() == 2;
-  std::string s1 = strands[0], s2 = two ? strands[1] : std::string();
-  p_partition pf(&s1[0], &s2[0]);
+  const std::string& s1 = strands[0];
+  const std::string s2 = two ? strands[1] : std::string();
+  helixkit::ensemble_options options;
+  options.probabilities = s.probabilities;
+  options.threshold = kListedProbability;
+  options.samples = s.samples;
+  options.seed = s.seed;
+  if (!s.totals.empty()) {
+    options.total1 = s.totals[0];
+    if (two) options.total2 = s.totals[1];
+  }
+  const helixkit::ensemble_result e = helixkit::ensemble(s.parameters(), s1, s2, options);
   std::vector<cell> cells = {cell::str(r.name), cell::str(s1), two ? cell::str(s2) : cell::na(),
-                             cell::energy(pf.ensemble_energy())};
-
+                             cell::energy(e.energy)};
   // The least structure of the ensemble's own model (the suboptimal search's first, which
   // may differ from mfe's), while it fits in a structure entry.
-  const size_t characters = s1.size() + s2.size() + (two ? 1 : 0);
-  if (characters + 1 <= static_cast<size_t>(MAXSLEN)) {
-    std::unique_ptr<p_sub_folding> least = two ? std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0)
-                                               : std::make_unique<p_sub_folding>(&s1[0], 0);
-    least->set_limit(1);
-    double enthalpy = 0;
-    least->fold_sequence(enthalpy);
-    std::vector<double> energies;
-    const entries e = make_entries(1, energies);
-    if (least->return_structures(e.get(), energies.data()) == 1) {
-      cells.push_back(cell::energy(energies[0]));
-      cells.push_back(cell::str(with_break(e[0])));
-      cells.push_back(cell::significant(pf.structure_probability(e[0])));
-    }
+  if (e.mfe_structure) {
+    cells.push_back(cell::energy(*e.mfe_energy));
+    cells.push_back(cell::str(*e.mfe_structure));
+    cells.push_back(cell::significant(*e.mfe_probability));
   }
   cells.resize(7, cell::na());
 
-  if (!s.totals.empty()) {
-    if (two) {
-      const dimer_concentrations c =
-          duohelix_dimer_concentrations(&s1[0], &s2[0], s.totals[0], s.totals[1]);
-      for (double value : {c.A, c.B, c.AB, c.AA, c.BB}) cells.push_back(cell::significant(value));
-    } else {
-      // A strand alone: its monomer and homodimer at the first total.
-      const dimer_constants k = duohelix_dimer_constants(&s1[0], &s1[0]);
-      const dimer_concentrations c = dimer_equilibrium({0, k.AA, 0}, s.totals[0], 0);
-      cells.insert(cells.end(), {cell::significant(c.A), cell::na(), cell::na(),
-                                 cell::significant(c.AA), cell::na()});
-    }
+  if (e.concentrations) {
+    const helixkit::concentrations& c = *e.concentrations;
+    auto value = [](const std::optional<double>& v) {
+      return v ? cell::significant(*v) : cell::na();
+    };
+    cells.insert(cells.end(), {cell::significant(c.A), value(c.B), value(c.AB),
+                               cell::significant(c.AA), value(c.BB)});
   }
   if (s.probabilities) {
     std::string text;
     json array = json::array();
-    for (const base_pair_probability& p : pf.pair_probabilities(kListedProbability)) {
+    for (const helixkit::pair_probability& p : e.pairs) {
       const cell probability = cell::significant(p.probability);
       if (!text.empty()) text += ';';
       text += std::to_string(p.i + 1) + ' ' + std::to_string(p.j + 1) + ' ' + probability.text;
@@ -500,10 +473,10 @@ outcome do_pf(const record& r, const settings& s) {
   if (s.samples > 0) {
     std::string text;
     json array = json::array();
-    for (const std::string& structure : pf.sample(s.samples, s.seed)) {
+    for (const std::string& structure : e.samples) {
       if (!text.empty()) text += ';';
-      text += with_break(structure);
-      array.push_back(with_break(structure));
+      text += structure;
+      array.push_back(structure);
     }
     cells.push_back(cell::list(text, array));
   }
@@ -511,43 +484,19 @@ outcome do_pf(const record& r, const settings& s) {
   return o;
 }
 
-// ---- threads ----
+// ---- records in batches ----
 
-int usable_cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
+// Writes the problems the reader has met so far (a file that cannot be read) onto standard
+// error; false when there were any.
+bool report_problems(record_reader& reader) {
+  const std::string problems = reader.take_problems();
+  if (problems.empty()) return true;
+  write_err(problems);
+  return false;
 }
 
-// Computes the outcomes of a batch of records on up to thread_count threads, each record's
-// outcome into its own slot.
-template <class Work>
-void compute_batch(const std::vector<record>& batch, std::vector<outcome>& results,
-                   int thread_count, const Work& work) {
-  results.assign(batch.size(), outcome());
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    for (;;) {
-      const size_t k = next.fetch_add(1);
-      if (k >= batch.size()) return;
-      results[k] = work(batch[k]);
-    }
-  };
-  const size_t extra = std::min<size_t>(static_cast<size_t>(thread_count), batch.size()) - 1;
-  std::vector<std::thread> pool;
-  for (size_t t = 0; t < extra; ++t) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // as many threads as the system gives; this one works too
-    }
-  }
-  worker();
-  for (std::thread& t : pool) t.join();
-}
-
-// Reads, computes and writes the records in batches; true when every record and input was good.
+// Reads, computes and writes the records in batches of 64 a thread, so that no more than a
+// batch is held however long the input; true when every record and input was good.
 template <class Work>
 bool run_records(record_reader& reader, int thread_count, const Work& work) {
   bool clean = true;
@@ -559,27 +508,25 @@ bool run_records(record_reader& reader, int thread_count, const Work& work) {
     batch.clear();
     record r;
     while (batch.size() < batch_size && (more = reader.next(r))) batch.push_back(std::move(r));
-    const std::string problems = reader.take_problems();
-    if (!problems.empty()) {
-      clean = false;
-      write_err(problems);
-    }
+    if (!report_problems(reader)) clean = false;
     if (batch.empty()) break;
-    compute_batch(batch, results, thread_count, work);
-    for (const outcome& o : results) {
-      write_out(o.out);
-      if (!o.err.empty()) {
-        clean = false;
-        write_err(o.err);
-      }
-    }
+    // Each record's outcome into its own slot, written as soon as it and those before it
+    // are done; a failed write ends the run once the workers have stopped.
+    results.assign(batch.size(), outcome());
+    int write_error = 0;
+    const bool written = helixkit::ordered_parallel(
+        batch.size(), thread_count, batch.size(), [&](size_t k) { results[k] = work(batch[k]); },
+        [&](size_t k) {
+          const outcome o = std::move(results[k]);
+          if (!o.err.empty()) clean = false;
+          if (put_out(o.out) && put_err(o.err)) return true;
+          write_error = errno;
+          return false;
+        });
+    if (!written) output_failed(write_error);
   }
   reader.finish();
-  const std::string problems = reader.take_problems();
-  if (!problems.empty()) {
-    clean = false;
-    write_err(problems);
-  }
+  if (!report_problems(reader)) clean = false;
   return clean;
 }
 
@@ -615,15 +562,14 @@ bool run_crosstalk(const settings& s, int thread_count) {
       words.push_back(strands[0]);
       names.push_back(r.name);
     }
-    const std::string problems = reader.take_problems();
-    if (!problems.empty()) clean = false, write_err(problems);
+    if (!report_problems(reader)) clean = false;
   }
   reader.finish();
-  const std::string problems = reader.take_problems();
-  if (!problems.empty()) clean = false, write_err(problems);
+  if (!report_problems(reader)) clean = false;
 
   const crosstalk_mode mode = mode_of(s.mode);
-  const std::vector<double> m = crosstalk_matrix(words, mode, thread_count);
+  const std::vector<double> m = helixkit::crosstalk(
+      s.parameters(), words, static_cast<helixkit::crosstalk_mode>(mode), thread_count);
   const size_t n = words.size();
   std::vector<std::string> complements(n);
   for (size_t i = 0; i < n; ++i) complements[i] = reverse_complement(words[i], s.rna);
@@ -757,20 +703,36 @@ bool parse_totals(const std::string& text, std::vector<double>& values) {
   return true;
 }
 
-}  // namespace
+// ---- the commands ----
+//
+// Each command adds its subcommand, its options and its help to the command line, and says
+// what it runs once the options are read.
 
-int main(int argc, char** argv) {
-  settings s;
-  CLI::App app{
-      "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, "
-      "one record out per sequence in."};
-  app.name("helixfold");
-  app.set_version_flag("--version", std::string("helixfold ") + HELIXKIT_VERSION);
-  app.require_subcommand(1, 1);
-  app.formatter(std::make_shared<usage_formatter>());
-  app.footer("\nRun helixfold COMMAND --help for the input, output and options of a command.\n" +
-             std::string(kExitStatus));
+struct command {
+  CLI::App* sub;
+  bool needs_parameters;  // all but tm fold with the parameter set
+  bool (*run)(settings& s, int thread_count);
+};
 
+// A command over records: the header line (in TSV), then each record's lines in input order.
+bool run_record_command(const settings& s, int thread_count,
+                        const std::vector<const char*>& columns,
+                        outcome (*work)(const record&, const settings&), bool with_structures) {
+  if (!s.json_output()) write_out(header_line(columns));
+  record_reader reader(s.files, with_structures, false);
+  return run_records(reader, thread_count, [&](const record& r) {
+    // Input the library refuses skips the record with the library's reason.
+    try {
+      return work(r, s);
+    } catch (const helixkit::error& e) {
+      outcome o;
+      o.err = problem_of(r, one_line(e.what()));
+      return o;
+    }
+  });
+}
+
+command mfe_command(CLI::App& app, settings& s) {
   CLI::App* mfe = app.add_subcommand(
       "mfe", "minimum free energy structure of one strand, or of two written S1&S2");
   add_common_options(mfe, s, true);
@@ -784,7 +746,12 @@ int main(int argc, char** argv) {
       "  and sodium (--na). A strand alone has no strand2, dH or Tm (NA, null in JSON);\n"
       "  a pair whose structure holds no base pair has no Tm.\n" +
       kExitStatus);
+  return {mfe, true, [](settings& run, int threads) {
+            return run_record_command(run, threads, kMfeColumns, do_mfe, false);
+          }};
+}
 
+command subopt_command(CLI::App& app, settings& s) {
   CLI::App* subopt =
       app.add_subcommand("subopt", "suboptimal structures of one strand or of two, best first");
   add_common_options(subopt, s, true);
@@ -802,7 +769,13 @@ int main(int argc, char** argv) {
                  "  the minimum free energy structure first; for one strand the list and the\n"
                  "  energies are the search's own.\n" +
                  kExitStatus);
+  return {subopt, true, [](settings& run, int threads) {
+            if (run.range < 0 && run.number == 0) run.number = 10;
+            return run_record_command(run, threads, kSuboptColumns, do_subopt, false);
+          }};
+}
 
+command eval_command(CLI::App& app, settings& s) {
   CLI::App* eval =
       app.add_subcommand("eval", "free energy and enthalpy of a given structure of two strands");
   add_common_options(eval, s, true);
@@ -815,7 +788,12 @@ int main(int argc, char** argv) {
       "  name, structure, dG, dH, dG_always_dangle (kcal/mol, two decimals): the free energy,\n"
       "  the enthalpy, and the free energy with both dangles on every helix.\n" +
       std::string(kExitStatus));
+  return {eval, true, [](settings& run, int threads) {
+            return run_record_command(run, threads, kEvalColumns, do_eval, true);
+          }};
+}
 
+command tm_command(CLI::App& app, settings& s) {
   CLI::App* tm = app.add_subcommand(
       "tm", "melting temperature of each strand's duplex with its exact complement");
   add_common_options(tm, s, false);
@@ -827,7 +805,12 @@ int main(int argc, char** argv) {
              "  self-complementary strands get the symmetry term. The parameter set, --rna and -T\n"
              "  do not enter; mfe gives the Tm of any pair's structure.\n" +
              kExitStatus);
+  return {tm, false, [](settings& run, int threads) {
+            return run_record_command(run, threads, kTmColumns, do_tm, false);
+          }};
+}
 
+command crosstalk_command(CLI::App& app, settings& s) {
   CLI::App* crosstalk = app.add_subcommand(
       "crosstalk", "the cross-talk matrix of a word set: every word with every complement");
   add_common_options(crosstalk, s, true);
@@ -852,7 +835,10 @@ int main(int argc, char** argv) {
       "  unintended pairs (off the diagonal; for word-word and complement-complement each\n"
       "  pair once), strongest first.\n" +
       std::string(kExitStatus));
+  return {crosstalk, true, [](settings& run, int threads) { return run_crosstalk(run, threads); }};
+}
 
+command pf_command(CLI::App& app, settings& s) {
   CLI::App* pf =
       app.add_subcommand("pf",
                          "the Boltzmann ensemble of one strand or of two: its free energy, pair "
@@ -864,8 +850,7 @@ int main(int argc, char** argv) {
                                "K structures drawn from the Boltzmann distribution, 1 to 1000000")
                     ->check(CLI::Range(1, 1000000));
   pf->add_option("--seed", s.seed, "seed of the samples' generator (default 1)")->needs(sample);
-  std::string totals;
-  pf->add_option("--conc", totals,
+  pf->add_option("--conc", s.totals_text,
                  "A,B: total mol/L of strand 1 (A) and strand 2 (B), neither negative; the "
                  "equilibrium concentrations of A, B, AB, AA and BB")
       ->check([](const std::string& text) {
@@ -897,79 +882,81 @@ int main(int argc, char** argv) {
       "  strand break, joined by ';' (in JSON an array). Each record's samples come from the\n"
       "  generator seeded with --seed, so a record draws the same wherever it stands.\n" +
       kExitStatus);
+  return {pf, true, [](settings& run, int threads) {
+            if (!run.totals_text.empty()) parse_totals(run.totals_text, run.totals);
+            return run_record_command(run, threads, pf_columns(run), do_pf, false);
+          }};
+}
+
+// ---- the shared set-up ----
+
+// A command line that does not parse: --help and --version print and exit 0; anything else
+// is reported with the usage of the command given (or of helixfold) on standard error.
+int parse_failed(CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
+  if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+  CLI::App* used = &app;
+  if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
+    std::fprintf(stderr, "helixfold: unknown command %s\n", argv[1]);
+  else
+    std::fprintf(stderr, "helixfold: %s\n", e.what());
+  for (CLI::App* sub : app.get_subcommands()) used = sub;
+  std::fprintf(stderr, "%s", used->help().c_str());
+  return kUsageError;
+}
+
+// Loads the parameter set of the run; false, with the reason on standard error, when it
+// cannot be loaded.
+bool load_parameter_set(settings& s) {
+  // The parameter set beside the program file itself, so that a run through PATH or a
+  // symlink finds it too; where there is none, the installed set (parameter_location.h).
+  const std::string configuration = helixkit::program_configuration(
+      helixkit::executable_directory(), "Helixkit/params/helixkit.conf");
+  const std::size_t slash = configuration.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string() : configuration.substr(0, slash + 1);
+  try {
+    s.set = helixkit::parameter_set::load(s.rna ? "rna" : "dna", s.temperature, directory);
+  } catch (const helixkit::error& e) {
+    std::fprintf(stderr, "helixfold: %s\n", one_line(e.what()).c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  settings s;
+  CLI::App app{
+      "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, "
+      "one record out per sequence in."};
+  app.name("helixfold");
+  app.set_version_flag("--version", std::string("helixfold ") + HELIXKIT_VERSION);
+  app.require_subcommand(1, 1);
+  app.formatter(std::make_shared<usage_formatter>());
+  app.footer("\nRun helixfold COMMAND --help for the input, output and options of a command.\n" +
+             std::string(kExitStatus));
+  // In the order of the help.
+  const command commands[] = {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
+                              tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s)};
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    CLI::App* used = &app;
-    if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
-      std::fprintf(stderr, "helixfold: unknown command %s\n", argv[1]);
-    else
-      std::fprintf(stderr, "helixfold: %s\n", e.what());
-    for (CLI::App* sub : app.get_subcommands()) used = sub;
-    std::fprintf(stderr, "%s", used->help().c_str());
-    return kUsageError;
+    return parse_failed(app, e, argc, argv);
   }
-  if (mfe->parsed())
-    s.cmd = command::mfe;
-  else if (subopt->parsed())
-    s.cmd = command::subopt;
-  else if (eval->parsed())
-    s.cmd = command::eval;
-  else if (tm->parsed())
-    s.cmd = command::tm;
-  else if (pf->parsed())
-    s.cmd = command::pf;
-  else
-    s.cmd = command::crosstalk;
-  if (s.cmd == command::subopt && s.range < 0 && s.number == 0) s.number = 10;
-  if (!totals.empty()) parse_totals(totals, s.totals);
+  // The command line holds exactly one command.
+  const command* chosen = nullptr;
+  for (const command& c : commands)
+    if (c.sub->parsed()) chosen = &c;
+  if (chosen == nullptr) return kUsageError;
 
-  const int thread_count = s.threads == 0 ? usable_cores() : s.threads;
-
-  if (s.cmd != command::tm) {
-    // The parameter set beside the program file itself, so that a run through PATH or a
-    // symlink finds it too; where there is none, the installed set (parameter_location.h).
-    const std::string configuration = helixkit::program_configuration(
-        helixkit::executable_directory(), "Helixkit/params/helixkit.conf");
-    const status loaded =
-        helixkit::load_parameter_set(configuration, s.rna ? 0 : 1, s.temperature);
-    if (!loaded) {
-      std::fprintf(stderr, "helixfold: %s\n", one_line(loaded.message()).c_str());
-      return kBadInput;
-    }
-  }
+  const int thread_count = helixkit::threads_to_use(s.threads);
+  if (chosen->needs_parameters && !load_parameter_set(s)) return kBadInput;
 
   // Standard input is read through std::cin alone, the output written through stdio.
   std::ios::sync_with_stdio(false);
-  bool clean = true;
-  if (s.cmd == command::crosstalk) {
-    clean = run_crosstalk(s, thread_count);
-  } else {
-    const std::vector<const char*> pf_columns_of_run = pf_columns(s);
-    const std::vector<const char*>* columns = nullptr;
-    outcome (*work)(const record&, const settings&) = nullptr;
-    switch (s.cmd) {
-      case command::mfe:
-        columns = &kMfeColumns, work = do_mfe;
-        break;
-      case command::subopt:
-        columns = &kSuboptColumns, work = do_subopt;
-        break;
-      case command::eval:
-        columns = &kEvalColumns, work = do_eval;
-        break;
-      case command::pf:
-        columns = &pf_columns_of_run, work = do_pf;
-        break;
-      default:
-        columns = &kTmColumns, work = do_tm;
-    }
-    if (!s.json_output()) write_out(header_line(*columns));
-    record_reader reader(s.files, s.cmd == command::eval, false);
-    clean = run_records(reader, thread_count, [&](const record& r) { return work(r, s); });
-  }
+  const bool clean = chosen->run(s, thread_count);
   finish_output();
   return clean ? 0 : kBadInput;
 }

@@ -102,7 +102,7 @@ TEST(Api, BadInputThrowsTheLibrarysMessage) {
       {"energy pairs", [&] { helixkit::energy(set, "GCAT", "ATGC", ".(..&.).."); },
        "cannot pair"},
       {"enthalpy", [&] { helixkit::enthalpy(set, a, b, "(((((((((((&())))))))))))"); },
-       "the & after 11 positions"},
+       "the structure breaks after 11 positions"},
       {"always dangle", [&] { helixkit::energy_always_dangle(set, a, b, "x"); }, "'x' found"},
       {"Tm", [&] { helixkit::melting_temperature("A"); }, "at least two bases"},
       {"Tm conc", [&] { helixkit::melting_temperature(a, 0); }, "conc1"},

@@ -3,6 +3,9 @@
 // ThreadSanitizer (the tsan preset), the same run reports any shared write during a call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -12,6 +15,7 @@
 
 #include "crosstalk.h"
 #include "helixkit/helixkit.h"
+#include "ordered_parallel.h"
 #include "p_min_folding.h"
 #include "p_partition.h"
 #include "p_specific_functions.h"
@@ -190,6 +194,99 @@ TEST(Concurrency, TwoConditionsAtOnceGetWhatEachGetsAlone) {
   b.join();
   EXPECT_EQ(dna_together, dna_alone);
   EXPECT_EQ(rna_together, rna_alone);
+}
+
+// The ordered loop: every item worked once and emitted once, in order, with its result still in
+// its ring slot; no item worked further ahead of the last emitted than the window allows; one
+// thread works on the calling thread.
+TEST(Concurrency, OrderedLoopEmitsInOrderWithinItsWindow) {
+  constexpr std::size_t kItems = 200;
+  const struct {
+    int threads;
+    std::size_t window;
+  } kRuns[] = {{1, 1}, {1, kItems}, {3, 1}, {3, 4}, {8, 16}, {0, kItems}, {kItems + 5, 2}};
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE("threads " + std::to_string(run.threads) + ", window " +
+                 std::to_string(run.window));
+    std::vector<std::size_t> ring(run.window, kItems);
+    std::vector<std::atomic<int>> worked(kItems);
+    std::atomic<std::size_t> emitted{0}, furthest_ahead{0};
+    std::atomic<bool> off_caller{false};
+    std::vector<std::size_t> order;
+    auto work = [&](std::size_t k) {
+      const std::size_t ahead = k - emitted.load();
+      std::size_t seen = furthest_ahead.load();
+      while (ahead > seen && !furthest_ahead.compare_exchange_weak(seen, ahead)) {
+      }
+      if (std::this_thread::get_id() != caller) off_caller = true;
+      // Items of uneven length, so that they are done out of order.
+      std::this_thread::sleep_for(std::chrono::microseconds(k * 7919 % 13 * 20));
+      ring[k % run.window] = k;
+      ++worked[k];
+    };
+    auto emit = [&](std::size_t k) {
+      EXPECT_EQ(ring[k % run.window], k);
+      order.push_back(k);
+      emitted = k + 1;
+      return true;
+    };
+    EXPECT_TRUE(helixkit::ordered_parallel(kItems, run.threads, run.window, work, emit));
+    ASSERT_EQ(order.size(), kItems);
+    for (std::size_t k = 0; k < kItems; ++k) {
+      EXPECT_EQ(order[k], k);
+      EXPECT_EQ(worked[k], 1) << "item " << k;
+    }
+    EXPECT_LT(furthest_ahead.load(), run.window);
+    EXPECT_EQ(off_caller.load(), run.threads != 1);
+  }
+  EXPECT_TRUE(helixkit::ordered_parallel(
+      0, 4, 4, [](std::size_t) { ADD_FAILURE() << "work on no item"; }, nullptr));
+}
+
+// An emit that returns false ends the loop: nothing more is emitted, work beyond the window
+// never starts, and no worker runs once the call has returned.
+TEST(Concurrency, OrderedLoopStopsWhenAnEmitFails) {
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    constexpr std::size_t kWindow = 3;
+    std::atomic<std::size_t> worked{0};
+    std::vector<std::size_t> order;
+    const bool finished = helixkit::ordered_parallel(
+        1000, threads, kWindow, [&](std::size_t) { ++worked; },
+        [&](std::size_t k) {
+          order.push_back(k);
+          return k < 5;
+        });
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    const std::size_t after = worked.load();
+    EXPECT_LE(after, 5 + kWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(worked.load(), after);
+  }
+}
+
+// While the calling thread waits on a slow item, it calls `waiting` (the progress line).
+TEST(Concurrency, OrderedLoopCallsWaitingWhileAnItemIsSlow) {
+  std::atomic<int> calls{0};
+  const auto start = std::chrono::steady_clock::now();
+  helixkit::ordered_parallel(
+      4, 2, 4,
+      [&](std::size_t k) {
+        while (k == 0 && calls == 0 &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      [](std::size_t) { return true; }, [&] { ++calls; });
+  EXPECT_GT(calls.load(), 0);
+}
+
+TEST(Concurrency, ThreadCountZeroMeansEveryUsableCore) {
+  EXPECT_EQ(helixkit::threads_to_use(0), helixkit::usable_cores());
+  EXPECT_GE(helixkit::usable_cores(), 1);
+  EXPECT_EQ(helixkit::threads_to_use(5), 5);
+  EXPECT_EQ(helixkit::threads_to_use(-3), 1);
 }
 
 }  // namespace

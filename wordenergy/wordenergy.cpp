@@ -11,30 +11,25 @@
 // Exit status: 0 on success (and for -h), 1 for bad input (word file, strands, parameter set)
 // and for results that cannot be written, 2 for an unknown option and for an option whose
 // value is missing, does not parse or is out of range.
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "constants.h"
 #include "init.h"
+#include "ordered_parallel.h"
 #include "p_min_folding.h"
 #include "parameter_location.h"
 #include "wordenergy_input.h"
@@ -60,7 +55,7 @@ std::string filename;              // word file
 std::string strand1, strand2;      // strands given on the command line
 // The word pool: nowords records of wordlen + 1 characters, each a terminated word.
 std::vector<char> words;
-// Shared result buffer of wacr, rev and co: wordlen + 1 characters.
+// Shared result buffer of wacr: wordlen + 1 characters.
 std::vector<char> yy;
 std::string prog_name;  // the invocation path
 int threads = kDefaults.threads;
@@ -161,33 +156,12 @@ char* word(int i) { return &words[static_cast<size_t>(i) * (wordlen + 1)]; }
 
 }  // namespace
 
-// Reversal of the first wordlen characters of x into yy.
-char* rev(const char* x) {
-  for (int i = 0; i < wordlen; ++i) yy[wordlen - 1 - i] = x[i];
-  yy[wordlen] = '\0';
-  return yy.data();
-}
-
-// Complement of the first wordlen characters of x into yy.
-char* co(const char* x) {
-  for (int i = 0; i < wordlen; ++i) yy[i] = complement_letter(x[i]);
-  yy[wordlen] = '\0';
-  return yy.data();
-}
-
 // Watson-Crick reverse complement of the first wordlen characters of x into the shared
 // buffer yy; every call overwrites the previous result.
 char* wacr(const char* x) {
   for (int i = 0; i < wordlen; ++i) yy[wordlen - 1 - i] = complement_letter(x[i]);
   yy[wordlen] = '\0';
   return yy.data();
-}
-
-// The same into a caller's buffer of wordlen + 1 characters.
-char* wacr2(const char* x, char* result) {
-  for (int i = 0; i < wordlen; ++i) result[wordlen - 1 - i] = complement_letter(x[i]);
-  result[wordlen] = '\0';
-  return result;
 }
 
 // str1 followed by the first strlen(str1) characters of str2; strRes holds twice the
@@ -203,14 +177,6 @@ void concatStr(const char* str1, const char* str2, char* strRes) {
 double computeG(char* x, char* y) {
   std::vector<char> structure(std::strlen(x) + std::strlen(y) + 2);
   return duohelix_mfe(x, y, structure.data());
-}
-
-void displayData(const char* c1, const char* c2, const char* c3, const char* c4, double energy) {
-  print("%s \t ", c1);
-  print("%s \t| ", c2);
-  print("%s \t ", c3);
-  print("%s :\t ", c4);
-  print("%f \n", energy);
 }
 
 // The parameter set: Helixkit/params/helixkit.conf in the program's directory (that of
@@ -251,13 +217,13 @@ namespace {
 // ---- spreading a screen over threads ----
 //
 // A screen is a sequence of units, each giving its output lines: a table pair, or one
-// junction with all its targets. Units are computed in chunks of consecutive units,
-// each chunk's lines into a buffer of its own; the chunks are written in order, so the
-// output is that of one thread whatever the number of threads. Workers read only the
-// words and complements copied for the screen and the parameter tables, all written
-// before they start; each fold has its own objects and each worker its own strands. Results go to
-// standard output from the main thread alone, and the count of bad junctions is added up there from
-// the chunks' counts.
+// junction with all its targets. Units are computed in chunks of consecutive units, each
+// chunk's lines into a buffer of its own; the library's ordered loop writes the chunks in
+// order, so the output is that of one thread whatever the number of threads. Workers read
+// only the words and complements copied for the screen and the parameter tables, all written
+// before they start; each fold has its own objects and each worker its own strands. Results
+// go to standard output from the main thread alone, and the count of bad junctions is added
+// up there from the chunks' counts.
 
 // The output of consecutive units.
 struct chunk_result {
@@ -302,14 +268,6 @@ __attribute__((format(printf, 2, 3))) void append(std::string& text, const char*
 bool write_text(const std::string& text) {
   if (text.empty()) return true;
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && !std::ferror(stdout);
-}
-
-// The cores this process may run on.
-int usable_cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
 // Folds done of total, the rate and the time left, on one line of standard error that is
@@ -389,112 +347,35 @@ void run_screen(const screen& work, long long begin, long long end, int thread_c
   const long long workers_wanted = std::max(1, thread_count);
   const long long chunk = std::clamp<long long>(units / (workers_wanted * 32), 1, work.max_chunk);
   const long long chunks = (units + chunk - 1) / chunk;
-  auto compute_chunk = [&](long long c, chunk_result& out) {
-    work.compute(begin + c * chunk, std::min(end, begin + (c + 1) * chunk), out);
-  };
-  auto write_chunk = [&](const chunk_result& out) {
-    progress.before_output();
-    const bool written = write_text(out.text);
-    numBadJunctions += out.bad;
-    progress.advance(out.folds);
-    return written;
-  };
-
-  if (thread_count <= 1 || chunks == 1) {
-    for (long long c = 0; c < chunks; ++c) {
-      chunk_result out;
-      compute_chunk(c, out);
-      if (!write_chunk(out)) {
-        const int error = errno;
-        progress.erase();  // the message starts a line of its own
-        output_failed(error);
-      }
-    }
-    return;
-  }
-
-  // Chunks wait in a ring of slots until they are written; a worker takes the next chunk
-  // from a counter and starts on it once its slot is free, so that memory stays bounded
-  // however long the screen.
-  const long long worker_count = std::min<long long>(thread_count, chunks);
-  const long long window = 4 * worker_count;
-  struct slot {
-    chunk_result out;
-    bool ready = false;
-  };
-  std::vector<slot> slots(window);
-  std::mutex lock;
-  std::condition_variable chunk_ready, slot_free;
-  std::atomic<long long> next_chunk{0};
-  long long written = 0;  // chunks written, under lock
-  bool stop = false;      // under lock
-
-  auto worker = [&] {
-    for (;;) {
-      const long long c = next_chunk.fetch_add(1);
-      if (c >= chunks) return;
-      {
-        std::unique_lock<std::mutex> guard(lock);
-        slot_free.wait(guard, [&] { return stop || c < written + window; });
-        if (stop) return;
-      }
-      chunk_result out;
-      compute_chunk(c, out);
-      {
-        std::lock_guard<std::mutex> guard(lock);
-        slots[c % window].out = std::move(out);
-        slots[c % window].ready = true;
-      }
-      chunk_ready.notify_one();
-    }
-  };
-  std::vector<std::thread> pool;
-  for (long long t = 0; t < worker_count; ++t) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // as many threads as the system gives
-    }
-  }
-  if (pool.empty()) {
-    // Not one thread could be started: this one does the work.
-    run_screen(work, begin, end, 1);
-    return;
-  }
-
-  bool failed = false;
+  // Chunks wait in a ring of slots until they are written, and a chunk is started only once
+  // its slot is free, so that memory stays bounded however long the screen.
+  const std::size_t window =
+      static_cast<std::size_t>(std::min(4 * std::min(workers_wanted, chunks), chunks));
+  std::vector<chunk_result> slots(window);
   int write_error = 0;
-  for (long long c = 0; c < chunks; ++c) {
-    chunk_result out;
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      slot& s = slots[c % window];
-      while (!s.ready) {
-        chunk_ready.wait_for(guard, std::chrono::milliseconds(250));
-        progress.show();
-      }
-      out = std::move(s.out);
-      s.out = chunk_result();
-      s.ready = false;
-      written = c + 1;
-    }
-    slot_free.notify_all();
-    if (!write_chunk(out)) {
-      failed = true;
-      write_error = errno;
-      break;
-    }
-  }
-  if (failed) {
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      stop = true;
-    }
-    slot_free.notify_all();
-  }
-  for (std::thread& t : pool) t.join();
-  if (failed) {
-    progress.erase();
+  const bool written = helixkit::ordered_parallel(
+      static_cast<std::size_t>(chunks), thread_count, window,
+      [&](std::size_t c) {
+        // Computed apart and moved into its slot once done: the slots lie side by side, and
+        // workers writing into them fold after fold would share their cache lines.
+        chunk_result out;
+        const long long first = begin + static_cast<long long>(c) * chunk;
+        work.compute(first, std::min(end, first + chunk), out);
+        slots[c % window] = std::move(out);
+      },
+      [&](std::size_t c) {
+        const chunk_result out = std::move(slots[c % window]);
+        slots[c % window] = chunk_result();
+        progress.before_output();
+        const bool text_written = write_text(out.text);
+        if (!text_written) write_error = errno;
+        numBadJunctions += out.bad;
+        progress.advance(out.folds);
+        return text_written;
+      },
+      [&] { progress.show(); });
+  if (!written) {
+    progress.erase();  // the message starts a line of its own
     output_failed(write_error);
   }
 }
@@ -506,7 +387,7 @@ long long shard_start(long long units, int part) {
   return units / shardCount * before + units % shardCount * before / shardCount;
 }
 
-int thread_count() { return threads == 0 ? usable_cores() : threads; }
+int thread_count() { return helixkit::threads_to_use(threads); }
 
 }  // namespace
 

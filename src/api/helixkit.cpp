@@ -67,8 +67,8 @@ std::string checked_structure(const std::string& s1, const std::string& s2,
   std::replace(s.begin(), s.end(), '&', ' ');
   require(check_structure_input(s1.c_str(), s2.c_str(), s.c_str(), true));
   if (at != std::string::npos && at != s1.size())
-    fail("The given structure is not valid: the & after " + std::to_string(at) +
-         " positions, but strand 1 has " + std::to_string(s1.size()) + " bases");
+    fail("the structure breaks after " + std::to_string(at) + " positions, but strand 1 has " +
+         std::to_string(s1.size()) + " bases");
   // Every pair must be one that the bases can form.
   const std::string joined = s1 + s2;
   std::string plain = s;
@@ -77,9 +77,8 @@ std::string checked_structure(const std::string& s1, const std::string& s2,
   for (std::size_t i = 0; i < joined.size(); ++i) {
     const int j = partner[i];
     if (j > static_cast<int>(i) && !can_pair(nuc_to_int(joined[i]), nuc_to_int(joined[j])))
-      fail("The given structure is not valid: positions " + std::to_string(i + 1) + " and " +
-           std::to_string(j + 1) + " pair " + joined[i] + " with " + joined[j] +
-           ", which cannot pair");
+      fail("positions " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " pair " +
+           joined[i] + " with " + joined[j] + ", which cannot pair");
   }
   return s;
 }
