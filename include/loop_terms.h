@@ -116,8 +116,38 @@ inline int pick(bool take, int a, int b) {
   return b ^ ((a ^ b) & mask);
 }
 
+// The loop kinds of a pair's candidates, in the rank order in which the fills offer them.
+inline constexpr loop_kind kRankedKinds[5] = {loop_kind::hairpin, loop_kind::stack,
+                                              loop_kind::internal, loop_kind::multi,
+                                              loop_kind::junction};
+
+// The choice of a pair's loop among candidates offered in rank order (kRankedKinds). The
+// fill keeps the first strictly below all before it and not above kAcceptLimit (a sum with
+// an INF term), so that ties go to the lower rank; without a branch, since which candidate
+// wins is as hard to guess as the bases. The suboptimal fill (offer_any) keeps the strictly
+// least, however close to INF, so that its backtrack finds every cell as the fill left it.
+struct ranked_choice {
+  int best = INF;
+  int rank = -1;
+  void offer(int k, int e);
+  void offer_any(int k, int e) {
+    if (e < best) {
+      best = e;
+      rank = k;
+    }
+  }
+  bool chosen() const { return rank >= 0; }
+  char type() const { return rank >= 0 ? letter(kRankedKinds[rank]) : letter(loop_kind::none); }
+};
+
 // Only favourable dangles count; an impossible (INF) entry is positive as well.
 inline int clip(int v) { return v > 0 ? 0 : v; }
+
+inline void ranked_choice::offer(int k, int e) {
+  const bool wins = (e < best) & (e <= kAcceptLimit);
+  best = pick(wins, e, best);
+  rank = pick(wins, k, rank);
+}
 
 // ---- the strand break ----
 

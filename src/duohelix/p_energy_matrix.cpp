@@ -85,61 +85,40 @@ void p_energy_matrix::set_loops(p_hairpin_loop* hairpin, p_stacked_pair* stacked
 
 void p_energy_matrix::compute_energy(int i, int j) {
   if (!loop_terms::pairs(sequence[i], sequence[j])) return;
-  // Candidates in rank order: hairpin, stacked pair, internal loop, regular
-  // multi-loop, junction loop. One is accepted when strictly below the best so far
-  // and not above 799999 (a sum with an INF term), so ties go to the lower rank;
-  // the later candidates are asked only whether they beat the best so far.
-  static constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
-                                          loop_kind::multi, loop_kind::junction};
-  int best = INF;
-  int rank = -1;
-  // Without a branch: which candidate wins is as hard to guess as the bases.
-  auto offer = [&best, &rank](int k, int e) {
-    const bool wins = (e < best) & (e <= kAcceptLimit);
-    best = loop_terms::pick(wins, e, best);
-    rank = loop_terms::pick(wins, k, rank);
-  };
-  offer(0, H->compute_energy(i, j));
-  offer(1, S->compute_energy(i, j));
+  // Candidates in rank order: hairpin, stacked pair, internal loop, regular multi-loop,
+  // junction loop; the later candidates are asked only whether they beat the best so far.
+  loop_terms::ranked_choice choice;
+  choice.offer(0, H->compute_energy(i, j));
+  choice.offer(1, S->compute_energy(i, j));
   // The internal-loop search computes a sum above the limit exactly (a favourable
   // loop on an impossible inner pair); none can be accepted, so it is not asked to.
-  offer(2, VBI->compute_energy_below(i, j, best <= kAcceptLimit ? best : kAcceptLimit + 1));
+  const int best = choice.best;
+  choice.offer(2, VBI->compute_energy_below(i, j, best <= kAcceptLimit ? best : kAcceptLimit + 1));
   if (i <= j - 4) {
-    offer(3, VM->compute_energy_regular_below(i, j, best));
-    if (link > 0) offer(4, VM->compute_energy_link_below(i, j, best));
+    choice.offer(3, VM->compute_energy_regular_below(i, j, choice.best));
+    if (link > 0) choice.offer(4, VM->compute_energy_link_below(i, j, choice.best));
   }
-  if (rank < 0) return;
-  const char type = letter(kKinds[rank]);
-  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
-  store(i, j, best, type);
+  if (!choice.chosen()) return;
+  const char type = choice.type();
+  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, choice.best);
+  store(i, j, choice.best, type);
 }
 
 void p_energy_matrix::compute_energy_sub(int i, int j) {
-  // The same rank order; the strictly least candidate wins, however close to INF (an
-  // impossible inner term lowered by favourable table entries), so that the
-  // suboptimal backtrack finds every cell as its fill left it. The cell is always
-  // written, 'N' with INF when nothing is possible.
-  static constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
-                                          loop_kind::multi, loop_kind::junction};
-  int best = INF;
-  loop_kind kind = loop_kind::none;
+  // The same rank order; the strictly least candidate wins. The cell is always written,
+  // 'N' with INF when nothing is possible.
+  loop_terms::ranked_choice choice;
   if (loop_terms::pairs(sequence[i], sequence[j])) {
-    auto offer = [&best, &kind](int k, int e) {
-      if (e < best) {
-        best = e;
-        kind = kKinds[k];
-      }
-    };
-    offer(0, H->compute_energy(i, j));
-    offer(1, S->compute_energy(i, j));
-    offer(2, VBI->compute_energy(i, j));
+    choice.offer_any(0, H->compute_energy(i, j));
+    choice.offer_any(1, S->compute_energy(i, j));
+    choice.offer_any(2, VBI->compute_energy(i, j));
     if (i <= j - 4) {
-      offer(3, VM_sub->compute_energy(i, j));
+      choice.offer_any(3, VM_sub->compute_energy(i, j));
       // INF by itself when the junction is not inside (i, j).
-      offer(4, VM_sub->compute_energy_link(i, j));
+      choice.offer_any(4, VM_sub->compute_energy_link(i, j));
     }
   }
-  store(i, j, best, letter(kind));
+  store(i, j, choice.best, choice.type());
 }
 
 void p_energy_matrix::compute_energy_simplified(int i, int j) {

@@ -31,24 +31,16 @@ void s_energy_matrix::set_loops(s_hairpin_loop* hairpin, s_stacked_pair* stacked
 
 void s_energy_matrix::compute_energy(int i, int j) {
   if (!can_pair(sequence[i], sequence[j])) return;
-  static constexpr loop_kind kKinds[4] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
-                                          loop_kind::multi};
-  int candidate[4] = {H->compute_energy(i, j), S->compute_energy(i, j), VBI->compute_energy(i, j),
-                      INF};
-  if (i <= j - 4) candidate[3] = VM->compute_energy(i, j);
-  // The least candidate not above 799999 (a sum with an INF term); ties to the lower rank.
-  int best = INF;
-  int rank = -1;
-  for (int k = 0; k < 4; ++k) {
-    if (candidate[k] < best && candidate[k] <= kAcceptLimit) {
-      best = candidate[k];
-      rank = k;
-    }
-  }
-  if (rank < 0) return;
-  const char type = letter(kKinds[rank]);
-  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
+  // Hairpin, stacked pair, internal loop and multi-loop in rank order (no junction).
+  loop_terms::ranked_choice choice;
+  choice.offer(0, H->compute_energy(i, j));
+  choice.offer(1, S->compute_energy(i, j));
+  choice.offer(2, VBI->compute_energy(i, j));
+  if (i <= j - 4) choice.offer(3, VM->compute_energy(i, j));
+  if (!choice.chosen()) return;
+  const char type = choice.type();
+  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, choice.best);
   free_energy_node& node = *get_node(i, j);
-  node.energy = best;
+  node.energy = choice.best;
   node.type = type;
 }

@@ -17,13 +17,6 @@ using loop_terms::kAcceptLimit;
 using loop_terms::letter;
 using loop_terms::loop_kind;
 
-namespace {
-
-constexpr loop_kind kKinds[5] = {loop_kind::hairpin, loop_kind::stack, loop_kind::internal,
-                                 loop_kind::multi, loop_kind::junction};
-
-}  // namespace
-
 m_energy_matrix::m_energy_matrix(int* seq, int count, int* ends, int length, const model_tables& set)
     : tables(set), sequence(seq), seqlen(length), b(ends), num_b(count) {
   check_junction_list(num_b, b, length);
@@ -54,33 +47,20 @@ void m_energy_matrix::candidates(int i, int j, int (&candidate)[5]) const {
 void m_energy_matrix::compute_energy(int i, int j) {
   int candidate[5];
   candidates(i, j, candidate);
-  // The least candidate not above 799999 (a sum with an INF term); ties to the lower rank.
-  int best = INF;
-  int rank = -1;
-  for (int k = 0; k < 5; ++k) {
-    if (candidate[k] < best && candidate[k] <= kAcceptLimit) {
-      best = candidate[k];
-      rank = k;
-    }
-  }
-  if (rank < 0) return;
-  const char type = letter(kKinds[rank]);
-  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, best);
-  store(i, j, best, type);
+  loop_terms::ranked_choice choice;
+  for (int k = 0; k < 5; ++k) choice.offer(k, candidate[k]);
+  if (!choice.chosen()) return;
+  const char type = choice.type();
+  if (debug) std::printf("V(%d,%d) type %c energy %d\n", i, j, type, choice.best);
+  store(i, j, choice.best, type);
 }
 
 void m_energy_matrix::compute_energy_sub(int i, int j) {
   int candidate[5];
   candidates(i, j, candidate);
-  int best = INF;
-  loop_kind kind = loop_kind::none;
-  for (int k = 0; k < 5; ++k) {
-    if (candidate[k] < best) {
-      best = candidate[k];
-      kind = kKinds[k];
-    }
-  }
-  store(i, j, best, letter(kind));
+  loop_terms::ranked_choice choice;
+  for (int k = 0; k < 5; ++k) choice.offer_any(k, candidate[k]);
+  store(i, j, choice.best, choice.type());
 }
 
 void m_energy_matrix::compute_energy_simplified(int i, int j) {
