@@ -47,6 +47,7 @@
 #include "parameter_data.h"
 #include "parameter_location.h"
 #include "records.h"
+#include "serve.h"
 
 namespace {
 
@@ -888,6 +889,92 @@ command pf_command(CLI::App& app, settings& s) {
           }};
 }
 
+// The commands over records, in the order of the help.
+std::vector<command> record_commands(CLI::App& app, settings& s) {
+  return {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
+          tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s)};
+}
+
+// The options of serve, which runs no record command itself.
+struct serve_settings {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  helixfold::serve_limits limits;
+};
+serve_settings& serve_options() {
+  static serve_settings options;
+  return options;
+}
+
+// What the API serves: every record command with its options by their long names (subopt's
+// -n and -e by their letters), but those that read or write files or that the server sets
+// itself.
+std::vector<helixfold::served_command> served_commands() {
+  settings probe;
+  CLI::App app;
+  std::vector<helixfold::served_command> served;
+  const std::vector<std::string> kNotServed = {"help",   "format", "threads", "svg",
+                                               "dotplot", "output", "keep"};
+  for (const command& c : record_commands(app, probe)) {
+    helixfold::served_command sc{c.sub->get_name(), {}};
+    for (const CLI::Option* o : c.sub->get_options()) {
+      if (o->get_positional()) continue;
+      const std::vector<std::string>& longs = o->get_lnames();
+      const std::vector<std::string>& shorts = o->get_snames();
+      const std::string name = !longs.empty() ? longs[0] : (!shorts.empty() ? shorts[0] : "");
+      if (name.empty() ||
+          std::find(kNotServed.begin(), kNotServed.end(), name) != kNotServed.end())
+        continue;
+      sc.options.push_back({name, (longs.empty() ? "-" : "--") + name, o->get_expected_max() != 0});
+    }
+    served.push_back(sc);
+  }
+  return served;
+}
+
+command serve_command(CLI::App& app, settings&) {
+  CLI::App* serve = app.add_subcommand(
+      "serve", "a web page and a JSON API of these commands on this machine");
+  serve_settings& o = serve_options();
+  serve->add_option("--host", o.host, "address to listen on (default 127.0.0.1: this machine only)");
+  serve->add_option("--port", o.port, "port to listen on (default 8080; 0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  serve->add_option("--max-request", o.limits.max_request, "bytes of one request (default 1048576)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30));
+  serve->add_option("--max-records", o.limits.max_records, "records of one request (default 1000)")
+      ->check(CLI::Range(1, 1000000));
+  serve->add_option("--max-length", o.limits.max_length,
+                    "bases of one record, its strands together (default 500)")
+      ->check(CLI::Range(1, 6000));
+  serve->add_option("--max-jobs", o.limits.max_jobs, "jobs at once (default 2)")
+      ->check(CLI::Range(1, 1024));
+  serve->add_option("--job-time", o.limits.job_seconds, "seconds of one job (default 60)")
+      ->check(CLI::Range(0.01, 86400.0));
+  serve->add_option("--job-threads", o.limits.job_threads, "threads of one job (default 1)")
+      ->check(CLI::Range(1, kMaxThreads));
+  serve->footer(
+      "\nSERVES\n"
+      "  GET / : the page (word sets, pairs); POST /api/COMMAND for mfe, subopt, eval, tm,\n"
+      "  crosstalk and pf with a JSON body {\"records\": [...], \"options\": {...}}: the\n"
+      "  records as the command reads them, the options by the command's long names\n"
+      "  (subopt's n and e by their letters), switches as true or false. The answer is\n"
+      "  {\"results\": [...], \"errors\": [...]}: each result the object that the command's\n"
+      "  --format json prints, each error the record and the reason. A request refused\n"
+      "  gets {\"error\": \"...\"} with a 4xx status (413 over a limit, 422 a bad option),\n"
+      "  503 when the jobs are all taken or a job is past its time (it is stopped).\n"
+      "  Options that read or write files are not served. docs/web.md has the limits.\n" +
+      std::string(kExitStatus));
+  return {serve, false, [](settings&, int) {
+            const serve_settings& options = serve_options();
+            std::vector<char> self(4096);
+            const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+            const std::string program =
+                length > 0 ? std::string(self.data(), static_cast<std::size_t>(length)) : "";
+            return helixfold::serve(options.host, options.port, options.limits, served_commands(),
+                                    program) == 0;
+          }};
+}
+
 // ---- the shared set-up ----
 
 // A command line that does not parse: --help and --version print and exit 0; anything else
@@ -937,8 +1024,8 @@ int main(int argc, char** argv) {
   app.footer("\nRun helixfold COMMAND --help for the input, output and options of a command.\n" +
              std::string(kExitStatus));
   // In the order of the help.
-  const command commands[] = {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
-                              tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s)};
+  std::vector<command> commands = record_commands(app, s);
+  commands.push_back(serve_command(app, s));
 
   try {
     app.parse(argc, argv);
