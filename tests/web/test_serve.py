@@ -113,12 +113,17 @@ def test_a_job_past_its_time_is_stopped():
 
 
 def browser():
-    webdriver = pytest.importorskip("selenium.webdriver")
-    from selenium.webdriver.chrome.service import Service
+    # Continuous integration installs the browser: there, its absence is a failure.
+    missing = pytest.fail if os.environ.get("CI") else pytest.skip
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+    except ImportError:
+        missing("python3-selenium is not installed")
     chromium = shutil.which("chromium") or os.environ.get("CHROMIUM")
     driver = shutil.which("chromedriver")
     if not chromium or not driver:
-        pytest.skip("chromium and chromedriver are not installed")
+        missing("chromium and chromedriver are not installed")
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
