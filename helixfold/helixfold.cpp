@@ -73,6 +73,9 @@ struct settings {
   int threads = 0;
   double conc = 1e-7;  // mol/L of each strand
   double na = 1.0;     // mol/L of sodium
+  double mg = 0.0;     // mol/L of Mg2+
+  double dntp = 0.0;   // mol/L of dNTP
+  std::string salt_model = "owczarzy";
   int number = 0;      // subopt -n
   double range = -1;   // subopt -e; below 0 when not given
   std::string mode = "word-complement";
@@ -87,6 +90,14 @@ struct settings {
   std::optional<helixkit::parameter_set> set;
 
   bool json_output() const { return format == "json"; }
+  helixkit::ions ions() const {
+    helixkit::ions i;
+    i.sodium = na;
+    i.magnesium = mg;
+    i.dntp = dntp;
+    i.model = salt_model == "wetmur" ? helixkit::salt_model::wetmur : helixkit::salt_model::owczarzy;
+    return i;
+  }
   const helixkit::parameter_set& parameters() const { return *set; }
   const model_tables& tables() const { return set->data().tables; }
 };
@@ -227,11 +238,6 @@ std::string with_break(const std::string& library_structure) {
 
 bool has_pair(const std::string& structure) { return structure.find('(') != std::string::npos; }
 
-// The two strands are one self-complementary strand twice: the symmetric duplex.
-int symmetric(const std::string& s1, const std::string& s2) {
-  return s1 == s2 && self_complementary(s1.c_str()) ? 1 : 0;
-}
-
 // The record's strands (one, or two written S1&S2); false, with the reason in o, when the
 // record is skipped.
 bool strands_of(const record& r, const settings& s, std::vector<std::string>& strands,
@@ -271,14 +277,10 @@ outcome do_mfe(const record& r, const settings& s) {
   }
   const helixkit::fold f = helixkit::mfe(s.parameters(), s1, s2);
   cell tm = cell::na();
-  if (has_pair(f.structure)) {
-    // The two-state Tm of the folded structure from the fold's own free energy.
-    std::string spaced = f.structure;
-    std::replace(spaced.begin(), spaced.end(), '&', ' ');
-    tm = cell::temperature(calc_Tm_from_structure(s.tables(), &s1[0], &s2[0], &spaced[0],
-                                                  f.energy, s.temperature, s.conc, s.conc,
-                                                  symmetric(s1, s2), s.na));
-  }
+  // The two-state Tm of the folded structure from the fold's own free energy.
+  if (has_pair(f.structure))
+    tm = cell::temperature(*helixkit::melting_temperature(s.parameters(), s1, s2, f, s.conc,
+                                                          s.conc));
   o.out = format_line(s, kMfeColumns,
                       {cell::str(r.name), cell::str(s1), cell::str(s2), cell::energy(f.energy),
                        cell::str(f.structure), cell::energy(f.enthalpy.value_or(0)), tm});
@@ -402,7 +404,7 @@ outcome do_tm(const record& r, const settings& s) {
     o.err = problem_of(r, "a duplex needs at least two bases");
     return o;
   }
-  const double tm = helixkit::melting_temperature(strands[0], s.conc, s.conc, s.na);
+  const double tm = helixkit::melting_temperature(strands[0], s.ions(), s.conc, s.conc);
   o.out =
       format_line(s, kTmColumns, {cell::str(r.name), cell::str(strands[0]), cell::temperature(tm)});
   return o;
@@ -686,6 +688,30 @@ void add_concentrations(CLI::App* sub, settings& s) {
   sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
 }
 
+// The ionic conditions, the same on every command: --na where the command has none yet,
+// --mg, --dntp and --salt-model.
+void add_ions(CLI::App* sub, settings& s) {
+  if (sub->get_option_no_throw("--na") == nullptr)
+    sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
+  sub->add_option("--mg", s.mg, "mol/L of Mg2+ (default 0)");
+  sub->add_option("--dntp", s.dntp, "mol/L of dNTP, which binds Mg2+ (default 0; needs --mg)");
+  sub->add_option("--salt-model", s.salt_model,
+                  "owczarzy (default): the Owczarzy 2004 sodium and 2008 magnesium corrections "
+                  "of Tm and the per-phosphate salt term of DNA folding energies; wetmur: the "
+                  "earlier sequence-blind sodium term 16.6 log10(Na/(1 + 0.7 Na)) on Tm only, "
+                  "no magnesium (docs/salt.md)")
+      ->check(CLI::IsMember({"owczarzy", "wetmur"}));
+}
+
+// The ions refused before anything is computed: the option at fault and its value.
+bool ions_refused(const settings& s) {
+  const char* const names[3] = {"--na", "--mg", "--dntp"};
+  const std::string problem = helixkit::ion_problem(s.ions(), names);
+  if (problem.empty()) return false;
+  std::fprintf(stderr, "helixfold: %s\n", problem.c_str());
+  return true;
+}
+
 // pf --conc A,B: two finite numbers, neither negative, and nothing else.
 bool parse_totals(const std::string& text, std::vector<double>& values) {
   values.clear();
@@ -915,7 +941,8 @@ bool load_parameter_set(settings& s) {
   const std::string directory =
       slash == std::string::npos ? std::string() : configuration.substr(0, slash + 1);
   try {
-    s.set = helixkit::parameter_set::load(s.rna ? "rna" : "dna", s.temperature, directory);
+    s.set = helixkit::parameter_set::load(s.rna ? "rna" : "dna", s.temperature, s.ions(),
+                                          directory);
   } catch (const helixkit::error& e) {
     std::fprintf(stderr, "helixfold: %s\n", one_line(e.what()).c_str());
     return false;
@@ -940,6 +967,7 @@ int main(int argc, char** argv) {
   const command commands[] = {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
                               tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s)};
 
+  for (const command& c : commands) add_ions(c.sub, s);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -951,6 +979,7 @@ int main(int argc, char** argv) {
     if (c.sub->parsed()) chosen = &c;
   if (chosen == nullptr) return kUsageError;
 
+  if (ions_refused(s)) return kUsageError;
   const int thread_count = helixkit::threads_to_use(s.threads);
   if (chosen->needs_parameters && !load_parameter_set(s)) return kBadInput;
 

@@ -176,7 +176,8 @@ TEST(Helixfold, MfeGivesTheLibrarysFoldEnthalpyAndTm) {
     std::vector<std::string> options;
     double temperature, conc, na;
   } runs[] = {{{}, 37.0, 1e-7, 1.0},
-              {{"-T", "50", "--conc", "1e-6", "--na", "0.5"}, 50.0, 1e-6, 0.5}};
+              {{"-T", "50", "--conc", "1e-6", "--na", "0.5", "--salt-model", "wetmur"},
+               50.0, 1e-6, 0.5}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.options.empty() ? "defaults" : "-T 50 --conc 1e-6 --na 0.5");
     std::vector<std::string> args = {"mfe", file};
@@ -322,7 +323,8 @@ TEST(Helixfold, SuboptEvalAndTmGiveTheLibrarysResults) {
     const std::string tm_file = write_temp_file("tm.txt", input);
     for (const auto& [conc, na] : {std::pair<double, double>{1e-7, 1.0}, {2e-6, 0.05}}) {
       const program_result got =
-          helixfold({"tm", "--conc", fixed(conc, 8), "--na", fixed(na, 2), tm_file});
+          helixfold({"tm", "--conc", fixed(conc, 8), "--na", fixed(na, 2), "--salt-model",
+                     "wetmur", tm_file});
       ASSERT_EQ(got.status, 0) << got.err;
       const std::vector<row> rows = parse_tsv(got.out);
       ASSERT_EQ(rows.size(), strands.size());
