@@ -58,7 +58,8 @@ def test_functions_give_the_library_results_across_parameter_switches(reference)
         for a, b, s, _ in STRUCTURES:
             assert helixkit.enthalpy(a, b, s, **kw) == next(expected)[0]
         for a, b, s, _ in STRUCTURES:
-            tm = helixkit.melting_temperature_of_structure(a, b, s, 1e-6, 2e-6, 0.5, **kw)
+            tm = helixkit.melting_temperature_of_structure(a, b, s, 1e-6, 2e-6, 0.5, **kw,
+                                                          salt_model="wetmur")
             assert tm == next(expected)[0]
         m = helixkit.crosstalk(WORDS, **kw)
         assert m.shape == (len(WORDS), len(WORDS))
