@@ -35,16 +35,17 @@ int material_code(std::string_view material) {
   return -1;
 }
 
+// Ions ion_problem refuses, named as the fields of ions.
+void require_ions(const ions& salt) {
+  const char* const names[3] = {"sodium", "magnesium", "dntp"};
+  const std::string problem = ion_problem(salt, names);
+  if (!problem.empty()) throw error(problem);
+}
+
 }  // namespace
 
 parameter_set parameter_set::load(std::string_view material, double celsius) {
-  const int what = material_code(material);
-  const status checked = check_type_and_temperature(what, celsius);
-  if (!checked) throw_problem(checked);
-  std::string directory;
-  const status found = find_parameter_directory(directory);
-  if (!found) throw_problem(found);
-  return load(material, celsius, directory);
+  return load(material, celsius, ions());
 }
 
 parameter_set parameter_set::load(std::string_view material, double celsius,
@@ -53,9 +54,7 @@ parameter_set parameter_set::load(std::string_view material, double celsius,
 }
 
 parameter_set parameter_set::load(std::string_view material, double celsius, const ions& salt) {
-  const char* const names[3] = {"sodium", "magnesium", "dntp"};
-  const std::string problem = ion_problem(salt, names);
-  if (!problem.empty()) throw error(problem);
+  require_ions(salt);
   const int what = material_code(material);
   const status checked = check_type_and_temperature(what, celsius);
   if (!checked) throw_problem(checked);
@@ -67,9 +66,7 @@ parameter_set parameter_set::load(std::string_view material, double celsius, con
 
 parameter_set parameter_set::load(std::string_view material, double celsius, const ions& salt,
                                   const std::string& directory) {
-  const char* const names[3] = {"sodium", "magnesium", "dntp"};
-  const std::string problem = ion_problem(salt, names);
-  if (!problem.empty()) throw error(problem);
+  require_ions(salt);
   const int what = material_code(material);
   std::string config = directory;
   if (!config.empty() && config.back() != '/') config += '/';
