@@ -79,7 +79,9 @@ TEST(Salt, EveryLoopOfAStructurePaysTheTermOnce) {
   } cases[] = {
       {"GCGCAGCCGTCG", "CGACGGCTGCGC", "((((((((((((&))))))))))))", 11},  // a helix
       {"GGTCAGAACTGA", "TCAGTTTCTGACC", "((((((((((((&)))).))))))))", 11},  // a bulge of 1
-      {"GGTCAGAACTGA", "TCAGTGACTGACC", "((((((.(((((&)))))..))))))", 10},  // internal loop
+      {"GGTCAGAACTGA", "TCAGTGACTGACC", "((((((.(((((&)))))..))))))", 10},  // a 1x2 loop
+      {"GGTCAGAACTGA", "TCAGTTTTCTGACC", "((((((((((((&))))))..))))))", 11},  // a bulge of 2
+      {"GGTCAGAACTGA", "TCAGTAAATGACC", "(((((..(((((&)))))...)))))", 9},  // a 2x3 loop
       {"CGAAAACC", "GAAGGAAGAG", "......((&...)).....", 1},  // the strands' loop is free
       // two hairpins on strand 1 in a multi-loop, strand 2 unpaired
       {"GCGCGGAAAACCGCAGCGGAAAACCGCGC", "AAAA", "((((((....)))).((((....))))))&....", 10},
