@@ -75,11 +75,12 @@ std::optional<double> melting_temperature(const parameter_set& set, std::string_
                                           std::string_view s2, std::string_view structure,
                                           double conc1 = 1e-7, double conc2 = 1e-7,
                                           double sodium = 1.0);
-// Both take the ions of the set: the structure's free energy at 1 M Na+ (the set's less its
-// salt term) gives the 1 M temperature, which the set's salt model moves to its ions. The
-// sodium argument is for a set at 1 M Na+ and no Mg2+: another value is then the Tm's
-// sodium, under the set's salt model; with a set at other ions it must be 1.
-// The same for a fold of s1 with s2 under the set as mfe gives it, from its own free energy.
+// The same for a fold of s1 with s2 under the set, as mfe gives it, from its own free
+// energy. Both take the ions of the set: the structure's free energy at 1 M Na+ (the set's
+// less its salt term, docs/salt.md) gives the 1 M temperature, which the set's salt model
+// moves to its ions. The sodium argument above is for a set at 1 M Na+ and no Mg2+: another
+// value is then the sodium of the Tm alone, under the set's salt model; with a set at other
+// ions it must be 1.
 std::optional<double> melting_temperature(const parameter_set& set, std::string_view s1,
                                           std::string_view s2, const fold& folded,
                                           double conc1 = 1e-7, double conc2 = 1e-7);
