@@ -72,8 +72,13 @@ struct settings {
   double temperature = 37.0;
   std::string format = "tsv";
   int threads = 0;
-  double conc = 1e-7;  // mol/L of each strand
+  double conc = 1e-7;  // mol/L of each strand (of strand 1 with --conc A,B)
+  double conc2 = -1;   // mol/L of strand 2 with --conc A,B; below 0 the same as conc
+  std::string conc_text;  // mfe and tm --conc as given
   double na = 1.0;     // mol/L of sodium
+  double mg = 0.0;     // mol/L of Mg2+
+  double dntp = 0.0;   // mol/L of dNTP
+  std::string salt_model = "owczarzy";
   int number = 0;      // subopt -n
   double range = -1;   // subopt -e; below 0 when not given
   std::string mode = "word-complement";
@@ -88,6 +93,15 @@ struct settings {
   std::optional<helixkit::parameter_set> set;
 
   bool json_output() const { return format == "json"; }
+  double second_conc() const { return conc2 < 0 ? conc : conc2; }
+  helixkit::ions ions() const {
+    helixkit::ions i;
+    i.sodium = na;
+    i.magnesium = mg;
+    i.dntp = dntp;
+    i.model = salt_model == "wetmur" ? helixkit::salt_model::wetmur : helixkit::salt_model::owczarzy;
+    return i;
+  }
   const helixkit::parameter_set& parameters() const { return *set; }
   const model_tables& tables() const { return set->data().tables; }
 };
@@ -228,11 +242,6 @@ std::string with_break(const std::string& library_structure) {
 
 bool has_pair(const std::string& structure) { return structure.find('(') != std::string::npos; }
 
-// The two strands are one self-complementary strand twice: the symmetric duplex.
-int symmetric(const std::string& s1, const std::string& s2) {
-  return s1 == s2 && self_complementary(s1.c_str()) ? 1 : 0;
-}
-
 // The record's strands (one, or two written S1&S2); false, with the reason in o, when the
 // record is skipped.
 bool strands_of(const record& r, const settings& s, std::vector<std::string>& strands,
@@ -272,14 +281,10 @@ outcome do_mfe(const record& r, const settings& s) {
   }
   const helixkit::fold f = helixkit::mfe(s.parameters(), s1, s2);
   cell tm = cell::na();
-  if (has_pair(f.structure)) {
-    // The two-state Tm of the folded structure from the fold's own free energy.
-    std::string spaced = f.structure;
-    std::replace(spaced.begin(), spaced.end(), '&', ' ');
-    tm = cell::temperature(calc_Tm_from_structure(s.tables(), &s1[0], &s2[0], &spaced[0],
-                                                  f.energy, s.temperature, s.conc, s.conc,
-                                                  symmetric(s1, s2), s.na));
-  }
+  // The two-state Tm of the folded structure from the fold's own free energy.
+  if (has_pair(f.structure))
+    tm = cell::temperature(*helixkit::melting_temperature(s.parameters(), s1, s2, f, s.conc,
+                                                          s.second_conc()));
   o.out = format_line(s, kMfeColumns,
                       {cell::str(r.name), cell::str(s1), cell::str(s2), cell::energy(f.energy),
                        cell::str(f.structure), cell::energy(f.enthalpy.value_or(0)), tm});
@@ -403,7 +408,7 @@ outcome do_tm(const record& r, const settings& s) {
     o.err = problem_of(r, "a duplex needs at least two bases");
     return o;
   }
-  const double tm = helixkit::melting_temperature(strands[0], s.conc, s.conc, s.na);
+  const double tm = helixkit::melting_temperature(strands[0], s.ions(), s.conc, s.second_conc());
   o.out =
       format_line(s, kTmColumns, {cell::str(r.name), cell::str(strands[0]), cell::temperature(tm)});
   return o;
@@ -650,6 +655,20 @@ const char kInput[] =
     "  Blank lines and lines starting with # are skipped. Letters A, C, G, T, U in either\n"
     "  case; U is read as T for DNA and T as U for RNA.\n";
 
+const char kTmFormula[] =
+    "\nMELTING TEMPERATURE\n"
+    "  Tm = dH / (dS + R ln k) - 273.15 at 1 M Na+, R = 1.98717 cal/(mol K), with strand 1 at A\n"
+    "  and strand 2 at B (--conc C: A = B = C):\n"
+    "    two different strands: k = (A + B) / 4 when A = B (C/2), k = max(A,B) - min(A,B)/2\n"
+    "      otherwise;\n"
+    "    one self-complementary strand (a strand with itself): k = A + B (2C).\n"
+    "  Then the ions (--na, --mg, --dntp in mol/L) under --salt-model: owczarzy (default)\n"
+    "  1/Tm = 1/Tm(1 M) + (4.29 fGC - 3.95) 1e-5 ln[Na+] + 9.40e-6 ln^2[Na+] while\n"
+    "  sqrt([Mg2+])/[Na+] < 0.22, else the Mg2+ form of 2008 (mixed below 6) with the free\n"
+    "  Mg2+ left by the dNTPs; wetmur: Tm(1 M) + 16.6 log10([Na+]/(1 + 0.7 [Na+])) + 3.825452.\n"
+    "  docs/salt.md has every coefficient. The free energies of DNA folds take the salt\n"
+    "  term of the ions too (owczarzy): -T 0.368 ln[Na+eq] cal/mol per loop closed by a pair.\n";
+
 void add_common_options(CLI::App* sub, settings& s, bool folds) {
   auto dna = sub->add_flag("--dna", s.dna, "DNA parameters (the default)");
   auto rna = sub->add_flag("--rna", s.rna, "RNA parameters");
@@ -681,10 +700,74 @@ class usage_formatter : public CLI::Formatter {
   }
 };
 
+// One concentration in mol/L: a finite number, above 0 (or 0 too when zero_allowed).
+bool parse_concentration(const std::string& part, bool zero_allowed, double& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(part.c_str(), &end);
+  return !part.empty() && *end == '\0' && errno == 0 && std::isfinite(value) &&
+         (value > 0 || (zero_allowed && value == 0)) &&
+         !std::isspace(static_cast<unsigned char>(part[0]));
+}
+
+// mfe and tm --conc: C for each strand, or A,B for strand 1 and strand 2.
+bool parse_strand_concentrations(const std::string& text, std::vector<double>& values) {
+  values.clear();
+  const size_t comma = text.find(',');
+  const std::vector<std::string> parts =
+      comma == std::string::npos ? std::vector<std::string>{text}
+                                 : std::vector<std::string>{text.substr(0, comma),
+                                                            text.substr(comma + 1)};
+  for (const std::string& part : parts) {
+    double value = 0;
+    if (!parse_concentration(part, false, value)) return false;
+    values.push_back(value);
+  }
+  return true;
+}
+
+void read_strand_concentrations(settings& s) {
+  std::vector<double> values;
+  if (s.conc_text.empty() || !parse_strand_concentrations(s.conc_text, values)) return;
+  s.conc = values[0];
+  if (values.size() == 2) s.conc2 = values[1];
+}
+
 void add_concentrations(CLI::App* sub, settings& s) {
-  sub->add_option("--conc", s.conc, "mol/L of each strand (default 1e-7)")
-      ->check(CLI::PositiveNumber);
+  sub->add_option("--conc", s.conc_text,
+                  "C: mol/L of each strand (default 1e-7); A,B: strand 1 at A, strand 2 (tm: "
+                  "the complement) at B")
+      ->check([](const std::string& text) {
+        std::vector<double> values;
+        return parse_strand_concentrations(text, values)
+                   ? std::string()
+                   : "give C or A,B in mol/L, each above 0, not " + text;
+      });
   sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
+}
+
+// The ionic conditions, the same on every command: --na where the command has none yet,
+// --mg, --dntp and --salt-model.
+void add_ions(CLI::App* sub, settings& s) {
+  if (sub->get_option_no_throw("--na") == nullptr)
+    sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
+  sub->add_option("--mg", s.mg, "mol/L of Mg2+ (default 0)");
+  sub->add_option("--dntp", s.dntp, "mol/L of dNTP, which binds Mg2+ (default 0; needs --mg)");
+  sub->add_option("--salt-model", s.salt_model,
+                  "owczarzy (default): the Owczarzy 2004 sodium and 2008 magnesium corrections "
+                  "of Tm and the per-phosphate salt term of DNA folding energies; wetmur: the "
+                  "earlier sequence-blind sodium term 16.6 log10(Na/(1 + 0.7 Na)) on Tm only, "
+                  "no magnesium (docs/salt.md)")
+      ->check(CLI::IsMember({"owczarzy", "wetmur"}));
+}
+
+// The ions refused before anything is computed: the option at fault and its value.
+bool ions_refused(const settings& s) {
+  const char* const names[3] = {"--na", "--mg", "--dntp"};
+  const std::string problem = helixkit::ion_problem(s.ions(), names);
+  if (problem.empty()) return false;
+  std::fprintf(stderr, "helixfold: %s\n", problem.c_str());
+  return true;
 }
 
 // pf --conc A,B: two finite numbers, neither negative, and nothing else.
@@ -693,12 +776,8 @@ bool parse_totals(const std::string& text, std::vector<double>& values) {
   const size_t comma = text.find(',');
   if (comma == std::string::npos) return false;
   for (const std::string& part : {text.substr(0, comma), text.substr(comma + 1)}) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(part.c_str(), &end);
-    if (part.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0 ||
-        std::isspace(static_cast<unsigned char>(part[0])))
-      return false;
+    double value = 0;
+    if (!parse_concentration(part, true, value)) return false;
     values.push_back(value);
   }
   return true;
@@ -746,8 +825,9 @@ command mfe_command(CLI::App& app, settings& s) {
       "  Celsius with four decimals, of the structure at the strand concentration (--conc)\n"
       "  and sodium (--na). A strand alone has no strand2, dH or Tm (NA, null in JSON);\n"
       "  a pair whose structure holds no base pair has no Tm.\n" +
-      kExitStatus);
+      kTmFormula + kExitStatus);
   return {mfe, true, [](settings& run, int threads) {
+            read_strand_concentrations(run);
             return run_record_command(run, threads, kMfeColumns, do_mfe, false);
           }};
 }
@@ -805,8 +885,9 @@ command tm_command(CLI::App& app, settings& s) {
              "  nearest-neighbour DNA model of 2004 at --conc of each strand and --na sodium;\n"
              "  self-complementary strands get the symmetry term. The parameter set, --rna and -T\n"
              "  do not enter; mfe gives the Tm of any pair's structure.\n" +
-             kExitStatus);
+             kTmFormula + kExitStatus);
   return {tm, false, [](settings& run, int threads) {
+            read_strand_concentrations(run);
             return run_record_command(run, threads, kTmColumns, do_tm, false);
           }};
 }
@@ -1002,7 +1083,8 @@ bool load_parameter_set(settings& s) {
   const std::string directory =
       slash == std::string::npos ? std::string() : configuration.substr(0, slash + 1);
   try {
-    s.set = helixkit::parameter_set::load(s.rna ? "rna" : "dna", s.temperature, directory);
+    s.set = helixkit::parameter_set::load(s.rna ? "rna" : "dna", s.temperature, s.ions(),
+                                          directory);
   } catch (const helixkit::error& e) {
     std::fprintf(stderr, "helixfold: %s\n", one_line(e.what()).c_str());
     return false;
@@ -1027,6 +1109,7 @@ int main(int argc, char** argv) {
   std::vector<command> commands = record_commands(app, s);
   commands.push_back(serve_command(app, s));
 
+  for (const command& c : commands) add_ions(c.sub, s);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -1038,6 +1121,7 @@ int main(int argc, char** argv) {
     if (c.sub->parsed()) chosen = &c;
   if (chosen == nullptr) return kUsageError;
 
+  if (ions_refused(s)) return kUsageError;
   const int thread_count = helixkit::threads_to_use(s.threads);
   if (chosen->needs_parameters && !load_parameter_set(s)) return kBadInput;
 

@@ -9,6 +9,7 @@
 #include "constants.h"
 #include "energy_tables.h"
 #include "globals.h"
+#include "helixkit/parameter_set.h"
 #include "status.h"
 #include "structs.h"
 
@@ -50,6 +51,8 @@ struct parameter_data {
   double temperature = 37.0;
   int what = 1;  // 0 RNA, 1 DNA
   std::string directory;  // where the files were read, with its final separator
+  helixkit::ions ions;    // the ionic conditions
+  int salt_term = 0;      // what each salted loop's free energy holds for them (salt.h)
   model_tables tables;
 
   parameter_data();

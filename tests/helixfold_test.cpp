@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common.h"
+#include "helixkit/helixkit.h"
 #include "p_min_folding.h"
 #include "p_partition.h"
 #include "p_specific_functions.h"
@@ -176,7 +177,8 @@ TEST(Helixfold, MfeGivesTheLibrarysFoldEnthalpyAndTm) {
     std::vector<std::string> options;
     double temperature, conc, na;
   } runs[] = {{{}, 37.0, 1e-7, 1.0},
-              {{"-T", "50", "--conc", "1e-6", "--na", "0.5"}, 50.0, 1e-6, 0.5}};
+              {{"-T", "50", "--conc", "1e-6", "--na", "0.5", "--salt-model", "wetmur"},
+               50.0, 1e-6, 0.5}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.options.empty() ? "defaults" : "-T 50 --conc 1e-6 --na 0.5");
     std::vector<std::string> args = {"mfe", file};
@@ -322,7 +324,8 @@ TEST(Helixfold, SuboptEvalAndTmGiveTheLibrarysResults) {
     const std::string tm_file = write_temp_file("tm.txt", input);
     for (const auto& [conc, na] : {std::pair<double, double>{1e-7, 1.0}, {2e-6, 0.05}}) {
       const program_result got =
-          helixfold({"tm", "--conc", fixed(conc, 8), "--na", fixed(na, 2), tm_file});
+          helixfold({"tm", "--conc", fixed(conc, 8), "--na", fixed(na, 2), "--salt-model",
+                     "wetmur", tm_file});
       ASSERT_EQ(got.status, 0) << got.err;
       const std::vector<row> rows = parse_tsv(got.out);
       ASSERT_EQ(rows.size(), strands.size());
@@ -628,3 +631,37 @@ TEST(Helixfold, CrosstalkDiagonalIsWordenergySelfAndTopListsTheStrongestOthers) 
 }
 
 }  // namespace
+
+// --conc C gives each strand C, --conc A,B strand 1 A and strand 2 (tm: the complement) B,
+// in mfe and tm alike; the ions enter tm as the API takes them.
+TEST(Helixfold, ConcentrationsAndIonsMeanTheSameInMfeAndTm) {
+  const std::string file = write_temp_file("conc.txt", "GGTCAGAACTGA\nACGTACGT\n");
+  const struct {
+    std::vector<std::string> options;
+    double conc1, conc2, na, mg;
+  } cases[] = {{{"--conc", "1e-6"}, 1e-6, 1e-6, 1.0, 0},
+               {{"--conc", "1e-6,2e-7"}, 1e-6, 2e-7, 1.0, 0},
+               {{"--conc", "2e-7,1e-6", "--na", "0.05", "--mg", "0.002"}, 2e-7, 1e-6, 0.05, 0.002}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"tm", file};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const program_result got = helixfold(args);
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<row> rows = parse_tsv(got.out);
+    ASSERT_EQ(rows.size(), 2u);
+    helixkit::ions salt;
+    salt.sodium = c.na;
+    salt.magnesium = c.mg;
+    for (const row& r : rows)
+      EXPECT_EQ(r.at("Tm"), fixed(helixkit::melting_temperature(r.at("sequence"), salt, c.conc1,
+                                                                c.conc2),
+                                  4));
+  }
+  for (const char* bad : {"0", "1e-6,", "1e-6,2e-7,3e-7", "x"}) {
+    const program_result got = helixfold({"mfe", "--conc", bad, file});
+    EXPECT_EQ(got.status, 2) << bad;
+    EXPECT_NE(got.err.find(std::string("--conc: give C or A,B in mol/L, each above 0, not ") + bad),
+              std::string::npos)
+        << got.err;
+  }
+}

@@ -19,13 +19,13 @@ TEST(Tmtable, PrintsEachSequenceWithItsMeltingTemperature) {
     std::string out;
   } cases[] = {
       {"worked examples", "12", "ACGTACGTACGT\nACGTACGTACGT*\n",
-       "ACGTACGTACGT\t47.4054\nACGTACGTACGT*\t42.8313\n"},
+       "ACGTACGTACGT\t47.4054\nACGTACGTACGT*\t48.9255\n"},
       {"one line, no final newline", "12", "ACGTACGTACGT\tACGTACGTACGT*",
-       "ACGTACGTACGT\t47.4054\nACGTACGTACGT*\t42.8313\n"},
-      {"lower case echoed as read", "12", "acgtACGTacgt*\n", "acgtACGTacgt*\t42.8313\n"},
+       "ACGTACGTACGT\t47.4054\nACGTACGTACGT*\t48.9255\n"},
+      {"lower case echoed as read", "12", "acgtACGTacgt*\n", "acgtACGTacgt*\t48.9255\n"},
       // Only the marker decides the symmetry terms, not the bases; G first and A last.
       {"marker on a sequence that is not self-complementary", "4", "GCGA\nGCGA*\n",
-       "GCGA\t-33.0075\nGCGA*\t-41.8166\n"},
+       "GCGA\t-33.0075\nGCGA*\t-29.9885\n"},
       // Far below zero, but two bases have a stack: the model's value stands.
       {"two bases", "2", "AC\nGC\n", "AC\t-169.167\nGC\t-129.01\n"},
       {"byte-order mark skipped", "12",
@@ -49,7 +49,10 @@ TEST(Tmtable, WrongNumberOfArguments) {
   for (const auto& args : std::vector<std::vector<std::string>>{{}, {file}, {file, "4", "x"}}) {
     const auto r = tmtable(args);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error opening file ...\nUsage: tmtable FILE LENGTH\n");
+    EXPECT_EQ(r.err,
+              "Error opening file ...\nUsage: tmtable FILE LENGTH\n  at a total strand "
+              "concentration of 40 nM: ln(Ct/4) for two different strands, ln(Ct) for a "
+              "self-complementary one (marked *)\n");
     EXPECT_EQ(r.status, 2);
   }
 }

@@ -81,11 +81,12 @@ double CTDna::GetMeltingTemperature() {
   }
   add_terminal(m_cDna[0], m_dDeltaS, m_dDeltaH);
   add_terminal(m_cDna[DNA_LENGTH - 1], m_dDeltaS, m_dDeltaH);
-  // The denominators carry the concentration term R ln(C) for 1e-8 M, and for 2.5e-9 M when
-  // the duplex is self-complementary (R = 1.987 cal/(mol K)).
+  // The denominators carry the concentration term R ln(x) of the two-state model at a
+  // total strand concentration Ct of 40 nM (R = 1.987 cal/(mol K)): x = Ct / 4 = 1e-8 M for
+  // two different strands, x = Ct = 4e-8 M for one self-complementary strand.
   if (IsSelfcomplementary(false)) {
     m_dDeltaS += -1.4;
-    m_dMeltingTemperature = 1000 * m_dDeltaH / (m_dDeltaS - 39.35645953) - 273.15;
+    m_dMeltingTemperature = 1000 * m_dDeltaH / (m_dDeltaS - 33.84732574) - 273.15;
   } else {
     m_dMeltingTemperature = 1000 * m_dDeltaH / (m_dDeltaS - 36.60189264) - 273.15;
   }

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "Error opening file ...\n";
     std::cerr << "Usage: tmtable FILE LENGTH\n";
+    std::cerr << "  at a total strand concentration of 40 nM: ln(Ct/4) for two different "
+                 "strands, ln(Ct) for a self-complementary one (marked *)\n";
     return 2;
   }
   DNA_LENGTH = positive_integer(argv[2]);

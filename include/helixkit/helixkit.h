@@ -59,9 +59,14 @@ double enthalpy(const parameter_set& set, std::string_view s1, std::string_view 
 // The melting temperature of sequence with its exact complement under the unified DNA
 // duplex model of 2004 (no parameter set: the model has its own table), at the strand
 // concentrations conc1 and conc2 and the sodium concentration; a sequence of at least two
-// bases.
+// bases. The sodium enters through the Owczarzy correction (the default salt model).
 double melting_temperature(std::string_view sequence, double conc1 = 1e-7, double conc2 = 1e-7,
                            double sodium = 1.0);
+// The same at the ionic conditions salt (sodium, magnesium, dNTP and the salt model).
+// Concentration term: ln(Ct / 4) for two different strands of Ct = conc1 = conc2 each
+// (conc1 + conc2 over 4), ln(conc1 + conc2) for one self-complementary strand.
+double melting_temperature(std::string_view sequence, const ions& salt, double conc1 = 1e-7,
+                           double conc2 = 1e-7);
 // The two-state melting temperature of a given structure of s1 with s2: its free energy
 // at the set's temperature and its enthalpy from the set. The duplex counts as
 // self-complementary when s1 and s2 are the same self-complementary strand. None for a
@@ -70,6 +75,15 @@ std::optional<double> melting_temperature(const parameter_set& set, std::string_
                                           std::string_view s2, std::string_view structure,
                                           double conc1 = 1e-7, double conc2 = 1e-7,
                                           double sodium = 1.0);
+// The same for a fold of s1 with s2 under the set, as mfe gives it, from its own free
+// energy. Both take the ions of the set: the structure's free energy at 1 M Na+ (the set's
+// less its salt term, docs/salt.md) gives the 1 M temperature, which the set's salt model
+// moves to its ions. The sodium argument above is for a set at 1 M Na+ and no Mg2+: another
+// value is then the sodium of the Tm alone, under the set's salt model; with a set at other
+// ions it must be 1.
+std::optional<double> melting_temperature(const parameter_set& set, std::string_view s1,
+                                          std::string_view s2, const fold& folded,
+                                          double conc1 = 1e-7, double conc2 = 1e-7);
 
 // What the ensemble computes beside its free energy.
 struct ensemble_options {

@@ -21,6 +21,34 @@ class error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How ions enter a condition. owczarzy (the default): melting temperatures take the
+// sodium correction of Owczarzy et al. (2004) and the magnesium correction of Owczarzy et
+// al. (2008); DNA folding energies take the per-phosphate entropy correction of SantaLucia
+// (1998), magnesium through the equivalent sodium of von Ahsen et al. (2001). wetmur: the
+// earlier model, the sequence-blind sodium term 16.6 log10([Na+] / (1 + 0.7 [Na+])) of
+// Wetmur (1991) on melting temperatures only, folding energies at 1 M; no magnesium.
+// docs/salt.md has the formulas.
+enum class salt_model { owczarzy, wetmur };
+
+// The ionic conditions, in mol/L: monovalent cations (Na+), Mg2+, and the dNTPs that bind
+// Mg2+. The defaults, 1 M Na+ and no Mg2+, are the conditions of the parameter tables:
+// every result there is what it is without ions.
+struct ions {
+  double sodium = 1.0;
+  double magnesium = 0.0;
+  double dntp = 0.0;
+  salt_model model = salt_model::owczarzy;
+
+  // 1 M Na+ and no Mg2+ or dNTP: nothing to correct.
+  bool standard() const { return sodium == 1.0 && magnesium == 0.0 && dntp == 0.0; }
+};
+
+// What is wrong with the ions, naming the quantity at fault as names gives them (sodium,
+// magnesium, dntp: the option or keyword of the caller), or empty when they are good: each
+// a finite number from 0 to 5 mol/L, sodium above 0, magnesium only with a model that has
+// it, dNTP only with magnesium.
+std::string ion_problem(const ions& salt, const char* const names[3]);
+
 // Immutable once loaded, so one set may be used by any number of threads at once. A copy
 // is cheap: copies share the same tables (held by a std::shared_ptr<const ...>).
 class parameter_set {
@@ -34,10 +62,18 @@ class parameter_set {
   static parameter_set load(std::string_view material, double celsius,
                             const std::string& directory);
 
+  // The same at the ionic conditions given (checked as ion_problem says, the names being
+  // those of the fields).
+  static parameter_set load(std::string_view material, double celsius, const ions& salt);
+  static parameter_set load(std::string_view material, double celsius, const ions& salt,
+                            const std::string& directory);
+
   // "dna" or "rna".
   std::string material() const;
   // Degrees Celsius.
   double temperature() const;
+  // The ionic conditions.
+  const ions& ionic_conditions() const;
   // The directory the tables were read from, with its final separator.
   const std::string& directory() const;
 

@@ -9,11 +9,20 @@ Celsius (0 to 100, default 37) as keyword arguments. Energies are in kcal/mol. A
 is a dot-bracket string, one character per base of strand 1 followed by strand 2, with
 ``&`` at the break between the strands.
 
+Every function also takes the ionic conditions as keyword arguments, in mol/L:
+``na`` (Na+, default 1), ``mg`` (Mg2+, default 0), ``dntp`` (dNTP, which binds Mg2+,
+default 0; only with ``mg``) and ``salt_model``: ``"owczarzy"`` (the default: the
+Owczarzy 2004 sodium and 2008 magnesium corrections of melting temperatures, and the
+per-phosphate salt term of DNA folding energies) or ``"wetmur"`` (the earlier
+sequence-blind sodium term on melting temperatures only, no magnesium). docs/salt.md has
+the formulas. A bad value (negative, not finite, above 5 M, ``mg`` with ``"wetmur"``,
+``dntp`` without ``mg``) raises ValueError naming the keyword.
+
 Invalid input (a letter other than A, C, G, T, U, a structure that does not fit the
 strands, a bad material or temperature) raises ValueError with the library's message; the
 interpreter keeps running. The shipped parameter set (bin/Helixkit/params of the build
 tree, share/helixkit of the install prefix) is read on first use and again only when the
-material or the temperature changes.
+material, the temperature or the ionic conditions change.
 """
 
 import math
@@ -76,32 +85,61 @@ class Combination:
 
 
 def mfe(s1: str, s2: Optional[str] = None, *, material: str = "dna",
-        temperature: float = 37.0) -> Fold:
+        temperature: float = 37.0, na: float = 1.0, mg: float = 0.0,
+        dntp: float = 0.0, salt_model: str = "owczarzy") -> Fold:
     """The minimum free energy and structure of s1 alone or of s1 with s2."""
-    e, structure, h = _core.mfe(s1, s2, material, temperature)
+    e, structure, h = _core.mfe(s1, s2, material, temperature,
+                                _ions(na, mg, dntp, salt_model))
     return Fold(e, structure, h)
 
 
 def subopt(s1: str, s2: str, n: Optional[int] = None, delta: Optional[float] = None, *,
-           material: str = "dna", temperature: float = 37.0) -> List[Tuple[float, str]]:
+           material: str = "dna", temperature: float = 37.0,
+           na: float = 1.0, mg: float = 0.0,
+           dntp: float = 0.0, salt_model: str = "owczarzy") -> List[Tuple[float, str]]:
     """Structures of s1 with s2 in order of energy, as (energy, structure).
 
     Exactly one of n and delta: n (1 to 100) gives the n of lowest energy, delta (0 to
     1000 kcal/mol) those within delta of the minimum. Each is re-evaluated with the full
     energy model; the minimum-free-energy structure comes first."""
-    return _core.subopt(s1, s2, n, delta, material, temperature)
+    return _core.subopt(s1, s2, n, delta, material, temperature,
+                        _ions(na, mg, dntp, salt_model))
 
 
 def energy(s1: str, s2: str, structure: str, *, material: str = "dna",
-           temperature: float = 37.0) -> float:
+           temperature: float = 37.0, na: float = 1.0, mg: float = 0.0,
+           dntp: float = 0.0, salt_model: str = "owczarzy") -> float:
     """The free energy of the given structure of s1 with s2."""
-    return _core.energy(s1, s2, structure, material, temperature)
+    return _core.energy(s1, s2, structure, material, temperature,
+                        _ions(na, mg, dntp, salt_model))
 
 
 def enthalpy(s1: str, s2: str, structure: str, *, material: str = "dna",
-             temperature: float = 37.0) -> float:
+             temperature: float = 37.0, na: float = 1.0, mg: float = 0.0,
+             dntp: float = 0.0, salt_model: str = "owczarzy") -> float:
     """The enthalpy of the given structure of s1 with s2."""
-    return _core.enthalpy(s1, s2, structure, material, temperature)
+    return _core.enthalpy(s1, s2, structure, material, temperature,
+                          _ions(na, mg, dntp, salt_model))
+
+
+def _ions(na=1.0, mg=0.0, dntp=0.0, salt_model="owczarzy"):
+    """The ionic conditions as _core takes them; the library checks the values."""
+    for name, value in (("na", na), ("mg", mg), ("dntp", dntp)):
+        if isinstance(value, bool) or not isinstance(value, (int, float)):
+            raise ValueError(f"{name} must be a concentration in mol/L, not {value!r}")
+    if not isinstance(salt_model, str):
+        raise ValueError(f"salt_model must be \"owczarzy\" or \"wetmur\", not {salt_model!r}")
+    return (float(na), float(mg), float(dntp), salt_model)
+
+
+def _salt_as_na(salt, na):
+    """The positional salt of the melting temperatures is the sodium: na, if given, must
+    agree with it."""
+    if na is None:
+        return salt
+    if salt != 1.0 and na != salt:
+        raise ValueError(f"give the sodium once: salt {salt!r} and na {na!r}")
+    return na
 
 
 def _concentrations(conc1, conc2, salt):
@@ -114,11 +152,14 @@ def _concentrations(conc1, conc2, salt):
 
 def melting_temperature(seq: str, conc1: float = 1e-7, conc2: Optional[float] = None,
                         salt: float = 1.0, *, material: str = "dna",
-                        temperature: float = 37.0) -> float:
+                        temperature: float = 37.0, na: Optional[float] = None, mg: float = 0.0,
+                        dntp: float = 0.0, salt_model: str = "owczarzy") -> float:
     """The melting temperature (degrees C) of seq with its exact complement under the
     unified nearest-neighbour DNA model of 2004, as tmscan computes it: strand
-    concentrations conc1 and conc2 (default conc1) and sodium salt, all in mol/L. A
-    self-complementary seq gets the symmetry term and its own concentration term.
+    concentrations conc1 and conc2 (default conc1) and sodium salt (the same as na), all in
+    mol/L, at the ions given (by default through the Owczarzy corrections; tmscan's is
+    salt_model="wetmur"). A self-complementary seq gets the symmetry term and its own
+    concentration term: ln(conc1 + conc2) in place of ln((conc1 + conc2) / 4).
 
     The model has DNA parameters only: material must be "dna"; the temperature is checked
     but does not enter the result."""
@@ -129,28 +170,35 @@ def melting_temperature(seq: str, conc1: float = 1e-7, conc2: Optional[float] = 
     _core.check_sequence(seq)
     if len(seq) < 2:
         raise ValueError("melting_temperature: a duplex needs at least two bases")
-    return _core.melting_temperature(seq, *_concentrations(conc1, conc2, salt))
+    c1, c2, c_na = _concentrations(conc1, conc2, salt)
+    return _core.melting_temperature(seq, c1, c2,
+                                     _ions(_salt_as_na(c_na, na), mg, dntp, salt_model))
 
 
 def melting_temperature_of_structure(s1: str, s2: str, structure: str, conc1: float = 1e-7,
                                      conc2: Optional[float] = None, salt: float = 1.0, *,
                                      material: str = "dna",
-                                     temperature: float = 37.0) -> float:
+                                     temperature: float = 37.0, na: Optional[float] = None,
+                                     mg: float = 0.0, dntp: float = 0.0,
+                                     salt_model: str = "owczarzy") -> float:
     """The melting temperature (degrees C) of the given structure of s1 with s2: its free
     energy at temperature and its enthalpy from the parameter set in the two-state model,
     at strand concentrations conc1 and conc2 (default conc1) and sodium salt (mol/L). The
     duplex counts as self-complementary when s1 and s2 are the same self-complementary
     strand."""
-    c1, c2, na = _concentrations(conc1, conc2, salt)
-    return _core.melting_temperature_of_structure(s1, s2, structure, c1, c2, na, material,
-                                                  temperature)
+    c1, c2, c_na = _concentrations(conc1, conc2, salt)
+    return _core.melting_temperature_of_structure(s1, s2, structure, c1, c2, material,
+                                                  temperature,
+                                                  _ions(_salt_as_na(c_na, na), mg, dntp,
+                                                        salt_model))
 
 
 CROSSTALK_MODES = {"word-complement": 0, "word-word": 1, "complement-complement": 2}
 
 
 def crosstalk(words: Sequence[str], mode: str = "word-complement", threads: int = 0, *,
-              material: str = "dna", temperature: float = 37.0):
+              material: str = "dna", temperature: float = 37.0, na: float = 1.0,
+              mg: float = 0.0, dntp: float = 0.0, salt_model: str = "owczarzy"):
     """The cross-talk matrix of a word set: a numpy array M (N x N) of minimum free
     energies, M[i][j] = dG(w_i, wcc(w_j)) for "word-complement" (the diagonal: each word
     with its own complement), dG(w_i, w_j) for "word-word", dG(wcc(w_i), wcc(w_j)) for
@@ -163,7 +211,8 @@ def crosstalk(words: Sequence[str], mode: str = "word-complement", threads: int 
                          f"not {mode!r}")
     if isinstance(threads, bool) or not isinstance(threads, int) or threads < 0:
         raise ValueError(f"crosstalk: threads must be a whole number of at least 0, not {threads!r}")
-    return _core.crosstalk(list(words), CROSSTALK_MODES[mode], threads, material, temperature)
+    return _core.crosstalk(list(words), CROSSTALK_MODES[mode], threads, material, temperature,
+                           _ions(na, mg, dntp, salt_model))
 
 
 def _wordmosaic_program() -> str:
@@ -270,7 +319,8 @@ def _whole(value) -> bool:
 
 def ensemble(s1: str, s2: Optional[str] = None, *, material: str = "dna",
              temperature: float = 37.0, probabilities: bool = False, sample: int = 0,
-             seed: int = 1, conc: Optional[Sequence[float]] = None) -> Ensemble:
+             seed: int = 1, conc: Optional[Sequence[float]] = None, na: float = 1.0,
+             mg: float = 0.0, dntp: float = 0.0, salt_model: str = "owczarzy") -> Ensemble:
     """The ensemble of s1 alone or of s1 with s2 (see Ensemble).
 
     probabilities: list the pairs of probability at least 0.001. sample: that many
@@ -293,5 +343,6 @@ def ensemble(s1: str, s2: Optional[str] = None, *, material: str = "dna",
                              f"neither negative, not {conc!r}")
         totals = [float(v) for v in totals]
     g, e, structure, p, pairs, samples, c = _core.ensemble(
-        s1, s2, material, temperature, bool(probabilities), sample, seed, totals)
+        s1, s2, material, temperature, bool(probabilities), sample, seed, totals,
+        _ions(na, mg, dntp, salt_model))
     return Ensemble(g, e, structure, p, pairs, samples, None if c is None else Concentrations(*c))

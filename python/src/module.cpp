@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,9 @@ void require(const status& s, const std::string& context = std::string()) {
 // The directory that holds helixkit.conf (helixkit/__init__.py).
 std::string parameter_directory;
 std::mutex sets_mutex;  // guards sets and parameter_loads
-std::map<std::pair<int, double>, helixkit::parameter_set> sets;
+// Keyed on the whole condition: material, temperature, Na+, Mg2+, dNTP and the salt model.
+using condition_key = std::tuple<int, double, double, double, double, int>;
+std::map<condition_key, helixkit::parameter_set> sets;
 long parameter_loads = 0;
 
 // 1 DNA, 0 RNA, -1 for anything else (which check_type_and_temperature refuses).
@@ -72,13 +75,35 @@ int checked_material(const std::string& material, double temperature) {
   return what;
 }
 
+// The ionic conditions as helixkit/__init__.py passes them: (na, mg, dntp, salt_model),
+// refused with the keyword at fault.
+using ion_args = std::tuple<double, double, double, std::string>;
+helixkit::ions checked_ions(const ion_args& given) {
+  helixkit::ions salt;
+  salt.sodium = std::get<0>(given);
+  salt.magnesium = std::get<1>(given);
+  salt.dntp = std::get<2>(given);
+  const std::string& model = std::get<3>(given);
+  if (model == "wetmur")
+    salt.model = helixkit::salt_model::wetmur;
+  else if (model != "owczarzy")
+    raise_value_error("salt_model must be \"owczarzy\" or \"wetmur\", not \"" + model + "\"");
+  const char* const names[3] = {"na", "mg", "dntp"};
+  const std::string problem = helixkit::ion_problem(salt, names);
+  if (!problem.empty()) raise_value_error(problem);
+  return salt;
+}
+
 // The set of the condition, loaded on first use (without the interpreter lock).
-helixkit::parameter_set set_for(const std::string& material, double temperature) {
+helixkit::parameter_set set_for(const std::string& material, double temperature,
+                                const ion_args& given) {
+  const helixkit::ions salt = checked_ions(given);
   const int what = checked_material(material, temperature);
   const std::string dir = parameter_directory;
   py::gil_scoped_release release;
   const std::lock_guard<std::mutex> lock(sets_mutex);
-  const auto key = std::make_pair(what, temperature);
+  const condition_key key(what, temperature, salt.sodium, salt.magnesium, salt.dntp,
+                          static_cast<int>(salt.model));
   const auto found = sets.find(key);
   if (found != sets.end()) return found->second;
   std::string directory;
@@ -86,7 +111,7 @@ helixkit::parameter_set set_for(const std::string& material, double temperature)
   if (!located) throw helixkit::error(located.message().substr(0, located.message().size() - 1));
   ++parameter_loads;
   helixkit::parameter_set set =
-      helixkit::parameter_set::load(what == 0 ? "rna" : "dna", temperature, directory);
+      helixkit::parameter_set::load(what == 0 ? "rna" : "dna", temperature, salt, directory);
   sets.emplace(key, set);
   return set;
 }
@@ -104,8 +129,8 @@ py::object optional_float(const std::optional<double>& value) {
 // ---- the functions ----
 
 py::tuple mfe(const std::string& strand1, const std::optional<std::string>& strand2,
-              const std::string& material, double temperature) {
-  const helixkit::parameter_set set = set_for(material, temperature);
+              const std::string& material, double temperature, const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
   refuse_if_empty(strand2);
   helixkit::fold f;
   {
@@ -117,10 +142,10 @@ py::tuple mfe(const std::string& strand1, const std::optional<std::string>& stra
 
 py::list subopt(const std::string& strand1, const std::string& strand2,
                 const std::optional<int>& number, const std::optional<double>& range,
-                const std::string& material, double temperature) {
+                const std::string& material, double temperature, const ion_args& ions) {
   if (number.has_value() == range.has_value())
     raise_value_error("subopt: give exactly one of n and delta");
-  const helixkit::parameter_set set = set_for(material, temperature);
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
   std::vector<helixkit::suboptimal> list;
   {
     py::gil_scoped_release release;
@@ -133,43 +158,47 @@ py::list subopt(const std::string& strand1, const std::string& strand2,
 }
 
 double energy(const std::string& strand1, const std::string& strand2, const std::string& structure,
-              const std::string& material, double temperature) {
-  const helixkit::parameter_set set = set_for(material, temperature);
+              const std::string& material, double temperature, const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
   py::gil_scoped_release release;
   return helixkit::energy(set, strand1, strand2, structure);
 }
 
 double enthalpy(const std::string& strand1, const std::string& strand2,
-                const std::string& structure, const std::string& material, double temperature) {
-  const helixkit::parameter_set set = set_for(material, temperature);
+                const std::string& structure, const std::string& material, double temperature,
+                const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
   py::gil_scoped_release release;
   return helixkit::enthalpy(set, strand1, strand2, structure);
 }
 
 // The unified DNA duplex model of 2004, as tmscan computes it; it reads no table.
-double melting_temperature(const std::string& sequence, double conc1, double conc2, double salt) {
+double melting_temperature(const std::string& sequence, double conc1, double conc2,
+                           const ion_args& ions) {
+  const helixkit::ions salt = checked_ions(ions);
   py::gil_scoped_release release;
-  return helixkit::melting_temperature(sequence, conc1, conc2, salt);
+  return helixkit::melting_temperature(sequence, salt, conc1, conc2);
 }
 
 // The structure's free energy at the temperature and its enthalpy, both from the set, in
 // the two-state formula; None for a structure without a base pair.
 py::object melting_temperature_of_structure(const std::string& strand1, const std::string& strand2,
                                             const std::string& structure, double conc1,
-                                            double conc2, double salt, const std::string& material,
-                                            double temperature) {
-  const helixkit::parameter_set set = set_for(material, temperature);
+                                            double conc2, const std::string& material,
+                                            double temperature, const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
   std::optional<double> tm;
   {
     py::gil_scoped_release release;
-    tm = helixkit::melting_temperature(set, strand1, strand2, structure, conc1, conc2, salt);
+    tm = helixkit::melting_temperature(set, strand1, strand2, structure, conc1, conc2);
   }
   return optional_float(tm);
 }
 
 py::array_t<double> crosstalk(const std::vector<std::string>& words, int mode, int threads,
-                              const std::string& material, double temperature) {
-  const helixkit::parameter_set set = set_for(material, temperature);
+                              const std::string& material, double temperature,
+                              const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
   if (mode < 0 || mode > 2) raise_value_error("crosstalk: unknown mode");
   std::vector<double> m;
   {
@@ -191,8 +220,9 @@ py::array_t<double> crosstalk(const std::vector<std::string>& words, int mode, i
 // by helixkit/__init__.py.
 py::tuple ensemble(const std::string& strand1, const std::optional<std::string>& strand2,
                    const std::string& material, double temperature, bool probabilities, int sample,
-                   std::uint64_t seed, const std::optional<std::vector<double>>& totals) {
-  const helixkit::parameter_set set = set_for(material, temperature);
+                   std::uint64_t seed, const std::optional<std::vector<double>>& totals,
+                   const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
   refuse_if_empty(strand2);
   helixkit::ensemble_options options;
   options.probabilities = probabilities;

@@ -2,6 +2,7 @@
 
 import io
 import json
+import math
 import os
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
@@ -58,7 +59,8 @@ def test_functions_give_the_library_results_across_parameter_switches(reference)
         for a, b, s, _ in STRUCTURES:
             assert helixkit.enthalpy(a, b, s, **kw) == next(expected)[0]
         for a, b, s, _ in STRUCTURES:
-            tm = helixkit.melting_temperature_of_structure(a, b, s, 1e-6, 2e-6, 0.5, **kw)
+            tm = helixkit.melting_temperature_of_structure(a, b, s, 1e-6, 2e-6, 0.5, **kw,
+                                                          salt_model="wetmur")
             assert tm == next(expected)[0]
         m = helixkit.crosstalk(WORDS, **kw)
         assert m.shape == (len(WORDS), len(WORDS))
@@ -262,3 +264,49 @@ def test_example_word_file_draws():
     words = open(os.path.join(SOURCE_DIR, "examples", "words16.txt")).read().split()[2:]
     fig = crosstalk_heatmap(words, threads=2)
     assert fig.axes[0].get_images()[0].get_array().shape == (16, 16)
+
+
+def test_ions_are_keywords_of_every_function_and_part_of_the_cached_condition():
+    a, b = "GCGCAGCCGTCG", "CGACGGCTGCGC"
+    duplex = "(" * 12 + "&" + ")" * 12
+    loads = _core.parameter_loads()
+    # 11 stacks of 0.34 kcal/mol at 50 mM Na+ and 37 degrees; the enthalpy does not move.
+    assert helixkit.energy(a, b, duplex, na=0.05) == pytest.approx(
+        helixkit.energy(a, b, duplex) + 11 * 0.34, abs=1e-9)
+    assert helixkit.enthalpy(a, b, duplex, na=0.05) == helixkit.enthalpy(a, b, duplex)
+    assert helixkit.mfe(a, b, na=0.05).energy == pytest.approx(
+        helixkit.energy(a, b, duplex, na=0.05), abs=1e-9)
+    assert helixkit.ensemble(a, b, na=0.05).energy > helixkit.ensemble(a, b).energy
+    m = helixkit.crosstalk([a, b], na=0.05, mg=0.002)
+    assert m[0][0] > helixkit.crosstalk([a, b])[0][0]
+    assert _core.parameter_loads() == loads + 2  # 50 mM; 50 mM with 2 mM Mg2+
+    helixkit.subopt(a, b, n=2, na=0.05)
+    assert _core.parameter_loads() == loads + 2
+    # The positional salt is the sodium; wetmur is tmscan's term.
+    assert helixkit.melting_temperature(a, 1e-7, None, 0.05) == helixkit.melting_temperature(
+        a, na=0.05)
+    wetmur = helixkit.melting_temperature(a) + 16.6 * math.log10(0.05 / 1.035) + 3.825452
+    assert helixkit.melting_temperature(a, na=0.05, salt_model="wetmur") == pytest.approx(
+        wetmur, abs=1e-6)
+    assert helixkit.melting_temperature(a, na=0.05, mg=0.002) > helixkit.melting_temperature(
+        a, na=0.05)
+
+
+def test_bad_ions_raise_value_error_naming_the_keyword():
+    s1, s2 = DNA_PAIRS[0]
+    cases = [
+        (lambda: helixkit.mfe(s1, s2, na=-0.1), "na -0.1: a concentration must not be negative"),
+        (lambda: helixkit.energy(s1, s2, "." * 24, na=float("inf")), "na inf: a concentration"),
+        (lambda: helixkit.ensemble(s1, na=6), "na 6: above 5 mol/L"),
+        (lambda: helixkit.crosstalk([s1], mg=float("nan")), "mg nan"),
+        (lambda: helixkit.melting_temperature(s1, mg=0.002, salt_model="wetmur"),
+         "mg 0.002: the wetmur salt model has no magnesium term"),
+        (lambda: helixkit.subopt(s1, s2, n=1, dntp=0.001), "dntp 0.001: dNTPs enter only"),
+        (lambda: helixkit.mfe(s1, salt_model="debye"), 'salt_model must be "owczarzy"'),
+        (lambda: helixkit.melting_temperature(s1, 1e-7, None, 0.5, na=0.05),
+         "give the sodium once"),
+    ]
+    for call, message in cases:
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert message in str(raised.value)

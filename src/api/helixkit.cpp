@@ -19,6 +19,7 @@
 #include "p_partition.h"
 #include "p_specific_functions.h"
 #include "p_sub_folding.h"
+#include "salt.h"
 #include "status.h"
 
 namespace helixkit {
@@ -107,6 +108,28 @@ void require_concentration(const char* name, double value) {
          std::to_string(value));
 }
 
+void require_ions(const ions& salt) {
+  const char* const names[3] = {"sodium", "magnesium", "dntp"};
+  const std::string problem = ion_problem(salt, names);
+  if (!problem.empty()) fail(problem);
+}
+
+// The Tm of a structure (plain dot-bracket) whose free energy under the set is energy: the
+// set's salt term taken off its salted loops, then the salt model at the ions.
+double structure_tm(const parameter_set& set, const std::string& s1, const std::string& s2,
+                    const std::string& plain, double energy, double conc1, double conc2,
+                    const ions& salt) {
+  const int self_comp = same_bases(s1, s2) && self_complementary(s1.c_str()) ? 1 : 0;
+  const int term = set.data().salt_term;
+  const double energy_1m =
+      term == 0 ? energy
+                : energy - salt::salted_loops(salt::count_pairs(s1 + s2, plain,
+                                                                static_cast<int>(s1.size()))) *
+                               term / 100.0;
+  return salt::tm_from_structure(tables_of(set), s1, s2, plain, energy_1m, set.temperature(),
+                                 conc1, conc2, self_comp, salt);
+}
+
 // Room for a suboptimal list: an entry per structure, MAXSLEN characters each.
 using entries = std::unique_ptr<char[][MAXSLEN]>;
 entries make_entries(std::size_t count) {
@@ -191,12 +214,20 @@ double enthalpy(const parameter_set& set, std::string_view strand1, std::string_
 
 double melting_temperature(std::string_view sequence, double conc1, double conc2,
                            double sodium) {
+  require_concentration("sodium", sodium);
+  ions salt;
+  salt.sodium = sodium;
+  return melting_temperature(sequence, salt, conc1, conc2);
+}
+
+double melting_temperature(std::string_view sequence, const ions& salt, double conc1,
+                           double conc2) {
   const std::string s = checked_strand(sequence);
   if (s.size() < 2) fail("melting_temperature: a duplex needs at least two bases");
   require_concentration("conc1", conc1);
   require_concentration("conc2", conc2);
-  require_concentration("sodium", sodium);
-  return calc_Tm_complementary_with_entropy_santalucia_2004(s.c_str(), conc1, conc2, sodium);
+  require_ions(salt);
+  return salt::tm_complementary(s.c_str(), conc1, conc2, salt);
 }
 
 std::optional<double> melting_temperature(const parameter_set& set, std::string_view strand1,
@@ -208,11 +239,29 @@ std::optional<double> melting_temperature(const parameter_set& set, std::string_
   require_concentration("conc1", conc1);
   require_concentration("conc2", conc2);
   require_concentration("sodium", sodium);
+  ions salt = set.ionic_conditions();
+  if (sodium != 1.0) {
+    if (!salt.standard())
+      fail("melting_temperature: the set holds the ions; sodium must be 1, not " +
+           std::to_string(sodium));
+    salt.sodium = sodium;
+    require_ions(salt);
+  }
   if (s.find('(') == std::string::npos) return std::nullopt;
-  const int self_comp = same_bases(s1, s2) && self_complementary(s1.c_str()) ? 1 : 0;
   const double dG = structure_energy(t, s1, s2, s);
-  return calc_Tm_from_structure(t, &s1[0], &s2[0], &s[0], dG, set.temperature(), conc1, conc2,
-                                self_comp, sodium);
+  return structure_tm(set, s1, s2, without_blank(s), dG, conc1, conc2, salt);
+}
+
+std::optional<double> melting_temperature(const parameter_set& set, std::string_view strand1,
+                                          std::string_view strand2, const fold& folded,
+                                          double conc1, double conc2) {
+  const std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
+  require_concentration("conc1", conc1);
+  require_concentration("conc2", conc2);
+  std::string plain = folded.structure;
+  plain.erase(std::remove(plain.begin(), plain.end(), '&'), plain.end());
+  if (plain.find('(') == std::string::npos) return std::nullopt;
+  return structure_tm(set, s1, s2, plain, folded.energy, conc1, conc2, set.ionic_conditions());
 }
 
 ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
