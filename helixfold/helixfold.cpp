@@ -76,6 +76,7 @@ struct settings {
   int number = 0;      // subopt -n
   double range = -1;   // subopt -e; below 0 when not given
   std::string mode = "word-complement";
+  std::string measure = "mfe";  // crosstalk --measure
   int top = 0;
   bool probabilities = false;  // pf --probabilities
   int samples = 0;             // pf --sample
@@ -544,6 +545,21 @@ std::string reverse_complement(const std::string& word, bool rna) {
   return normalised(result, rna);
 }
 
+helixkit::crosstalk_measure measure_of(const std::string& name) {
+  if (name == "ensemble") return helixkit::crosstalk_measure::ensemble;
+  if (name == "bound") return helixkit::crosstalk_measure::bound;
+  return helixkit::crosstalk_measure::mfe;
+}
+
+// The name of a cross-talk value in the --top columns and the JSON rows.
+const char* measure_column(helixkit::crosstalk_measure measure) {
+  switch (measure) {
+    case helixkit::crosstalk_measure::ensemble: return "dG_ensemble";
+    case helixkit::crosstalk_measure::bound: return "bound";
+    default: return "dG";
+  }
+}
+
 bool run_crosstalk(const settings& s, int thread_count) {
   record_reader reader(s.files, false, true);
   bool clean = true;
@@ -568,8 +584,15 @@ bool run_crosstalk(const settings& s, int thread_count) {
   if (!report_problems(reader)) clean = false;
 
   const crosstalk_mode mode = mode_of(s.mode);
-  const std::vector<double> m = helixkit::crosstalk(
-      s.parameters(), words, static_cast<helixkit::crosstalk_mode>(mode), thread_count);
+  const helixkit::crosstalk_measure measure = measure_of(s.measure);
+  const bool bound = measure == helixkit::crosstalk_measure::bound;
+  const std::vector<double> m =
+      helixkit::crosstalk(s.parameters(), words, static_cast<helixkit::crosstalk_mode>(mode),
+                          thread_count, measure, s.conc);
+  // Energies with two decimals; fractions bound, which span many decades, with six digits.
+  auto value = [bound](double v) { return bound ? cell::significant(v) : cell::energy(v); };
+  auto text = [bound](double v) { return bound ? cell::significant(v).text : fixed(v, 2); };
+  const char* value_name = measure_column(measure);
   const size_t n = words.size();
   std::vector<std::string> complements(n);
   for (size_t i = 0; i < n; ++i) complements[i] = reverse_complement(words[i], s.rna);
@@ -590,10 +613,13 @@ bool run_crosstalk(const settings& s, int thread_count) {
         if (i == j || (mode != crosstalk_mode::word_complement && j < i)) continue;
         pairs.push_back({i, j, m[i * n + j]});
       }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const pair_entry& a, const pair_entry& b) { return a.energy < b.energy; });
+    // The strongest first: the lowest energy, or the largest fraction bound.
+    std::stable_sort(pairs.begin(), pairs.end(), [bound](const pair_entry& a, const pair_entry& b) {
+      return bound ? a.energy > b.energy : a.energy < b.energy;
+    });
     pairs.resize(std::min(pairs.size(), static_cast<size_t>(s.top)));
-    const std::vector<const char*> columns = {"rank", "name1", "name2", "strand1", "strand2", "dG"};
+    const std::vector<const char*> columns = {"rank",    "name1",   "name2",
+                                              "strand1", "strand2", value_name};
     if (!s.json_output()) out += header_line(columns);
     auto label = [](const std::string& name, bool complemented) {
       return complemented ? "wcc(" + name + ")" : name;
@@ -605,7 +631,7 @@ bool run_crosstalk(const settings& s, int thread_count) {
           {cell::integer(static_cast<long>(k + 1)), cell::str(label(names[p.i], first_complement)),
            cell::str(label(names[p.j], second_complement)),
            cell::str(first_complement ? complements[p.i] : words[p.i]),
-           cell::str(second_complement ? complements[p.j] : words[p.j]), cell::energy(p.energy)});
+           cell::str(second_complement ? complements[p.j] : words[p.j]), value(p.energy)});
     }
   } else if (!s.json_output()) {
     out += "name\tsequence";
@@ -613,7 +639,7 @@ bool run_crosstalk(const settings& s, int thread_count) {
     out += '\n';
     for (size_t i = 0; i < n; ++i) {
       out += names[i] + '\t' + words[i];
-      for (size_t j = 0; j < n; ++j) out += '\t' + fixed(m[i * n + j], 2);
+      for (size_t j = 0; j < n; ++j) out += '\t' + text(m[i * n + j]);
       out += '\n';
     }
   } else {
@@ -623,8 +649,8 @@ bool run_crosstalk(const settings& s, int thread_count) {
       row["sequence"] = words[i];
       json energies = json::array();
       for (size_t j = 0; j < n; ++j)
-        energies.push_back(std::strtod(fixed(m[i * n + j], 2).c_str(), nullptr));
-      row["dG"] = energies;
+        energies.push_back(std::strtod(text(m[i * n + j]).c_str(), nullptr));
+      row[value_name] = energies;
       out += row.dump() + '\n';
     }
   }
@@ -821,6 +847,14 @@ command crosstalk_command(CLI::App& app, settings& s) {
       ->check(CLI::IsMember({"word-complement", "word-word", "complement-complement"}));
   crosstalk->add_option("--top", s.top, "list only the K strongest unintended pairs")
       ->check(CLI::PositiveNumber);
+  crosstalk
+      ->add_option("--measure", s.measure,
+                   "mfe (default): the minimum free energy; ensemble: the ensemble free energy "
+                   "of the pair; bound: the fraction of the first strand in the pair's dimer at "
+                   "--conc")
+      ->check(CLI::IsMember({"mfe", "ensemble", "bound"}));
+  crosstalk->add_option("--conc", s.conc, "mol/L of each strand for --measure bound (default 1e-7)")
+      ->check(CLI::PositiveNumber);
   crosstalk->footer(
       "\nINPUT\n"
       "  Words, one a line or as FASTA; a first line of two numbers (a word file's \"N L\")\n"
@@ -833,7 +867,12 @@ command crosstalk_command(CLI::App& app, settings& s) {
       "  cross-talk. JSON: an object per word with name, sequence and dG, the row.\n"
       "  With --top K: rank, name1, name2, strand1, strand2, dG of the K most stable\n"
       "  unintended pairs (off the diagonal; for word-word and complement-complement each\n"
-      "  pair once), strongest first.\n" +
+      "  pair once), strongest first.\n"
+      "  --measure ensemble gives -RT ln Z of each pair (kcal/mol, two decimals; the column\n"
+      "  and the JSON field dG_ensemble); --measure bound the fraction of the first strand in\n"
+      "  the pair's dimer at equilibrium, each strand at --conc total and the homodimers\n"
+      "  competing (six significant digits; the column and the JSON field bound), ranked by\n"
+      "  --top from the largest.\n" +
       std::string(kExitStatus));
   return {crosstalk, true, [](settings& run, int threads) { return run_crosstalk(run, threads); }};
 }

@@ -628,3 +628,62 @@ TEST(Helixfold, CrosstalkDiagonalIsWordenergySelfAndTopListsTheStrongestOthers) 
 }
 
 }  // namespace
+
+namespace {
+
+std::string reverse_complement_of(const std::string& word) {
+  std::string result(word.size(), '\0');
+  reverse_complement_of_seq(word.c_str(), &result[0]);
+  return result;
+}
+
+}  // namespace
+
+// The ensemble and bound measures of crosstalk are pf's free energy and its fraction of
+// strand 1 in the dimer AB at the same totals, pair by pair; --top ranks bound from the
+// largest.
+TEST(Helixfold, CrosstalkMeasuresArePfsEnsembleAndBoundFraction) {
+  const std::string words_file = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
+  const std::string conc = "1e-06";
+  scratch_dir dir;
+  const program_result ensemble = helixfold({"crosstalk", "--measure", "ensemble", words_file});
+  const program_result bound =
+      helixfold({"crosstalk", "--measure", "bound", "--conc", conc, words_file});
+  ASSERT_EQ(ensemble.status, 0) << ensemble.err;
+  ASSERT_EQ(bound.status, 0) << bound.err;
+  const std::vector<row> energies = parse_tsv(ensemble.out), fractions = parse_tsv(bound.out);
+  ASSERT_EQ(fractions.size(), 16u);
+  const struct {
+    size_t i, j;
+  } kPairs[] = {{0, 0}, {0, 5}, {3, 11}, {15, 2}, {7, 7}};
+  for (const auto& p : kPairs) {
+    const std::string word = fractions[p.i].at("sequence");
+    const std::string other = reverse_complement_of(fractions[p.j].at("sequence"));
+    const program_result pf = helixfold(
+        {"pf", "--conc", conc + "," + conc, dir.file("pair.txt", word + "&" + other + "\n")});
+    ASSERT_EQ(pf.status, 0) << pf.err;
+    const row r = parse_tsv(pf.out).at(0);
+    const std::string column = std::to_string(p.j + 1);
+    EXPECT_EQ(energies[p.i].at(column), r.at("dG")) << p.i << ", " << p.j;
+    const double expected = std::strtod(r.at("conc_AB").c_str(), nullptr) / 1e-6;
+    EXPECT_NEAR(std::strtod(fractions[p.i].at(column).c_str(), nullptr), expected,
+                1e-5 * expected)
+        << p.i << ", " << p.j;
+  }
+
+  const program_result top =
+      helixfold({"crosstalk", "--measure", "bound", "--conc", conc, "--top", "4", words_file});
+  ASSERT_EQ(top.status, 0) << top.err;
+  const std::vector<row> listed = parse_tsv(top.out);
+  ASSERT_EQ(listed.size(), 4u);
+  double largest = 0;
+  for (size_t i = 0; i < 16; ++i)
+    for (size_t j = 0; j < 16; ++j)
+      if (i != j)
+        largest = std::max(largest,
+                           std::strtod(fractions[i].at(std::to_string(j + 1)).c_str(), nullptr));
+  EXPECT_EQ(std::strtod(listed[0].at("bound").c_str(), nullptr), largest);
+  for (size_t k = 1; k < listed.size(); ++k)
+    EXPECT_GE(std::strtod(listed[k - 1].at("bound").c_str(), nullptr),
+              std::strtod(listed[k].at("bound").c_str(), nullptr));
+}

@@ -121,4 +121,15 @@ std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::s
                               crosstalk_mode mode = crosstalk_mode::word_complement,
                               int threads = 0);
 
+// What a cross-talk entry measures: mfe, the minimum free energy (kcal/mol); ensemble, the
+// ensemble free energy -RT ln Z of the two strands (kcal/mol); bound, the fraction of the
+// first strand found in the dimer of the two at equilibrium, both strands at the total
+// concentration conc (mol/L), the homodimers of each competing.
+enum class crosstalk_measure { mfe, ensemble, bound };
+// The row-major n x n matrix of that measure, through the same loop as the one above (which
+// is crosstalk_measure::mfe); conc is read by bound only.
+std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
+                              crosstalk_mode mode, int threads, crosstalk_measure measure,
+                              double conc = 1e-7);
+
 }  // namespace helixkit

@@ -33,6 +33,7 @@ __all__ = [
     "Ensemble",
     "Concentrations",
     "CROSSTALK_MODES",
+    "CROSSTALK_MEASURES",
     "mfe",
     "subopt",
     "energy",
@@ -147,15 +148,22 @@ def melting_temperature_of_structure(s1: str, s2: str, structure: str, conc1: fl
 
 
 CROSSTALK_MODES = {"word-complement": 0, "word-word": 1, "complement-complement": 2}
+CROSSTALK_MEASURES = {"mfe": 0, "ensemble": 1, "bound": 2}
 
 
 def crosstalk(words: Sequence[str], mode: str = "word-complement", threads: int = 0, *,
-              material: str = "dna", temperature: float = 37.0):
+              material: str = "dna", temperature: float = 37.0, measure: str = "mfe",
+              conc: float = 1e-7):
     """The cross-talk matrix of a word set: a numpy array M (N x N) of minimum free
     energies, M[i][j] = dG(w_i, wcc(w_j)) for "word-complement" (the diagonal: each word
     with its own complement), dG(w_i, w_j) for "word-word", dG(wcc(w_i), wcc(w_j)) for
     "complement-complement". threads: 0 every core the process may use; the matrix is the
-    same for any number."""
+    same for any number.
+
+    measure: "mfe" (the minimum free energy, kcal/mol), "ensemble" (the ensemble free
+    energy -RT ln Z of the pair, kcal/mol) or "bound" (the fraction of the first strand in
+    the pair's dimer at equilibrium, each strand at conc mol/L, the homodimers competing),
+    as helixfold crosstalk --measure."""
     if isinstance(words, str):
         raise TypeError("crosstalk: words must be a sequence of strings, not one string")
     if mode not in CROSSTALK_MODES:
@@ -163,7 +171,11 @@ def crosstalk(words: Sequence[str], mode: str = "word-complement", threads: int 
                          f"not {mode!r}")
     if isinstance(threads, bool) or not isinstance(threads, int) or threads < 0:
         raise ValueError(f"crosstalk: threads must be a whole number of at least 0, not {threads!r}")
-    return _core.crosstalk(list(words), CROSSTALK_MODES[mode], threads, material, temperature)
+    if measure not in CROSSTALK_MEASURES:
+        raise ValueError(f"crosstalk: measure must be one of {', '.join(CROSSTALK_MEASURES)}, "
+                         f"not {measure!r}")
+    return _core.crosstalk(list(words), CROSSTALK_MODES[mode], threads, material, temperature,
+                           CROSSTALK_MEASURES[measure], float(conc))
 
 
 def _wordmosaic_program() -> str:

@@ -167,14 +167,18 @@ py::object melting_temperature_of_structure(const std::string& strand1, const st
   return optional_float(tm);
 }
 
+// The cross-talk matrix by measure (0 mfe, 1 ensemble, 2 bound at conc mol/L).
 py::array_t<double> crosstalk(const std::vector<std::string>& words, int mode, int threads,
-                              const std::string& material, double temperature) {
+                              const std::string& material, double temperature, int measure,
+                              double conc) {
   const helixkit::parameter_set set = set_for(material, temperature);
   if (mode < 0 || mode > 2) raise_value_error("crosstalk: unknown mode");
+  if (measure < 0 || measure > 2) raise_value_error("crosstalk: unknown measure");
   std::vector<double> m;
   {
     py::gil_scoped_release release;
-    m = helixkit::crosstalk(set, words, static_cast<helixkit::crosstalk_mode>(mode), threads);
+    m = helixkit::crosstalk(set, words, static_cast<helixkit::crosstalk_mode>(mode), threads,
+                            static_cast<helixkit::crosstalk_measure>(measure), conc);
   }
   const py::ssize_t n = static_cast<py::ssize_t>(words.size());
   py::array_t<double> result({n, n});
@@ -271,6 +275,8 @@ PYBIND11_MODULE(_core, m) {
   m.def("enthalpy", &enthalpy);
   m.def("melting_temperature", &melting_temperature);
   m.def("melting_temperature_of_structure", &melting_temperature_of_structure);
-  m.def("crosstalk", &crosstalk);
+  m.def("crosstalk", &crosstalk, py::arg("words"), py::arg("mode"), py::arg("threads"),
+        py::arg("material"), py::arg("temperature"), py::arg("measure") = 0,
+        py::arg("conc") = 1e-7);
   m.def("ensemble", &ensemble);
 }

@@ -262,3 +262,17 @@ def test_example_word_file_draws():
     words = open(os.path.join(SOURCE_DIR, "examples", "words16.txt")).read().split()[2:]
     fig = crosstalk_heatmap(words, threads=2)
     assert fig.axes[0].get_images()[0].get_array().shape == (16, 16)
+
+
+def test_crosstalk_measures_are_the_ensembles():
+    wcc = [w[::-1].translate(str.maketrans("ACGT", "TGCA")) for w in WORDS]
+    g = helixkit.crosstalk(WORDS, measure="ensemble", threads=2)
+    bound = helixkit.crosstalk(WORDS, measure="bound", conc=1e-6, threads=2)
+    for i, j in [(0, 0), (1, 3), (3, 2)]:
+        e = helixkit.ensemble(WORDS[i], wcc[j], conc=(1e-6, 1e-6))
+        assert g[i][j] == e.energy
+        assert bound[i][j] == pytest.approx(e.concentrations.AB / 1e-6, rel=1e-12)
+    with pytest.raises(ValueError, match="measure must be one of"):
+        helixkit.crosstalk(WORDS, measure="fraction")
+    with pytest.raises(ValueError, match="conc"):
+        helixkit.crosstalk(WORDS, measure="bound", conc=0)

@@ -122,6 +122,13 @@ std::vector<suboptimal> collect(const entries& e, const std::vector<double>& ene
   return list;
 }
 
+// The words of a cross-talk matrix and its thread count.
+void check_words(const std::vector<std::string>& words, int threads) {
+  for (std::size_t i = 0; i < words.size(); ++i)
+    checked_strand(words[i], "word " + std::to_string(i) + " (\"" + words[i] + "\"): ");
+  if (threads < 0) fail("crosstalk: the number of threads must not be negative");
+}
+
 }  // namespace
 
 fold mfe(const parameter_set& set, std::string_view strand1, std::string_view strand2) {
@@ -276,10 +283,27 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
 
 std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
                               crosstalk_mode mode, int threads) {
-  for (std::size_t i = 0; i < words.size(); ++i)
-    checked_strand(words[i], "word " + std::to_string(i) + " (\"" + words[i] + "\"): ");
-  if (threads < 0) fail("crosstalk: the number of threads must not be negative");
+  check_words(words, threads);
   return crosstalk_matrix(tables_of(set), words, static_cast<::crosstalk_mode>(mode), threads);
+}
+
+std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
+                              crosstalk_mode mode, int threads, crosstalk_measure measure,
+                              double conc) {
+  if (measure == crosstalk_measure::mfe) return crosstalk(set, words, mode, threads);
+  check_words(words, threads);
+  if (measure == crosstalk_measure::bound) require_concentration("crosstalk: conc", conc);
+  const model_tables& t = tables_of(set);
+  crosstalk_entry entry;
+  if (measure == crosstalk_measure::ensemble)
+    entry = [&t](std::string& a, std::string& b) {
+      return duohelix_ensemble_energy(t, a.data(), b.data());
+    };
+  else
+    entry = [&t, conc](std::string& a, std::string& b) {
+      return duohelix_dimer_concentrations(t, a.data(), b.data(), conc, conc).AB / conc;
+    };
+  return crosstalk_matrix(words, static_cast<::crosstalk_mode>(mode), threads, entry);
 }
 
 }  // namespace helixkit
