@@ -83,6 +83,9 @@ struct settings {
   std::uint64_t seed = 1;      // pf --seed
   std::string totals_text;     // pf --conc as given
   std::vector<double> totals;  // pf --conc: mol/L of strand 1 and strand 2; empty when not given
+  double from = 20, to = 90, step = 1;  // melt's grid, degrees Celsius
+  bool midpoint = false;                 // melt --midpoint
+  std::vector<helixkit::parameter_set> grid;  // melt: a set per temperature of the grid
   std::vector<std::string> files;
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
@@ -482,6 +485,28 @@ outcome do_pf(const record& r, const settings& s) {
     cells.push_back(cell::list(text, array));
   }
   o.out = format_line(s, pf_columns(s), cells);
+  return o;
+}
+
+const std::vector<const char*> kMeltColumns = {"name", "temperature", "fraction"};
+const std::vector<const char*> kMidpointColumns = {"name", "midpoint"};
+
+outcome do_melt(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  if (!strands_of(r, s, strands, o)) return o;
+  const helixkit::melt_curve curve = helixkit::melt(
+      s.grid, strands[0], strands.size() == 2 ? strands[1] : std::string(), s.conc, s.conc);
+  if (s.midpoint) {
+    o.out = format_line(s, kMidpointColumns,
+                        {cell::str(r.name), curve.midpoint ? cell::temperature(*curve.midpoint)
+                                                           : cell::na()});
+    return o;
+  }
+  for (size_t k = 0; k < curve.temperatures.size(); ++k)
+    o.out += format_line(s, kMeltColumns,
+                         {cell::str(r.name), cell::temperature(curve.temperatures[k]),
+                          cell::significant(curve.fractions[k])});
   return o;
 }
 
@@ -927,6 +952,51 @@ command pf_command(CLI::App& app, settings& s) {
           }};
 }
 
+command melt_command(CLI::App& app, settings& s) {
+  CLI::App* melt = app.add_subcommand(
+      "melt", "melting curves: the fraction of strands in a duplex (or folded) over temperature");
+  add_common_options(melt, s, false);
+  melt->add_option("--from", s.from, "first temperature of the grid, 0 to 100 (default 20)")
+      ->check(CLI::Range(0.0, 100.0));
+  melt->add_option("--to", s.to, "last temperature of the grid, 0 to 100 (default 90)")
+      ->check(CLI::Range(0.0, 100.0));
+  melt->add_option("--step", s.step, "degrees between the grid's temperatures (default 1)")
+      ->check([](const std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return *end == '\0' && value > 0 ? std::string()
+                                         : "the step must be more than 0 degrees, not " + text;
+      });
+  melt->add_option("--conc", s.conc, "mol/L of each strand (default 1e-7)")
+      ->check(CLI::PositiveNumber);
+  melt->add_flag("--midpoint", s.midpoint,
+                 "a line per record: the temperature where half is bound (or folded)");
+  melt->footer(
+      std::string(kInput) +
+      "\nOUTPUT\n"
+      "  name, temperature, fraction: a line per record and temperature of the grid (--from,\n"
+      "  --to, --step; degrees Celsius with four decimals), the parameter set loaded at each.\n"
+      "  For two strands S1&S2, each at --conc, fraction is the share of the strands in a\n"
+      "  dimer (AB, AA or BB) at the equilibrium of the ensemble (pf --conc); for one strand,\n"
+      "  the probability that it is folded (any structure but the open chain). Six\n"
+      "  significant digits.\n"
+      "  With --midpoint: name, midpoint, the first temperature where the fraction falls\n"
+      "  through 0.5, interpolated linearly on the grid (NA when it does not on the grid).\n"
+      "  A grid whose --to lies below --from is refused (exit status 1).\n" +
+      kExitStatus);
+  return {melt, true, [](settings& run, int threads) {
+            try {
+              run.grid = helixkit::parameter_sets_at(
+                  run.parameters(), helixkit::temperature_grid(run.from, run.to, run.step));
+            } catch (const helixkit::error& e) {
+              std::fprintf(stderr, "helixfold melt: %s\n", one_line(e.what()).c_str());
+              return false;
+            }
+            return run_record_command(run, threads, run.midpoint ? kMidpointColumns : kMeltColumns,
+                                      do_melt, false);
+          }};
+}
+
 // ---- the shared set-up ----
 
 // A command line that does not parse: --help and --version print and exit 0; anything else
@@ -977,7 +1047,8 @@ int main(int argc, char** argv) {
              std::string(kExitStatus));
   // In the order of the help.
   const command commands[] = {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
-                              tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s)};
+                              tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s),
+                              melt_command(app, s)};
 
   try {
     app.parse(argc, argv);

@@ -687,3 +687,60 @@ TEST(Helixfold, CrosstalkMeasuresArePfsEnsembleAndBoundFraction) {
     EXPECT_GE(std::strtod(listed[k - 1].at("bound").c_str(), nullptr),
               std::strtod(listed[k].at("bound").c_str(), nullptr));
 }
+
+// A duplex melts: its fractions lie in [0, 1] and fall with the temperature, and the
+// midpoint lies where they pass 0.5; a hairpin alone gives its fraction folded. JSON holds
+// the TSV's values. A grid that is empty or has no step is refused with nothing printed.
+TEST(Helixfold, MeltGivesFallingFractionsAndTheirMidpoint) {
+  scratch_dir dir;
+  const std::string input =
+      dir.file("melt.txt", ">duplex\nGGTCAGAACTGA&TCAGTTCTGACC\n>hairpin\nGGGGAAAACCCC\n");
+  const std::vector<std::string> grid = {"--from", "20", "--to", "70", "--step", "2.5"};
+  std::vector<std::string> args = {"melt"};
+  args.insert(args.end(), grid.begin(), grid.end());
+  args.push_back(input);
+  const program_result curve = helixfold(args);
+  ASSERT_EQ(curve.status, 0) << curve.err;
+  const std::vector<row> rows = parse_tsv(curve.out);
+  ASSERT_EQ(rows.size(), 2u * 21u);
+  double previous = 1, below = 0, above = 0;
+  for (size_t k = 0; k < 21; ++k) {
+    const row& r = rows[k];
+    EXPECT_EQ(r.at("name"), "duplex");
+    EXPECT_EQ(r.at("temperature"), fixed(20 + 2.5 * k, 4));
+    const double f = std::strtod(r.at("fraction").c_str(), nullptr);
+    EXPECT_GE(f, 0);
+    EXPECT_LE(f, previous) << r.at("temperature");
+    if (previous >= 0.5 && f < 0.5) {
+      below = 20 + 2.5 * (k - 1);
+      above = 20 + 2.5 * k;
+    }
+    previous = f;
+  }
+  EXPECT_EQ(rows[21].at("name"), "hairpin");
+  args.insert(args.begin() + 1, {"--format", "json"});
+  expect_same_records(rows, parse_json_lines(helixfold(args).out));
+
+  args.insert(args.begin() + 1, "--midpoint");
+  args.erase(args.begin() + 2, args.begin() + 4);
+  const std::vector<row> midpoints = parse_tsv(helixfold(args).out);
+  ASSERT_EQ(midpoints.size(), 2u);
+  const double midpoint = std::strtod(midpoints[0].at("midpoint").c_str(), nullptr);
+  EXPECT_GT(midpoint, below);
+  EXPECT_LT(midpoint, above);
+  EXPECT_EQ(midpoints[1].at("midpoint"), "NA");  // the hairpin is still folded at 70
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } kBad[] = {{{"melt", "--from", "60", "--to", "50", input}, 1, "grid is empty"},
+              {{"melt", "--step", "0", input}, 2, "more than 0 degrees"},
+              {{"melt", "--to", "101", input}, 2, "--to"}};
+  for (const auto& bad : kBad) {
+    const program_result r = helixfold(bad.args);
+    EXPECT_EQ(r.status, bad.status) << bad.message;
+    EXPECT_EQ(r.out, "") << bad.message;
+    EXPECT_NE(r.err.find(bad.message), std::string::npos) << r.err;
+  }
+}

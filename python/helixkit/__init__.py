@@ -43,6 +43,8 @@ __all__ = [
     "crosstalk",
     "wordmosaic",
     "ensemble",
+    "Melt",
+    "melt",
 ]
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -307,3 +309,31 @@ def ensemble(s1: str, s2: Optional[str] = None, *, material: str = "dna",
     g, e, structure, p, pairs, samples, c = _core.ensemble(
         s1, s2, material, temperature, bool(probabilities), sample, seed, totals)
     return Ensemble(g, e, structure, p, pairs, samples, None if c is None else Concentrations(*c))
+
+
+@dataclass(frozen=True)
+class Melt:
+    """A melting curve, as ``helixfold melt`` gives it: the temperatures of the grid
+    (degrees C), the fraction at each (of the strands in a dimer for two strands, folded
+    for one), and the midpoint, the first temperature where the fraction falls through
+    0.5, interpolated linearly (None when it does not on the grid)."""
+
+    temperatures: List[float]
+    fractions: List[float]
+    midpoint: Optional[float]
+
+
+def melt(s1: str, s2: Optional[str] = None, *, material: str = "dna", start: float = 20.0,
+         stop: float = 90.0, step: float = 1.0, conc: float = 1e-7) -> Melt:
+    """The melting curve of s1 with s2, each at total conc mol/L: the fraction of the
+    strands in a dimer (AB, AA or BB) at the equilibrium of the ensemble; for s1 alone,
+    the probability that it is folded. On the grid start, start + step, ... up to stop
+    (0 to 100 degrees C, step above 0); the parameter set of each temperature is loaded
+    once for the process."""
+    for name, value in (("start", start), ("stop", stop), ("step", step), ("conc", conc)):
+        if isinstance(value, bool) or not isinstance(value, (int, float)):
+            raise ValueError(f"melt: {name} must be a number, not {value!r}")
+    _core.check_parameters(material, 37.0)
+    temperatures, fractions, midpoint = _core.melt(s1, s2, material, float(start), float(stop),
+                                                   float(step), float(conc))
+    return Melt(list(temperatures), list(fractions), midpoint)

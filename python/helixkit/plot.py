@@ -7,7 +7,7 @@ import numpy as np
 from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.figure import Figure
 
-from . import crosstalk
+from . import Melt, crosstalk
 
 _AXES = {
     "word-complement": ("word $w_i$", "complement wcc($w_j$)"),
@@ -68,4 +68,33 @@ def crosstalk_heatmap(words: Sequence[str], matrix=None, *, mode: str = "word-co
     ax.set_title(title)
     bar = fig.colorbar(image, ax=ax, shrink=0.8)
     bar.set_label("minimum free energy ΔG (kcal/mol)")
+    return fig
+
+
+def melt_curve(curves, labels: Optional[Sequence[str]] = None, *,
+               title: Optional[str] = None) -> Figure:
+    """The melting curves (a helixkit.Melt or a sequence of them) on one plot: the fraction
+    against the temperature, each midpoint marked with a dot and the half line dashed.
+
+    Returns a matplotlib Figure; save it with fig.savefig("melt.png")."""
+    curves = [curves] if isinstance(curves, Melt) else list(curves)
+    if labels is not None and len(labels) != len(curves):
+        raise ValueError(f"melt_curve: {len(labels)} labels for {len(curves)} curves")
+    fig = Figure(figsize=(6.4, 4.2), layout="constrained")
+    FigureCanvasAgg(fig)
+    ax = fig.add_subplot()
+    ax.axhline(0.5, color="#999999", linewidth=0.8, linestyle="--")
+    for k, curve in enumerate(curves):
+        label = labels[k] if labels is not None else None
+        if label is not None and curve.midpoint is not None:
+            label += f" (midpoint {curve.midpoint:.1f} °C)"
+        (line,) = ax.plot(curve.temperatures, curve.fractions, linewidth=1.6, label=label)
+        if curve.midpoint is not None:
+            ax.plot([curve.midpoint], [0.5], "o", color=line.get_color(), markersize=5)
+    ax.set_ylim(-0.02, 1.02)
+    ax.set_xlabel("temperature (°C)")
+    ax.set_ylabel("fraction in a duplex (or folded)")
+    ax.set_title(title if title is not None else "Melting curves")
+    if labels is not None:
+        ax.legend(fontsize=8)
     return fig

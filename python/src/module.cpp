@@ -232,6 +232,25 @@ py::tuple ensemble(const std::string& strand1, const std::optional<std::string>&
                         optional_float(e.mfe_probability), pairs, samples, concentrations);
 }
 
+// The melting curve of s1, or of s1 with s2 each at conc, over the grid start, start +
+// step, ... stop: (temperatures, fractions, midpoint or None). The set of each temperature
+// is that of its condition, loaded once for the process.
+py::tuple melt(const std::string& strand1, const std::optional<std::string>& strand2,
+               const std::string& material, double start, double stop, double step,
+               double conc) {
+  refuse_if_empty(strand2);
+  const std::vector<double> grid = helixkit::temperature_grid(start, stop, step);
+  std::vector<helixkit::parameter_set> grid_sets;
+  for (double t : grid) grid_sets.push_back(set_for(material, t));
+  helixkit::melt_curve curve;
+  {
+    py::gil_scoped_release release;
+    curve = helixkit::melt(grid_sets, strand1, strand2 ? std::string_view(*strand2) : std::string_view(),
+                           conc, conc);
+  }
+  return py::make_tuple(curve.temperatures, curve.fractions, optional_float(curve.midpoint));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -279,4 +298,5 @@ PYBIND11_MODULE(_core, m) {
         py::arg("material"), py::arg("temperature"), py::arg("measure") = 0,
         py::arg("conc") = 1e-7);
   m.def("ensemble", &ensemble);
+  m.def("melt", &melt);
 }

@@ -11,7 +11,7 @@ import pytest
 
 import helixkit
 from helixkit import _core
-from helixkit.plot import crosstalk_heatmap
+from helixkit.plot import crosstalk_heatmap, melt_curve
 
 from conftest import SOURCE_DIR, program
 
@@ -276,3 +276,20 @@ def test_crosstalk_measures_are_the_ensembles():
         helixkit.crosstalk(WORDS, measure="fraction")
     with pytest.raises(ValueError, match="conc"):
         helixkit.crosstalk(WORDS, measure="bound", conc=0)
+
+
+def test_melt_is_the_ensembles_equilibrium_at_each_temperature():
+    a, b = "GGTCAGAACTGA", "TCAGTTCTGACC"
+    curve = helixkit.melt(a, b, start=30, stop=60, step=10, conc=1e-6)
+    assert curve.temperatures == [30, 40, 50, 60]
+    for t, f in zip(curve.temperatures, curve.fractions):
+        c = helixkit.ensemble(a, b, temperature=t, conc=(1e-6, 1e-6)).concentrations
+        assert f == pytest.approx(1 - (c.A + c.B) / 2e-6, rel=1e-12)
+    assert 40 < curve.midpoint < 60
+    hairpin = helixkit.melt("GGGGAAAACCCC", step=10, stop=70)
+    assert hairpin.midpoint is None and all(f > 0.5 for f in hairpin.fractions)
+    fig = melt_curve([curve, hairpin], ["duplex", "hairpin"])
+    assert len(fig.axes[0].get_lines()) == 4  # the half line, two curves, one midpoint
+    for bad in ({"step": 0}, {"start": 50, "stop": 40}, {"stop": 120}):
+        with pytest.raises(ValueError):
+            helixkit.melt(a, b, **bad)
