@@ -37,6 +37,7 @@
 #include "common.h"
 #include "constants.h"
 #include "crosstalk.h"
+#include "helixkit/draw.h"
 #include "helixkit/helixkit.h"
 #include "init.h"
 #include "ordered_parallel.h"
@@ -86,6 +87,8 @@ struct settings {
   double from = 20, to = 90, step = 1;  // melt's grid, degrees Celsius
   bool midpoint = false;                 // melt --midpoint
   std::vector<helixkit::parameter_set> grid;  // melt: a set per temperature of the grid
+  std::string svg;                       // draw, crosstalk --svg: the drawing's file
+  std::string dotplot;                   // pf --dotplot: the dot plot's file
   std::vector<std::string> files;
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
@@ -585,6 +588,28 @@ const char* measure_column(helixkit::crosstalk_measure measure) {
   }
 }
 
+// The measure as a picture's title names it.
+std::string measure_title(helixkit::crosstalk_measure measure, double conc) {
+  if (measure == helixkit::crosstalk_measure::ensemble) return "ensemble free energy";
+  if (measure == helixkit::crosstalk_measure::mfe) return "minimum free energy";
+  char text[64];
+  std::snprintf(text, sizeof text, "fraction bound at %g M", conc);
+  return text;
+}
+
+// Draws and writes a picture file whole; false, with the reason on standard error, when it
+// cannot be drawn or written (no file is left in its place).
+template <class Draw>
+bool write_drawing(const std::string& path, const Draw& draw) {
+  try {
+    helixkit::write_file(path, draw());
+  } catch (const helixkit::error& e) {
+    write_err("helixfold: " + one_line(e.what()) + "\n");
+    return false;
+  }
+  return true;
+}
+
 bool run_crosstalk(const settings& s, int thread_count) {
   record_reader reader(s.files, false, true);
   bool clean = true;
@@ -679,6 +704,12 @@ bool run_crosstalk(const settings& s, int thread_count) {
       out += row.dump() + '\n';
     }
   }
+  if (!s.svg.empty() && !write_drawing(s.svg, [&] {
+        return helixkit::crosstalk_svg(names, m, measure,
+                                       "Cross-talk of " + std::to_string(n) + " words, " +
+                                           measure_title(measure, s.conc));
+      }))
+    return false;
   write_out(out);
   return clean;
 }
@@ -750,6 +781,99 @@ bool parse_totals(const std::string& text, std::vector<double>& values) {
         std::isspace(static_cast<unsigned char>(part[0])))
       return false;
     values.push_back(value);
+  }
+  return true;
+}
+
+// ---- one record drawn ----
+
+// The one record of the input; false, with the reason on standard error, when the input
+// holds none or more than one, or cannot be read.
+bool read_one_record(const settings& s, bool with_structures, record& r) {
+  record_reader reader(s.files, with_structures, false);
+  long count = 0;
+  record next;
+  while (reader.next(next))
+    if (++count == 1) r = next;
+  reader.finish();
+  if (!report_problems(reader)) return false;
+  if (count != 1) {
+    write_err("helixfold: a drawing takes one record; the input holds " + std::to_string(count) +
+              "\n");
+    return false;
+  }
+  return true;
+}
+
+const std::vector<const char*> kDrawColumns = {"name", "structure", "svg"};
+
+// The pairs an ensemble's picture shows: down to a probability of 1e-5.
+helixkit::ensemble_result pictured_ensemble(const settings& s, const std::vector<std::string>& st) {
+  helixkit::ensemble_options options;
+  options.probabilities = true;
+  options.threshold = 1e-5;
+  return helixkit::ensemble(s.parameters(), st[0], st.size() == 2 ? st[1] : std::string(),
+                            options);
+}
+
+bool run_draw(const settings& s) {
+  record r;
+  if (!read_one_record(s, true, r)) return false;
+  outcome o;
+  std::vector<std::string> strands;
+  if (!strands_of(r, s, strands, o)) return put_err(o.err) && false;
+  try {
+    helixkit::structure_drawing d;
+    d.strands = strands;
+    d.title = r.name;
+    if (r.has_structure) {
+      d.structure = r.structure;
+    } else {
+      const helixkit::fold f = helixkit::mfe(s.parameters(), strands[0],
+                                             strands.size() == 2 ? strands[1] : std::string());
+      d.structure = f.structure;
+      d.title += ": MFE " + fixed(f.energy, 2) + " kcal/mol";
+    }
+    const std::vector<int> partner = helixkit::partners_of(strands, d.structure);
+    if (s.probabilities) {
+      d.probabilities = helixkit::state_probabilities(partner, pictured_ensemble(s, strands).pairs);
+      d.title += ", coloured by the probability of each base's state";
+    }
+    if (!write_drawing(s.svg, [&] { return helixkit::structure_svg(d); })) return false;
+    if (!s.json_output()) write_out(header_line(kDrawColumns));
+    write_out(format_line(s, kDrawColumns,
+                          {cell::str(r.name), cell::str(d.structure), cell::str(s.svg)}));
+  } catch (const helixkit::error& e) {
+    write_err(problem_of(r, one_line(e.what())));
+    return false;
+  }
+  return true;
+}
+
+// pf of one record with its dot plot: the line pf prints, then the file.
+bool run_pf_dotplot(const settings& s) {
+  record r;
+  if (!read_one_record(s, false, r)) return false;
+  if (!s.json_output()) write_out(header_line(pf_columns(s)));
+  try {
+    const outcome line = do_pf(r, s);
+    if (!line.err.empty()) return put_err(line.err) && false;
+    std::vector<std::string> strands;
+    outcome o;
+    strands_of(r, s, strands, o);
+    const helixkit::ensemble_result e = pictured_ensemble(s, strands);
+    const helixkit::fold f = helixkit::mfe(s.parameters(), strands[0],
+                                           strands.size() == 2 ? strands[1] : std::string());
+    if (!write_drawing(s.dotplot, [&] {
+          return helixkit::dotplot_svg(strands, e.pairs, f.structure,
+                                       r.name + ": ensemble " + fixed(e.energy, 2) +
+                                           " kcal/mol, MFE " + fixed(f.energy, 2) + " kcal/mol");
+        }))
+      return false;
+    write_out(line.out);
+  } catch (const helixkit::error& e) {
+    write_err(problem_of(r, one_line(e.what())));
+    return false;
   }
   return true;
 }
@@ -880,6 +1004,8 @@ command crosstalk_command(CLI::App& app, settings& s) {
       ->check(CLI::IsMember({"mfe", "ensemble", "bound"}));
   crosstalk->add_option("--conc", s.conc, "mol/L of each strand for --measure bound (default 1e-7)")
       ->check(CLI::PositiveNumber);
+  crosstalk->add_option("--svg", s.svg,
+                        "also write the heatmap of the matrix to this SVG file, whole or not at all");
   crosstalk->footer(
       "\nINPUT\n"
       "  Words, one a line or as FASTA; a first line of two numbers (a word file's \"N L\")\n"
@@ -924,6 +1050,9 @@ command pf_command(CLI::App& app, settings& s) {
                                             "negative, not " +
                                                 text;
       });
+  pf->add_option("--dotplot", s.dotplot,
+                 "write the dot plot of the one record to this SVG file, whole or not at all: "
+                 "pair probabilities above the diagonal, the MFE structure below");
   pf->footer(
       std::string(kInput) +
       "\nOUTPUT\n"
@@ -948,6 +1077,7 @@ command pf_command(CLI::App& app, settings& s) {
       kExitStatus);
   return {pf, true, [](settings& run, int threads) {
             if (!run.totals_text.empty()) parse_totals(run.totals_text, run.totals);
+            if (!run.dotplot.empty()) return run_pf_dotplot(run);
             return run_record_command(run, threads, pf_columns(run), do_pf, false);
           }};
 }
@@ -995,6 +1125,28 @@ command melt_command(CLI::App& app, settings& s) {
             return run_record_command(run, threads, run.midpoint ? kMidpointColumns : kMeltColumns,
                                       do_melt, false);
           }};
+}
+
+command draw_command(CLI::App& app, settings& s) {
+  CLI::App* draw = app.add_subcommand(
+      "draw", "an SVG drawing of one record's structure (given, or its MFE)");
+  add_common_options(draw, s, true);
+  draw->add_option("--svg", s.svg, "the SVG file to write")->required();
+  draw->add_flag("--probabilities", s.probabilities,
+                 "colour each base by the probability of its state in the ensemble");
+  draw->footer(
+      "\nINPUT\n"
+      "  One record: a line of one strand or S1&S2, or a FASTA entry, and optionally the\n"
+      "  structure to draw on the next line (dot-bracket, & at the strand break); without\n"
+      "  one, the MFE structure is drawn. Standard input when there is no FILE, or for -.\n"
+      "\nOUTPUT\n"
+      "  The SVG file: the bases on a radial loop layout, each strand in its colour with its\n"
+      "  5' and 3' ends marked, the pairs as lines; with --probabilities each base filled by\n"
+      "  the probability, in the ensemble (pf), of its state in the drawn structure (paired\n"
+      "  with its partner, or unpaired). The file is written whole or not at all. On\n"
+      "  standard output: name, structure, svg.\n" +
+      std::string(kExitStatus));
+  return {draw, true, [](settings& run, int) { return run_draw(run); }};
 }
 
 // ---- the shared set-up ----
@@ -1048,7 +1200,7 @@ int main(int argc, char** argv) {
   // In the order of the help.
   const command commands[] = {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
                               tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s),
-                              melt_command(app, s)};
+                              melt_command(app, s), draw_command(app, s)};
 
   try {
     app.parse(argc, argv);

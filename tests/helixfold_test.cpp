@@ -1,7 +1,9 @@
 // The helixfold program, run as a separate process: each command against the library
 // functions called directly, TSV and JSON read back, the input forms, the independence of the
 // output from the number of threads, bad records and usage errors.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -743,4 +745,66 @@ TEST(Helixfold, MeltGivesFallingFractionsAndTheirMidpoint) {
     EXPECT_EQ(r.out, "") << bad.message;
     EXPECT_NE(r.err.find(bad.message), std::string::npos) << r.err;
   }
+}
+
+// draw, pf --dotplot and crosstalk --svg write their SVG whole; a structure that does not fit
+// its strands, more than one record, or a file that cannot be written: a message, exit
+// status 1, and no file (nor a temporary one) in the requested place.
+TEST(Helixfold, DrawingsAreWrittenWholeOrNotAtAll) {
+  scratch_dir dir;
+  const std::string pair = "GGTCAGAACTGA&TCAGTTCTGACC";
+  const std::string record = dir.file("pair.txt", ">p\n" + pair + "\n");
+  const std::string given = dir.file("given.txt", ">p\n" + pair + "\n.(((((((((((&))))))))))).\n");
+  const std::string words = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
+  const std::string svg = dir.path("picture.svg");
+  const struct {
+    std::vector<std::string> args;
+    const char* element;  // one per base, pair or cell
+    std::size_t count;
+  } kGood[] = {{{"draw", "--svg", svg, record}, "class=\"base\"", 24},
+               {{"draw", "--svg", svg, "--probabilities", given}, "class=\"pair\"", 11},
+               {{"pf", "--dotplot", svg, record}, "class=\"structure\"", 12},
+               {{"crosstalk", "--svg", svg, "--measure", "bound", words}, "class=\"cell\"", 256}};
+  for (const auto& good : kGood) {
+    const program_result r = helixfold(good.args);
+    EXPECT_EQ(r.status, 0) << good.args[0] << ": " << r.err;
+    const std::string text = read_whole_file(svg);
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << good.args[0];
+    EXPECT_NE(text.find("</svg>\n"), std::string::npos) << good.args[0];
+    std::size_t count = 0;
+    for (std::size_t at = text.find(good.element); at != std::string::npos;
+         at = text.find(good.element, at + 1))
+      ++count;
+    EXPECT_EQ(count, good.count) << good.args[0];
+    unlink(svg.c_str());
+  }
+  const program_result draw = helixfold({"draw", "--svg", svg, given});
+  EXPECT_EQ(parse_tsv(draw.out).at(0).at("structure"), ".(((((((((((&))))))))))).");
+  unlink(svg.c_str());
+
+  const std::string misfit = dir.file("misfit.txt", pair + "\n((((((((((((&)))))))))))\n");
+  const std::string two = dir.file("two.txt", pair + "\n" + pair + "\n" + pair + "\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } kBad[] = {{{"draw", "--svg", svg, misfit}, "23 positions"},
+              {{"pf", "--dotplot", svg, two}, "one record; the input holds 3"},
+              {{"draw", "--svg", dir.path("no/such/dir/picture.svg"), record}, "cannot write"},
+              {{"crosstalk", "--svg", dir.path("no/such/dir/h.svg"), words}, "cannot write"},
+              {{"pf", "--dotplot", "/proc/version", record}, "cannot write"}};
+  for (const auto& bad : kBad) {
+    const program_result r = helixfold(bad.args);
+    EXPECT_EQ(r.status, 1) << bad.message;
+    EXPECT_NE(r.err.find(bad.message), std::string::npos) << r.err;
+    struct stat st;
+    EXPECT_NE(stat(svg.c_str(), &st), 0) << bad.message;
+  }
+  // Only the inputs are left: no temporary file beside them.
+  DIR* listing = opendir(dir.path("").c_str());
+  ASSERT_NE(listing, nullptr);
+  std::set<std::string> left;
+  while (const dirent* entry = readdir(listing)) left.insert(entry->d_name);
+  closedir(listing);
+  EXPECT_EQ(left, (std::set<std::string>{".", "..", "pair.txt", "given.txt", "misfit.txt",
+                                         "two.txt"}));
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common.h"
+#include "helixkit/draw.h"
 #include "helixkit/helixkit.h"
 #include "init.h"
 #include "parameter_location.h"
@@ -251,6 +252,62 @@ py::tuple melt(const std::string& strand1, const std::optional<std::string>& str
   return py::make_tuple(curve.temperatures, curve.fractions, optional_float(curve.midpoint));
 }
 
+// ---- drawings: SVG text ----
+
+// The structure of the strands drawn; probabilities, when given, one per base.
+std::string structure_svg(const std::vector<std::string>& strands, const std::string& structure,
+                          const std::vector<double>& probabilities, const std::string& title) {
+  py::gil_scoped_release release;
+  return helixkit::structure_svg({strands, structure, probabilities, title});
+}
+
+// The probability of each base's state in the structure of s1 (with s2), from the ensemble's
+// pairs down to 1e-5.
+std::vector<double> state_probabilities(const std::string& strand1,
+                                        const std::optional<std::string>& strand2,
+                                        const std::string& structure, const std::string& material,
+                                        double temperature) {
+  const helixkit::parameter_set set = set_for(material, temperature);
+  refuse_if_empty(strand2);
+  py::gil_scoped_release release;
+  std::vector<std::string> strands = {strand1};
+  if (strand2) strands.push_back(*strand2);
+  const std::vector<int> partner = helixkit::partners_of(strands, structure);
+  helixkit::ensemble_options options;
+  options.probabilities = true;
+  options.threshold = 1e-5;
+  const helixkit::ensemble_result e =
+      helixkit::ensemble(set, strand1, strand2 ? std::string_view(*strand2) : std::string_view(),
+                         options);
+  return helixkit::state_probabilities(partner, e.pairs);
+}
+
+// The dot plot of s1 (with s2): the ensemble's pairs down to 1e-5 above the diagonal, the
+// MFE structure below.
+std::string dotplot_svg(const std::string& strand1, const std::optional<std::string>& strand2,
+                        const std::string& material, double temperature, const std::string& title) {
+  const helixkit::parameter_set set = set_for(material, temperature);
+  refuse_if_empty(strand2);
+  py::gil_scoped_release release;
+  const std::string_view s2 = strand2 ? std::string_view(*strand2) : std::string_view();
+  helixkit::ensemble_options options;
+  options.probabilities = true;
+  options.threshold = 1e-5;
+  const helixkit::ensemble_result e = helixkit::ensemble(set, strand1, s2, options);
+  const helixkit::fold f = helixkit::mfe(set, strand1, s2);
+  std::vector<std::string> strands = {strand1};
+  if (strand2) strands.push_back(*strand2);
+  return helixkit::dotplot_svg(strands, e.pairs, f.structure, title);
+}
+
+std::string crosstalk_svg(const std::vector<std::string>& names, const std::vector<double>& matrix,
+                          int measure, const std::string& title) {
+  if (measure < 0 || measure > 2) raise_value_error("crosstalk_svg: unknown measure");
+  py::gil_scoped_release release;
+  return helixkit::crosstalk_svg(names, matrix, static_cast<helixkit::crosstalk_measure>(measure),
+                                 title);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -299,4 +356,8 @@ PYBIND11_MODULE(_core, m) {
         py::arg("conc") = 1e-7);
   m.def("ensemble", &ensemble);
   m.def("melt", &melt);
+  m.def("structure_svg", &structure_svg);
+  m.def("state_probabilities", &state_probabilities);
+  m.def("dotplot_svg", &dotplot_svg);
+  m.def("crosstalk_svg", &crosstalk_svg);
 }

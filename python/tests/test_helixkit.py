@@ -293,3 +293,46 @@ def test_melt_is_the_ensembles_equilibrium_at_each_temperature():
     for bad in ({"step": 0}, {"start": 50, "stop": 40}, {"stop": 120}):
         with pytest.raises(ValueError):
             helixkit.melt(a, b, **bad)
+
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def _elements(svg_text, tag, cls):
+    import xml.etree.ElementTree as ET
+    root = ET.fromstring(svg_text)
+    return [e for e in root.iter(SVG + tag) if e.get("class") == cls]
+
+
+def test_drawings_parse_as_svg_with_an_element_per_base_pair_and_cell(tmp_path):
+    from helixkit import draw
+    pair = ("GGTCAGAACTGA", "TCAGTTCTGACC")
+    three = ["GGGCCAGGAA", "CCTGAACCGG", "CCGGTTTGGC"]
+    cases = [(draw.structure_svg("&".join(pair)), 24, 12),
+             (draw.structure_svg(pair, ".(((((((((((&))))))))))).", probabilities=True), 24, 11),
+             (draw.structure_svg("GGGGAAAACCCC", title="<a & b>"), 12, 4),
+             (draw.structure_svg(three, "((((((((..&))))..((((&))))..))))"), 30, 12)]
+    for svg, bases, pairs in cases:
+        assert len(_elements(svg, "circle", "base")) == bases
+        assert len(_elements(svg, "line", "pair")) == pairs
+    coloured = _elements(cases[1][0], "circle", "base")
+    assert len({c.get("fill") for c in coloured}) > 1
+    dots = draw.dotplot_svg(*pair)
+    e = helixkit.ensemble(*pair, probabilities=True)
+    assert len(_elements(dots, "rect", "probability")) >= len(e.pairs)
+    assert len(_elements(dots, "rect", "structure")) == 12
+    assert len(_elements(dots, "line", "break")) == 2
+    heat = draw.crosstalk_svg(WORDS, measure="bound", conc=1e-6)
+    assert len(_elements(heat, "rect", "cell")) == len(WORDS) ** 2
+    assert len(_elements(heat, "rect", "diagonal")) == len(WORDS)
+    with pytest.raises(ValueError, match="break 1 lies after 4 bases"):
+        draw.structure_svg(pair, "((((&))))")
+    with pytest.raises(ValueError, match="one or two strands"):
+        draw.structure_svg(three)
+
+    # helixfold writes the same drawings.
+    out = tmp_path / "hairpin.svg"
+    subprocess.run([program("helixfold"), "draw", "--svg", str(out)], input="GGGGAAAACCCC\n",
+                   text=True, check=True, capture_output=True)
+    title = f"1: MFE {helixkit.mfe('GGGGAAAACCCC').energy:.2f} kcal/mol"
+    assert out.read_text() == draw.structure_svg("GGGGAAAACCCC", title=title)
