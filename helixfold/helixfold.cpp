@@ -807,21 +807,15 @@ bool read_one_record(const settings& s, bool with_structures, record& r) {
 
 const std::vector<const char*> kDrawColumns = {"name", "structure", "svg"};
 
-// The pairs an ensemble's picture shows: down to a probability of 1e-5.
-helixkit::ensemble_result pictured_ensemble(const settings& s, const std::vector<std::string>& st) {
-  helixkit::ensemble_options options;
-  options.probabilities = true;
-  options.threshold = 1e-5;
-  return helixkit::ensemble(s.parameters(), st[0], st.size() == 2 ? st[1] : std::string(),
-                            options);
-}
-
 bool run_draw(const settings& s) {
   record r;
   if (!read_one_record(s, true, r)) return false;
   outcome o;
   std::vector<std::string> strands;
-  if (!strands_of(r, s, strands, o)) return put_err(o.err) && false;
+  if (!strands_of(r, s, strands, o)) {
+    write_err(o.err);
+    return false;
+  }
   try {
     helixkit::structure_drawing d;
     d.strands = strands;
@@ -834,9 +828,10 @@ bool run_draw(const settings& s) {
       d.structure = f.structure;
       d.title += ": MFE " + fixed(f.energy, 2) + " kcal/mol";
     }
-    const std::vector<int> partner = helixkit::partners_of(strands, d.structure);
     if (s.probabilities) {
-      d.probabilities = helixkit::state_probabilities(partner, pictured_ensemble(s, strands).pairs);
+      d.probabilities = helixkit::state_probabilities(
+          s.parameters(), strands[0], strands.size() == 2 ? strands[1] : std::string(),
+          d.structure);
       d.title += ", coloured by the probability of each base's state";
     }
     if (!write_drawing(s.svg, [&] { return helixkit::structure_svg(d); })) return false;
@@ -854,22 +849,21 @@ bool run_draw(const settings& s) {
 bool run_pf_dotplot(const settings& s) {
   record r;
   if (!read_one_record(s, false, r)) return false;
-  if (!s.json_output()) write_out(header_line(pf_columns(s)));
   try {
     const outcome line = do_pf(r, s);
-    if (!line.err.empty()) return put_err(line.err) && false;
+    if (!line.err.empty()) {
+      write_err(line.err);
+      return false;
+    }
     std::vector<std::string> strands;
     outcome o;
     strands_of(r, s, strands, o);
-    const helixkit::ensemble_result e = pictured_ensemble(s, strands);
-    const helixkit::fold f = helixkit::mfe(s.parameters(), strands[0],
-                                           strands.size() == 2 ? strands[1] : std::string());
     if (!write_drawing(s.dotplot, [&] {
-          return helixkit::dotplot_svg(strands, e.pairs, f.structure,
-                                       r.name + ": ensemble " + fixed(e.energy, 2) +
-                                           " kcal/mol, MFE " + fixed(f.energy, 2) + " kcal/mol");
+          return helixkit::dotplot_svg(s.parameters(), strands[0],
+                                       strands.size() == 2 ? strands[1] : std::string(), r.name);
         }))
       return false;
+    if (!s.json_output()) write_out(header_line(pf_columns(s)));
     write_out(line.out);
   } catch (const helixkit::error& e) {
     write_err(problem_of(r, one_line(e.what())));

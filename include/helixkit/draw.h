@@ -73,3 +73,18 @@ std::string crosstalk_svg(const std::vector<std::string>& names, const std::vect
 void write_file(const std::string& path, const std::string& text);
 
 }  // namespace helixkit
+
+namespace helixkit {
+
+// The drawings of an ensemble under a set, as helixfold and the Python package draw them.
+
+// The probability of the state every base of s1 (with s2) has in structure, from the pairs
+// of its ensemble down to a probability of 1e-5 (state_probabilities above).
+std::vector<double> state_probabilities(const parameter_set& set, std::string_view s1,
+                                        std::string_view s2, std::string_view structure);
+// The dot plot of s1 (with s2): its ensemble's pairs down to 1e-5 above the diagonal, its MFE
+// structure below, titled with name (when given) and both free energies.
+std::string dotplot_svg(const parameter_set& set, std::string_view s1, std::string_view s2,
+                        const std::string& name = {});
+
+}  // namespace helixkit

@@ -261,8 +261,7 @@ std::string structure_svg(const std::vector<std::string>& strands, const std::st
   return helixkit::structure_svg({strands, structure, probabilities, title});
 }
 
-// The probability of each base's state in the structure of s1 (with s2), from the ensemble's
-// pairs down to 1e-5.
+// The probability of each base's state in the structure of s1 (with s2), from its ensemble.
 std::vector<double> state_probabilities(const std::string& strand1,
                                         const std::optional<std::string>& strand2,
                                         const std::string& structure, const std::string& material,
@@ -270,34 +269,18 @@ std::vector<double> state_probabilities(const std::string& strand1,
   const helixkit::parameter_set set = set_for(material, temperature);
   refuse_if_empty(strand2);
   py::gil_scoped_release release;
-  std::vector<std::string> strands = {strand1};
-  if (strand2) strands.push_back(*strand2);
-  const std::vector<int> partner = helixkit::partners_of(strands, structure);
-  helixkit::ensemble_options options;
-  options.probabilities = true;
-  options.threshold = 1e-5;
-  const helixkit::ensemble_result e =
-      helixkit::ensemble(set, strand1, strand2 ? std::string_view(*strand2) : std::string_view(),
-                         options);
-  return helixkit::state_probabilities(partner, e.pairs);
+  return helixkit::state_probabilities(
+      set, strand1, strand2 ? std::string_view(*strand2) : std::string_view(), structure);
 }
 
-// The dot plot of s1 (with s2): the ensemble's pairs down to 1e-5 above the diagonal, the
-// MFE structure below.
+// The dot plot of s1 (with s2), titled with name and the free energies.
 std::string dotplot_svg(const std::string& strand1, const std::optional<std::string>& strand2,
-                        const std::string& material, double temperature, const std::string& title) {
+                        const std::string& material, double temperature, const std::string& name) {
   const helixkit::parameter_set set = set_for(material, temperature);
   refuse_if_empty(strand2);
   py::gil_scoped_release release;
-  const std::string_view s2 = strand2 ? std::string_view(*strand2) : std::string_view();
-  helixkit::ensemble_options options;
-  options.probabilities = true;
-  options.threshold = 1e-5;
-  const helixkit::ensemble_result e = helixkit::ensemble(set, strand1, s2, options);
-  const helixkit::fold f = helixkit::mfe(set, strand1, s2);
-  std::vector<std::string> strands = {strand1};
-  if (strand2) strands.push_back(*strand2);
-  return helixkit::dotplot_svg(strands, e.pairs, f.structure, title);
+  return helixkit::dotplot_svg(set, strand1,
+                               strand2 ? std::string_view(*strand2) : std::string_view(), name);
 }
 
 std::string crosstalk_svg(const std::vector<std::string>& names, const std::vector<double>& matrix,
