@@ -19,17 +19,20 @@ _AXES = {
 def crosstalk_heatmap(words: Sequence[str], matrix=None, *, mode: str = "word-complement",
                       threads: int = 0, material: str = "dna", temperature: float = 37.0,
                       labels: Optional[Sequence[str]] = None, title: Optional[str] = None,
-                      cmap: str = "magma") -> Figure:
+                      cmap: str = "magma", measure: str = "mfe", conc: float = 1e-7) -> Figure:
     """A heatmap of the cross-talk matrix of words (helixkit.crosstalk with mode, threads,
     material and temperature, unless matrix gives it): one cell per pair, the rows and
     columns labelled with the words (or labels), the diagonal (in "word-complement", each
     word with its own complement) outlined, and a colour bar in kcal/mol. The strongest
-    binding (most negative) is the brightest.
+    binding (most negative) is the brightest. measure and conc as for helixkit.crosstalk:
+    with "bound" the colour bar shows the fraction bound on a logarithmic scale, the largest
+    brightest.
 
     Returns a matplotlib Figure; save it with fig.savefig("crosstalk.png")."""
     words = list(words)
     if matrix is None:
-        matrix = crosstalk(words, mode, threads, material=material, temperature=temperature)
+        matrix = crosstalk(words, mode, threads, material=material, temperature=temperature,
+                           measure=measure, conc=conc)
     matrix = np.asarray(matrix, dtype=float)
     n = len(words)
     if matrix.shape != (n, n):
@@ -44,8 +47,15 @@ def crosstalk_heatmap(words: Sequence[str], matrix=None, *, mode: str = "word-co
     fig = Figure(figsize=(side + 1.5, side), layout="constrained")
     FigureCanvasAgg(fig)
     ax = fig.add_subplot()
-    # Reversed, so that the most negative energies (strong binding) are the brightest.
-    image = ax.imshow(matrix, cmap=f"{cmap}_r", interpolation="nearest", aspect="equal")
+    if measure == "bound":
+        from matplotlib.colors import LogNorm
+        positive = matrix[matrix > 0]
+        low = positive.min() if positive.size else 1e-12
+        image = ax.imshow(np.maximum(matrix, low), cmap=cmap, interpolation="nearest",
+                          aspect="equal", norm=LogNorm(vmin=low, vmax=max(matrix.max(), low)))
+    else:
+        # Reversed, so that the most negative energies (strong binding) are the brightest.
+        image = ax.imshow(matrix, cmap=f"{cmap}_r", interpolation="nearest", aspect="equal")
     ax.scatter(np.arange(n), np.arange(n), marker="s", s=max(4.0, 2400.0 / max(n, 1)),
                facecolors="none", edgecolors="#00b4ff", linewidths=0.7,
                label="diagonal: $w_i$ with wcc($w_i$)" if mode == "word-complement"
@@ -67,7 +77,9 @@ def crosstalk_heatmap(words: Sequence[str], matrix=None, *, mode: str = "word-co
             title += "\noutlined: the diagonal, each word with its own complement"
     ax.set_title(title)
     bar = fig.colorbar(image, ax=ax, shrink=0.8)
-    bar.set_label("minimum free energy ΔG (kcal/mol)")
+    bar.set_label({"mfe": "minimum free energy ΔG (kcal/mol)",
+                   "ensemble": "ensemble free energy ΔG (kcal/mol)"}.get(
+                       measure, f"fraction bound at {conc:g} M"))
     return fig
 
 

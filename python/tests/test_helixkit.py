@@ -272,6 +272,9 @@ def test_crosstalk_measures_are_the_ensembles():
         e = helixkit.ensemble(WORDS[i], wcc[j], conc=(1e-6, 1e-6))
         assert g[i][j] == e.energy
         assert bound[i][j] == pytest.approx(e.concentrations.AB / 1e-6, rel=1e-12)
+    fig = crosstalk_heatmap(WORDS, measure="bound", conc=1e-6)
+    assert np.allclose(fig.axes[0].get_images()[0].get_array(), bound)
+    assert fig.axes[1].get_ylabel() == "fraction bound at 1e-06 M"
     with pytest.raises(ValueError, match="measure must be one of"):
         helixkit.crosstalk(WORDS, measure="fraction")
     with pytest.raises(ValueError, match="conc"):
