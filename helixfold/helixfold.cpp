@@ -1130,9 +1130,10 @@ command draw_command(CLI::App& app, settings& s) {
                  "colour each base by the probability of its state in the ensemble");
   draw->footer(
       "\nINPUT\n"
-      "  One record: a line of one strand or S1&S2, or a FASTA entry, and optionally the\n"
-      "  structure to draw on the next line (dot-bracket, & at the strand break); without\n"
-      "  one, the MFE structure is drawn. Standard input when there is no FILE, or for -.\n"
+      "  One record: a line of one strand or S1&S2 (a FASTA >name line may come before it),\n"
+      "  and optionally the structure to draw on the next line (dot-bracket, & at the strand\n"
+      "  break); without one, the MFE structure is drawn. Blank lines and lines starting with\n"
+      "  # are skipped. Standard input when there is no FILE, or for -.\n"
       "\nOUTPUT\n"
       "  The SVG file: the bases on a radial loop layout, each strand in its colour with its\n"
       "  5' and 3' ends marked, the pairs as lines; with --probabilities each base filled by\n"
