@@ -37,6 +37,7 @@
 #include "common.h"
 #include "constants.h"
 #include "crosstalk.h"
+#include "helixkit/draw.h"
 #include "helixkit/helixkit.h"
 #include "init.h"
 #include "ordered_parallel.h"
@@ -82,12 +83,18 @@ struct settings {
   int number = 0;      // subopt -n
   double range = -1;   // subopt -e; below 0 when not given
   std::string mode = "word-complement";
+  std::string measure = "mfe";  // crosstalk --measure
   int top = 0;
   bool probabilities = false;  // pf --probabilities
   int samples = 0;             // pf --sample
   std::uint64_t seed = 1;      // pf --seed
   std::string totals_text;     // pf --conc as given
   std::vector<double> totals;  // pf --conc: mol/L of strand 1 and strand 2; empty when not given
+  double from = 20, to = 90, step = 1;  // melt's grid, degrees Celsius
+  bool midpoint = false;                 // melt --midpoint
+  std::vector<helixkit::parameter_set> grid;  // melt: a set per temperature of the grid
+  std::string svg;                       // draw, crosstalk --svg: the drawing's file
+  std::string dotplot;                   // pf --dotplot: the dot plot's file
   std::vector<std::string> files;
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
@@ -490,6 +497,28 @@ outcome do_pf(const record& r, const settings& s) {
   return o;
 }
 
+const std::vector<const char*> kMeltColumns = {"name", "temperature", "fraction"};
+const std::vector<const char*> kMidpointColumns = {"name", "midpoint"};
+
+outcome do_melt(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  if (!strands_of(r, s, strands, o)) return o;
+  const helixkit::melt_curve curve = helixkit::melt(
+      s.grid, strands[0], strands.size() == 2 ? strands[1] : std::string(), s.conc, s.conc);
+  if (s.midpoint) {
+    o.out = format_line(s, kMidpointColumns,
+                        {cell::str(r.name), curve.midpoint ? cell::temperature(*curve.midpoint)
+                                                           : cell::na()});
+    return o;
+  }
+  for (size_t k = 0; k < curve.temperatures.size(); ++k)
+    o.out += format_line(s, kMeltColumns,
+                         {cell::str(r.name), cell::temperature(curve.temperatures[k]),
+                          cell::significant(curve.fractions[k])});
+  return o;
+}
+
 // ---- records in batches ----
 
 // Writes the problems the reader has met so far (a file that cannot be read) onto standard
@@ -550,6 +579,43 @@ std::string reverse_complement(const std::string& word, bool rna) {
   return normalised(result, rna);
 }
 
+helixkit::crosstalk_measure measure_of(const std::string& name) {
+  if (name == "ensemble") return helixkit::crosstalk_measure::ensemble;
+  if (name == "bound") return helixkit::crosstalk_measure::bound;
+  return helixkit::crosstalk_measure::mfe;
+}
+
+// The name of a cross-talk value in the --top columns and the JSON rows.
+const char* measure_column(helixkit::crosstalk_measure measure) {
+  switch (measure) {
+    case helixkit::crosstalk_measure::ensemble: return "dG_ensemble";
+    case helixkit::crosstalk_measure::bound: return "bound";
+    default: return "dG";
+  }
+}
+
+// The measure as a picture's title names it.
+std::string measure_title(helixkit::crosstalk_measure measure, double conc) {
+  if (measure == helixkit::crosstalk_measure::ensemble) return "ensemble free energy";
+  if (measure == helixkit::crosstalk_measure::mfe) return "minimum free energy";
+  char text[64];
+  std::snprintf(text, sizeof text, "fraction bound at %g M", conc);
+  return text;
+}
+
+// Draws and writes a picture file whole; false, with the reason on standard error, when it
+// cannot be drawn or written (no file is left in its place).
+template <class Draw>
+bool write_drawing(const std::string& path, const Draw& draw) {
+  try {
+    helixkit::write_file(path, draw());
+  } catch (const helixkit::error& e) {
+    write_err("helixfold: " + one_line(e.what()) + "\n");
+    return false;
+  }
+  return true;
+}
+
 bool run_crosstalk(const settings& s, int thread_count) {
   record_reader reader(s.files, false, true);
   bool clean = true;
@@ -574,8 +640,15 @@ bool run_crosstalk(const settings& s, int thread_count) {
   if (!report_problems(reader)) clean = false;
 
   const crosstalk_mode mode = mode_of(s.mode);
-  const std::vector<double> m = helixkit::crosstalk(
-      s.parameters(), words, static_cast<helixkit::crosstalk_mode>(mode), thread_count);
+  const helixkit::crosstalk_measure measure = measure_of(s.measure);
+  const bool bound = measure == helixkit::crosstalk_measure::bound;
+  const std::vector<double> m =
+      helixkit::crosstalk(s.parameters(), words, static_cast<helixkit::crosstalk_mode>(mode),
+                          thread_count, measure, s.conc);
+  // Energies with two decimals; fractions bound, which span many decades, with six digits.
+  auto value = [bound](double v) { return bound ? cell::significant(v) : cell::energy(v); };
+  auto text = [bound](double v) { return bound ? cell::significant(v).text : fixed(v, 2); };
+  const char* value_name = measure_column(measure);
   const size_t n = words.size();
   std::vector<std::string> complements(n);
   for (size_t i = 0; i < n; ++i) complements[i] = reverse_complement(words[i], s.rna);
@@ -596,10 +669,13 @@ bool run_crosstalk(const settings& s, int thread_count) {
         if (i == j || (mode != crosstalk_mode::word_complement && j < i)) continue;
         pairs.push_back({i, j, m[i * n + j]});
       }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const pair_entry& a, const pair_entry& b) { return a.energy < b.energy; });
+    // The strongest first: the lowest energy, or the largest fraction bound.
+    std::stable_sort(pairs.begin(), pairs.end(), [bound](const pair_entry& a, const pair_entry& b) {
+      return bound ? a.energy > b.energy : a.energy < b.energy;
+    });
     pairs.resize(std::min(pairs.size(), static_cast<size_t>(s.top)));
-    const std::vector<const char*> columns = {"rank", "name1", "name2", "strand1", "strand2", "dG"};
+    const std::vector<const char*> columns = {"rank",    "name1",   "name2",
+                                              "strand1", "strand2", value_name};
     if (!s.json_output()) out += header_line(columns);
     auto label = [](const std::string& name, bool complemented) {
       return complemented ? "wcc(" + name + ")" : name;
@@ -611,7 +687,7 @@ bool run_crosstalk(const settings& s, int thread_count) {
           {cell::integer(static_cast<long>(k + 1)), cell::str(label(names[p.i], first_complement)),
            cell::str(label(names[p.j], second_complement)),
            cell::str(first_complement ? complements[p.i] : words[p.i]),
-           cell::str(second_complement ? complements[p.j] : words[p.j]), cell::energy(p.energy)});
+           cell::str(second_complement ? complements[p.j] : words[p.j]), value(p.energy)});
     }
   } else if (!s.json_output()) {
     out += "name\tsequence";
@@ -619,7 +695,7 @@ bool run_crosstalk(const settings& s, int thread_count) {
     out += '\n';
     for (size_t i = 0; i < n; ++i) {
       out += names[i] + '\t' + words[i];
-      for (size_t j = 0; j < n; ++j) out += '\t' + fixed(m[i * n + j], 2);
+      for (size_t j = 0; j < n; ++j) out += '\t' + text(m[i * n + j]);
       out += '\n';
     }
   } else {
@@ -629,11 +705,17 @@ bool run_crosstalk(const settings& s, int thread_count) {
       row["sequence"] = words[i];
       json energies = json::array();
       for (size_t j = 0; j < n; ++j)
-        energies.push_back(std::strtod(fixed(m[i * n + j], 2).c_str(), nullptr));
-      row["dG"] = energies;
+        energies.push_back(std::strtod(text(m[i * n + j]).c_str(), nullptr));
+      row[value_name] = energies;
       out += row.dump() + '\n';
     }
   }
+  if (!s.svg.empty() && !write_drawing(s.svg, [&] {
+        return helixkit::crosstalk_svg(names, m, measure,
+                                       "Cross-talk of " + std::to_string(n) + " words, " +
+                                           measure_title(measure, s.conc));
+      }))
+    return false;
   write_out(out);
   return clean;
 }
@@ -783,6 +865,93 @@ bool parse_totals(const std::string& text, std::vector<double>& values) {
   return true;
 }
 
+// ---- one record drawn ----
+
+// The one record of the input; false, with the reason on standard error, when the input
+// holds none or more than one, or cannot be read.
+bool read_one_record(const settings& s, bool with_structures, record& r) {
+  record_reader reader(s.files, with_structures, false);
+  long count = 0;
+  record next;
+  while (reader.next(next))
+    if (++count == 1) r = next;
+  reader.finish();
+  if (!report_problems(reader)) return false;
+  if (count != 1) {
+    write_err("helixfold: a drawing takes one record; the input holds " + std::to_string(count) +
+              "\n");
+    return false;
+  }
+  return true;
+}
+
+const std::vector<const char*> kDrawColumns = {"name", "structure", "svg"};
+
+bool run_draw(const settings& s) {
+  record r;
+  if (!read_one_record(s, true, r)) return false;
+  outcome o;
+  std::vector<std::string> strands;
+  if (!strands_of(r, s, strands, o)) {
+    write_err(o.err);
+    return false;
+  }
+  try {
+    helixkit::structure_drawing d;
+    d.strands = strands;
+    d.title = r.name;
+    if (r.has_structure) {
+      d.structure = r.structure;
+    } else {
+      const helixkit::fold f = helixkit::mfe(s.parameters(), strands[0],
+                                             strands.size() == 2 ? strands[1] : std::string());
+      d.structure = f.structure;
+      d.title += ": MFE " + fixed(f.energy, 2) + " kcal/mol";
+    }
+    if (s.probabilities) {
+      d.probabilities = helixkit::state_probabilities(
+          s.parameters(), strands[0], strands.size() == 2 ? strands[1] : std::string(),
+          d.structure);
+      d.title += ", coloured by the probability of each base's state";
+    }
+    if (!write_drawing(s.svg, [&] { return helixkit::structure_svg(d); })) return false;
+    if (!s.json_output()) write_out(header_line(kDrawColumns));
+    write_out(format_line(s, kDrawColumns,
+                          {cell::str(r.name), cell::str(d.structure), cell::str(s.svg)}));
+  } catch (const helixkit::error& e) {
+    write_err(problem_of(r, one_line(e.what())));
+    return false;
+  }
+  return true;
+}
+
+// pf of one record with its dot plot: the line pf prints, then the file.
+bool run_pf_dotplot(const settings& s) {
+  record r;
+  if (!read_one_record(s, false, r)) return false;
+  try {
+    const outcome line = do_pf(r, s);
+    if (!line.err.empty()) {
+      write_err(line.err);
+      return false;
+    }
+    std::vector<std::string> strands;
+    outcome o;
+    strands_of(r, s, strands, o);
+    if (!write_drawing(s.dotplot, [&] {
+          return helixkit::dotplot_svg(s.parameters(), strands[0],
+                                       strands.size() == 2 ? strands[1] : std::string(), r.name);
+        }))
+      return false;
+    if (!s.json_output()) write_out(header_line(pf_columns(s)));
+    write_out(line.out);
+  } catch (const helixkit::error& e) {
+    write_err(problem_of(r, one_line(e.what())));
+    return false;
+  }
+  return true;
+}
+
 // ---- the commands ----
 //
 // Each command adds its subcommand, its options and its help to the command line, and says
@@ -903,6 +1072,16 @@ command crosstalk_command(CLI::App& app, settings& s) {
       ->check(CLI::IsMember({"word-complement", "word-word", "complement-complement"}));
   crosstalk->add_option("--top", s.top, "list only the K strongest unintended pairs")
       ->check(CLI::PositiveNumber);
+  crosstalk
+      ->add_option("--measure", s.measure,
+                   "mfe (default): the minimum free energy; ensemble: the ensemble free energy "
+                   "of the pair; bound: the fraction of the first strand in the pair's dimer at "
+                   "--conc")
+      ->check(CLI::IsMember({"mfe", "ensemble", "bound"}));
+  crosstalk->add_option("--conc", s.conc, "mol/L of each strand for --measure bound (default 1e-7)")
+      ->check(CLI::PositiveNumber);
+  crosstalk->add_option("--svg", s.svg,
+                        "also write the heatmap of the matrix to this SVG file, whole or not at all");
   crosstalk->footer(
       "\nINPUT\n"
       "  Words, one a line or as FASTA; a first line of two numbers (a word file's \"N L\")\n"
@@ -915,7 +1094,12 @@ command crosstalk_command(CLI::App& app, settings& s) {
       "  cross-talk. JSON: an object per word with name, sequence and dG, the row.\n"
       "  With --top K: rank, name1, name2, strand1, strand2, dG of the K most stable\n"
       "  unintended pairs (off the diagonal; for word-word and complement-complement each\n"
-      "  pair once), strongest first.\n" +
+      "  pair once), strongest first.\n"
+      "  --measure ensemble gives -RT ln Z of each pair (kcal/mol, two decimals; the column\n"
+      "  and the JSON field dG_ensemble); --measure bound the fraction of the first strand in\n"
+      "  the pair's dimer at equilibrium, each strand at --conc total and the homodimers\n"
+      "  competing (six significant digits; the column and the JSON field bound), ranked by\n"
+      "  --top from the largest.\n" +
       std::string(kExitStatus));
   return {crosstalk, true, [](settings& run, int threads) { return run_crosstalk(run, threads); }};
 }
@@ -942,6 +1126,9 @@ command pf_command(CLI::App& app, settings& s) {
                                             "negative, not " +
                                                 text;
       });
+  pf->add_option("--dotplot", s.dotplot,
+                 "write the dot plot of the one record to this SVG file, whole or not at all: "
+                 "pair probabilities above the diagonal, the MFE structure below");
   pf->footer(
       std::string(kInput) +
       "\nOUTPUT\n"
@@ -966,14 +1153,87 @@ command pf_command(CLI::App& app, settings& s) {
       kExitStatus);
   return {pf, true, [](settings& run, int threads) {
             if (!run.totals_text.empty()) parse_totals(run.totals_text, run.totals);
+            if (!run.dotplot.empty()) return run_pf_dotplot(run);
             return run_record_command(run, threads, pf_columns(run), do_pf, false);
           }};
 }
 
-// The commands over records, in the order of the help.
+command melt_command(CLI::App& app, settings& s) {
+  CLI::App* melt = app.add_subcommand(
+      "melt", "melting curves: the fraction of strands in a duplex (or folded) over temperature");
+  add_common_options(melt, s, false);
+  melt->add_option("--from", s.from, "first temperature of the grid, 0 to 100 (default 20)")
+      ->check(CLI::Range(0.0, 100.0));
+  melt->add_option("--to", s.to, "last temperature of the grid, 0 to 100 (default 90)")
+      ->check(CLI::Range(0.0, 100.0));
+  melt->add_option("--step", s.step, "degrees between the grid's temperatures (default 1)")
+      ->check([](const std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return *end == '\0' && value > 0 ? std::string()
+                                         : "the step must be more than 0 degrees, not " + text;
+      });
+  melt->add_option("--conc", s.conc, "mol/L of each strand (default 1e-7)")
+      ->check(CLI::PositiveNumber);
+  melt->add_flag("--midpoint", s.midpoint,
+                 "a line per record: the temperature where half is bound (or folded)");
+  melt->footer(
+      std::string(kInput) +
+      "\nOUTPUT\n"
+      "  name, temperature, fraction: a line per record and temperature of the grid (--from,\n"
+      "  --to, --step; degrees Celsius with four decimals), the parameter set loaded at each.\n"
+      "  For two strands S1&S2, each at --conc, fraction is the share of the strands in a\n"
+      "  dimer (AB, AA or BB) at the equilibrium of the ensemble (pf --conc); for one strand,\n"
+      "  the probability that it is folded (any structure but the open chain). Six\n"
+      "  significant digits.\n"
+      "  With --midpoint: name, midpoint, the first temperature where the fraction falls\n"
+      "  through 0.5, interpolated linearly on the grid (NA when it does not on the grid).\n"
+      "  A grid whose --to lies below --from is refused (exit status 1).\n" +
+      kExitStatus);
+  return {melt, true, [](settings& run, int threads) {
+            try {
+              run.grid = helixkit::parameter_sets_at(
+                  run.parameters(), helixkit::temperature_grid(run.from, run.to, run.step));
+            } catch (const helixkit::error& e) {
+              std::fprintf(stderr, "helixfold melt: %s\n", one_line(e.what()).c_str());
+              return false;
+            }
+            return run_record_command(run, threads, run.midpoint ? kMidpointColumns : kMeltColumns,
+                                      do_melt, false);
+          }};
+}
+
+command draw_command(CLI::App& app, settings& s) {
+  CLI::App* draw = app.add_subcommand(
+      "draw", "an SVG drawing of one record's structure (given, or its MFE)");
+  add_common_options(draw, s, true);
+  draw->add_option("--svg", s.svg, "the SVG file to write")->required();
+  draw->add_flag("--probabilities", s.probabilities,
+                 "colour each base by the probability of its state in the ensemble");
+  draw->footer(
+      "\nINPUT\n"
+      "  One record: a line of one strand or S1&S2 (a FASTA >name line may come before it),\n"
+      "  and optionally the structure to draw on the next line (dot-bracket, & at the strand\n"
+      "  break); without one, the MFE structure is drawn. Blank lines and lines starting with\n"
+      "  # are skipped. Standard input when there is no FILE, or for -.\n"
+      "\nOUTPUT\n"
+      "  The SVG file: the bases on a radial loop layout, each strand in its colour with its\n"
+      "  5' and 3' ends marked, the pairs as lines; with --probabilities each base filled by\n"
+      "  the probability, in the ensemble (pf), of its state in the drawn structure (paired\n"
+      "  with its partner, or unpaired). The file is written whole or not at all. On\n"
+      "  standard output: name, structure, svg.\n" +
+      std::string(kExitStatus));
+  return {draw, true, [](settings& run, int) { return run_draw(run); }};
+}
+
+// The commands over records, in the order of the help, each with the ionic conditions.
 std::vector<command> record_commands(CLI::App& app, settings& s) {
-  return {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
-          tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s)};
+  std::vector<command> commands = {mfe_command(app, s),       subopt_command(app, s),
+                                   eval_command(app, s),      tm_command(app, s),
+                                   crosstalk_command(app, s), pf_command(app, s),
+                                   melt_command(app, s)};
+  for (const command& c : commands) add_ions(c.sub, s);
+  return commands;
 }
 
 // The options of serve, which runs no record command itself.
@@ -1107,9 +1367,10 @@ int main(int argc, char** argv) {
              std::string(kExitStatus));
   // In the order of the help.
   std::vector<command> commands = record_commands(app, s);
+  commands.push_back(draw_command(app, s));
+  add_ions(commands.back().sub, s);
   commands.push_back(serve_command(app, s));
 
-  for (const command& c : commands) add_ions(c.sub, s);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

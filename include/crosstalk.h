@@ -2,6 +2,7 @@
 // Watson-Crick reverse complement wcc, with every other word or complement.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,9 @@ std::vector<double> crosstalk_matrix(const std::vector<std::string>& words, cros
 // The same with the tables of t instead of the process-default ones.
 std::vector<double> crosstalk_matrix(const model_tables& t, const std::vector<std::string>& words,
                                      crosstalk_mode mode, int threads);
+
+// The matrix of any measure of a pair: M[i*n+j] = entry(a_i, b_j) with a and b as above,
+// given as the worker's own writable copies. entry is called from several threads at once.
+using crosstalk_entry = std::function<double(std::string& a, std::string& b)>;
+std::vector<double> crosstalk_matrix(const std::vector<std::string>& words, crosstalk_mode mode,
+                                     int threads, const crosstalk_entry& entry);

@@ -290,3 +290,25 @@ TEST(Concurrency, ThreadCountZeroMeansEveryUsableCore) {
 }
 
 }  // namespace
+
+// The ensemble and bound measures of the cross-talk matrix run through the same ordered loop:
+// the same matrix on one thread and on four, under two conditions at once.
+TEST(Concurrency, CrosstalkMeasuresDoNotDependOnThreads) {
+  const std::vector<std::string> words = {"GGTCAGAACTGA", "GACAATCGACAG", "TTGCGGGTAGTT",
+                                          "CTCAACGTCAGA", "ACGTACGTACGT"};
+  const helixkit::parameter_set dna = helixkit::parameter_set::load("dna", 37.0);
+  const helixkit::parameter_set warm = helixkit::parameter_set::load("dna", 50.0);
+  for (const helixkit::crosstalk_measure measure :
+       {helixkit::crosstalk_measure::ensemble, helixkit::crosstalk_measure::bound}) {
+    const auto mode = helixkit::crosstalk_mode::word_complement;
+    const std::vector<double> one = helixkit::crosstalk(dna, words, mode, 1, measure, 1e-6);
+    const std::vector<double> warm_one = helixkit::crosstalk(warm, words, mode, 1, measure, 1e-6);
+    std::vector<double> four, warm_four;
+    std::thread other([&] { warm_four = helixkit::crosstalk(warm, words, mode, 4, measure, 1e-6); });
+    four = helixkit::crosstalk(dna, words, mode, 4, measure, 1e-6);
+    other.join();
+    EXPECT_EQ(four, one);
+    EXPECT_EQ(warm_four, warm_one);
+    EXPECT_NE(one, warm_one);
+  }
+}

@@ -1,7 +1,9 @@
 // The helixfold program, run as a separate process: each command against the library
 // functions called directly, TSV and JSON read back, the input forms, the independence of the
 // output from the number of threads, bad records and usage errors.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -664,4 +666,182 @@ TEST(Helixfold, ConcentrationsAndIonsMeanTheSameInMfeAndTm) {
               std::string::npos)
         << got.err;
   }
+}
+
+namespace {
+
+std::string reverse_complement_of(const std::string& word) {
+  std::string result(word.size(), '\0');
+  reverse_complement_of_seq(word.c_str(), &result[0]);
+  return result;
+}
+
+}  // namespace
+
+// The ensemble and bound measures of crosstalk are pf's free energy and its fraction of
+// strand 1 in the dimer AB at the same totals, pair by pair; --top ranks bound from the
+// largest.
+TEST(Helixfold, CrosstalkMeasuresArePfsEnsembleAndBoundFraction) {
+  const std::string words_file = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
+  const std::string conc = "1e-06";
+  scratch_dir dir;
+  const program_result ensemble = helixfold({"crosstalk", "--measure", "ensemble", words_file});
+  const program_result bound =
+      helixfold({"crosstalk", "--measure", "bound", "--conc", conc, words_file});
+  ASSERT_EQ(ensemble.status, 0) << ensemble.err;
+  ASSERT_EQ(bound.status, 0) << bound.err;
+  const std::vector<row> energies = parse_tsv(ensemble.out), fractions = parse_tsv(bound.out);
+  ASSERT_EQ(fractions.size(), 16u);
+  const struct {
+    size_t i, j;
+  } kPairs[] = {{0, 0}, {0, 5}, {3, 11}, {15, 2}, {7, 7}};
+  for (const auto& p : kPairs) {
+    const std::string word = fractions[p.i].at("sequence");
+    const std::string other = reverse_complement_of(fractions[p.j].at("sequence"));
+    const program_result pf = helixfold(
+        {"pf", "--conc", conc + "," + conc, dir.file("pair.txt", word + "&" + other + "\n")});
+    ASSERT_EQ(pf.status, 0) << pf.err;
+    const row r = parse_tsv(pf.out).at(0);
+    const std::string column = std::to_string(p.j + 1);
+    EXPECT_EQ(energies[p.i].at(column), r.at("dG")) << p.i << ", " << p.j;
+    const double expected = std::strtod(r.at("conc_AB").c_str(), nullptr) / 1e-6;
+    EXPECT_NEAR(std::strtod(fractions[p.i].at(column).c_str(), nullptr), expected,
+                1e-5 * expected)
+        << p.i << ", " << p.j;
+  }
+
+  const program_result top =
+      helixfold({"crosstalk", "--measure", "bound", "--conc", conc, "--top", "4", words_file});
+  ASSERT_EQ(top.status, 0) << top.err;
+  const std::vector<row> listed = parse_tsv(top.out);
+  ASSERT_EQ(listed.size(), 4u);
+  double largest = 0;
+  for (size_t i = 0; i < 16; ++i)
+    for (size_t j = 0; j < 16; ++j)
+      if (i != j)
+        largest = std::max(largest,
+                           std::strtod(fractions[i].at(std::to_string(j + 1)).c_str(), nullptr));
+  EXPECT_EQ(std::strtod(listed[0].at("bound").c_str(), nullptr), largest);
+  for (size_t k = 1; k < listed.size(); ++k)
+    EXPECT_GE(std::strtod(listed[k - 1].at("bound").c_str(), nullptr),
+              std::strtod(listed[k].at("bound").c_str(), nullptr));
+}
+
+// A duplex melts: its fractions lie in [0, 1] and fall with the temperature, and the
+// midpoint lies where they pass 0.5; a hairpin alone gives its fraction folded. JSON holds
+// the TSV's values. A grid that is empty or has no step is refused with nothing printed.
+TEST(Helixfold, MeltGivesFallingFractionsAndTheirMidpoint) {
+  scratch_dir dir;
+  const std::string input =
+      dir.file("melt.txt", ">duplex\nGGTCAGAACTGA&TCAGTTCTGACC\n>hairpin\nGGGGAAAACCCC\n");
+  const std::vector<std::string> grid = {"--from", "20", "--to", "70", "--step", "2.5"};
+  std::vector<std::string> args = {"melt"};
+  args.insert(args.end(), grid.begin(), grid.end());
+  args.push_back(input);
+  const program_result curve = helixfold(args);
+  ASSERT_EQ(curve.status, 0) << curve.err;
+  const std::vector<row> rows = parse_tsv(curve.out);
+  ASSERT_EQ(rows.size(), 2u * 21u);
+  double previous = 1, below = 0, above = 0;
+  for (size_t k = 0; k < 21; ++k) {
+    const row& r = rows[k];
+    EXPECT_EQ(r.at("name"), "duplex");
+    EXPECT_EQ(r.at("temperature"), fixed(20 + 2.5 * k, 4));
+    const double f = std::strtod(r.at("fraction").c_str(), nullptr);
+    EXPECT_GE(f, 0);
+    EXPECT_LE(f, previous) << r.at("temperature");
+    if (previous >= 0.5 && f < 0.5) {
+      below = 20 + 2.5 * (k - 1);
+      above = 20 + 2.5 * k;
+    }
+    previous = f;
+  }
+  EXPECT_EQ(rows[21].at("name"), "hairpin");
+  args.insert(args.begin() + 1, {"--format", "json"});
+  expect_same_records(rows, parse_json_lines(helixfold(args).out));
+
+  args.insert(args.begin() + 1, "--midpoint");
+  args.erase(args.begin() + 2, args.begin() + 4);
+  const std::vector<row> midpoints = parse_tsv(helixfold(args).out);
+  ASSERT_EQ(midpoints.size(), 2u);
+  const double midpoint = std::strtod(midpoints[0].at("midpoint").c_str(), nullptr);
+  EXPECT_GT(midpoint, below);
+  EXPECT_LT(midpoint, above);
+  EXPECT_EQ(midpoints[1].at("midpoint"), "NA");  // the hairpin is still folded at 70
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } kBad[] = {{{"melt", "--from", "60", "--to", "50", input}, 1, "grid is empty"},
+              {{"melt", "--step", "0", input}, 2, "more than 0 degrees"},
+              {{"melt", "--to", "101", input}, 2, "--to"}};
+  for (const auto& bad : kBad) {
+    const program_result r = helixfold(bad.args);
+    EXPECT_EQ(r.status, bad.status) << bad.message;
+    EXPECT_EQ(r.out, "") << bad.message;
+    EXPECT_NE(r.err.find(bad.message), std::string::npos) << r.err;
+  }
+}
+
+// draw, pf --dotplot and crosstalk --svg write their SVG whole; a structure that does not fit
+// its strands, more than one record, or a file that cannot be written: a message, exit
+// status 1, and no file (nor a temporary one) in the requested place.
+TEST(Helixfold, DrawingsAreWrittenWholeOrNotAtAll) {
+  scratch_dir dir;
+  const std::string pair = "GGTCAGAACTGA&TCAGTTCTGACC";
+  const std::string record = dir.file("pair.txt", ">p\n" + pair + "\n");
+  const std::string given = dir.file("given.txt", ">p\n" + pair + "\n.(((((((((((&))))))))))).\n");
+  const std::string words = HELIXKIT_SOURCE_DIR "/examples/words16.txt";
+  const std::string svg = dir.path("picture.svg");
+  const struct {
+    std::vector<std::string> args;
+    const char* element;  // one per base, pair or cell
+    std::size_t count;
+  } kGood[] = {{{"draw", "--svg", svg, record}, "class=\"base\"", 24},
+               {{"draw", "--svg", svg, "--probabilities", given}, "class=\"pair\"", 11},
+               {{"pf", "--dotplot", svg, record}, "class=\"structure\"", 12},
+               {{"crosstalk", "--svg", svg, "--measure", "bound", words}, "class=\"cell\"", 256}};
+  for (const auto& good : kGood) {
+    const program_result r = helixfold(good.args);
+    EXPECT_EQ(r.status, 0) << good.args[0] << ": " << r.err;
+    const std::string text = read_whole_file(svg);
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << good.args[0];
+    EXPECT_NE(text.find("</svg>\n"), std::string::npos) << good.args[0];
+    std::size_t count = 0;
+    for (std::size_t at = text.find(good.element); at != std::string::npos;
+         at = text.find(good.element, at + 1))
+      ++count;
+    EXPECT_EQ(count, good.count) << good.args[0];
+    unlink(svg.c_str());
+  }
+  const program_result draw = helixfold({"draw", "--svg", svg, given});
+  EXPECT_EQ(parse_tsv(draw.out).at(0).at("structure"), ".(((((((((((&))))))))))).");
+  unlink(svg.c_str());
+
+  const std::string misfit = dir.file("misfit.txt", pair + "\n((((((((((((&)))))))))))\n");
+  const std::string two = dir.file("two.txt", pair + "\n" + pair + "\n" + pair + "\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } kBad[] = {{{"draw", "--svg", svg, misfit}, "23 positions"},
+              {{"pf", "--dotplot", svg, two}, "one record; the input holds 3"},
+              {{"draw", "--svg", dir.path("no/such/dir/picture.svg"), record}, "cannot write"},
+              {{"crosstalk", "--svg", dir.path("no/such/dir/h.svg"), words}, "cannot write"},
+              {{"pf", "--dotplot", "/proc/version", record}, "cannot write"}};
+  for (const auto& bad : kBad) {
+    const program_result r = helixfold(bad.args);
+    EXPECT_EQ(r.status, 1) << bad.message;
+    EXPECT_NE(r.err.find(bad.message), std::string::npos) << r.err;
+    struct stat st;
+    EXPECT_NE(stat(svg.c_str(), &st), 0) << bad.message;
+  }
+  // Only the inputs are left: no temporary file beside them.
+  DIR* listing = opendir(dir.path("").c_str());
+  ASSERT_NE(listing, nullptr);
+  std::set<std::string> left;
+  while (const dirent* entry = readdir(listing)) left.insert(entry->d_name);
+  closedir(listing);
+  EXPECT_EQ(left, (std::set<std::string>{".", "..", "pair.txt", "given.txt", "misfit.txt",
+                                         "two.txt"}));
 }

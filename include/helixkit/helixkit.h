@@ -135,4 +135,48 @@ std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::s
                               crosstalk_mode mode = crosstalk_mode::word_complement,
                               int threads = 0);
 
+// What a cross-talk entry measures: mfe, the minimum free energy (kcal/mol); ensemble, the
+// ensemble free energy -RT ln Z of the two strands (kcal/mol); bound, the fraction of the
+// first strand found in the dimer of the two at equilibrium, both strands at the total
+// concentration conc (mol/L), the homodimers of each competing.
+enum class crosstalk_measure { mfe, ensemble, bound };
+// The row-major n x n matrix of that measure, through the same loop as the one above (which
+// is crosstalk_measure::mfe); conc is read by bound only.
+std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
+                              crosstalk_mode mode, int threads, crosstalk_measure measure,
+                              double conc = 1e-7);
+
+}  // namespace helixkit
+
+namespace helixkit {
+
+// ---- melting curves ----
+
+// The temperatures from, from + step, from + 2 step, ... up to to (to itself when it falls
+// on the grid, within a millionth of a step): at least one, at most 10001. Throws on a
+// step that is not positive, on to below from and on temperatures outside 0 to 100.
+std::vector<double> temperature_grid(double from, double to, double step);
+// The set of like's material from like's directory at every temperature, each loaded once.
+std::vector<parameter_set> parameter_sets_at(const parameter_set& like,
+                                             const std::vector<double>& temperatures);
+
+// A melting curve: the temperatures of its sets, the fraction at each, and the midpoint,
+// the first temperature where the fraction falls through 1/2, interpolated linearly
+// between the grid temperatures around it (none when it never does on the grid).
+struct melt_curve {
+  std::vector<double> temperatures;
+  std::vector<double> fractions;
+  std::optional<double> midpoint;
+};
+// For two strands, the fraction of the strands that are in a dimer at the equilibrium of
+// the ensemble, s1 at total conc1 and s2 at total conc2 (mol/L): 1 - ([A] + [B]) /
+// (conc1 + conc2), the homodimers included. For one strand (s2 empty), the fraction
+// folded: 1 - 1/Z, the probability of any structure besides the open chain; conc1 and
+// conc2 do not enter. One value per set, each at its set's temperature.
+melt_curve melt(const std::vector<parameter_set>& sets, std::string_view s1,
+                std::string_view s2 = {}, double conc1 = 1e-7, double conc2 = 1e-7);
+// The first temperature where fractions fall through 1/2, interpolated linearly.
+std::optional<double> melt_midpoint(const std::vector<double>& temperatures,
+                                    const std::vector<double>& fractions);
+
 }  // namespace helixkit

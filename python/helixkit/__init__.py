@@ -42,6 +42,7 @@ __all__ = [
     "Ensemble",
     "Concentrations",
     "CROSSTALK_MODES",
+    "CROSSTALK_MEASURES",
     "mfe",
     "subopt",
     "energy",
@@ -51,6 +52,8 @@ __all__ = [
     "crosstalk",
     "wordmosaic",
     "ensemble",
+    "Melt",
+    "melt",
 ]
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -194,16 +197,23 @@ def melting_temperature_of_structure(s1: str, s2: str, structure: str, conc1: fl
 
 
 CROSSTALK_MODES = {"word-complement": 0, "word-word": 1, "complement-complement": 2}
+CROSSTALK_MEASURES = {"mfe": 0, "ensemble": 1, "bound": 2}
 
 
 def crosstalk(words: Sequence[str], mode: str = "word-complement", threads: int = 0, *,
-              material: str = "dna", temperature: float = 37.0, na: float = 1.0,
-              mg: float = 0.0, dntp: float = 0.0, salt_model: str = "owczarzy"):
+              material: str = "dna", temperature: float = 37.0, measure: str = "mfe",
+              conc: float = 1e-7, na: float = 1.0, mg: float = 0.0, dntp: float = 0.0,
+              salt_model: str = "owczarzy"):
     """The cross-talk matrix of a word set: a numpy array M (N x N) of minimum free
     energies, M[i][j] = dG(w_i, wcc(w_j)) for "word-complement" (the diagonal: each word
     with its own complement), dG(w_i, w_j) for "word-word", dG(wcc(w_i), wcc(w_j)) for
     "complement-complement". threads: 0 every core the process may use; the matrix is the
-    same for any number."""
+    same for any number.
+
+    measure: "mfe" (the minimum free energy, kcal/mol), "ensemble" (the ensemble free
+    energy -RT ln Z of the pair, kcal/mol) or "bound" (the fraction of the first strand in
+    the pair's dimer at equilibrium, each strand at conc mol/L, the homodimers competing),
+    as helixfold crosstalk --measure."""
     if isinstance(words, str):
         raise TypeError("crosstalk: words must be a sequence of strings, not one string")
     if mode not in CROSSTALK_MODES:
@@ -211,8 +221,11 @@ def crosstalk(words: Sequence[str], mode: str = "word-complement", threads: int 
                          f"not {mode!r}")
     if isinstance(threads, bool) or not isinstance(threads, int) or threads < 0:
         raise ValueError(f"crosstalk: threads must be a whole number of at least 0, not {threads!r}")
+    if measure not in CROSSTALK_MEASURES:
+        raise ValueError(f"crosstalk: measure must be one of {', '.join(CROSSTALK_MEASURES)}, "
+                         f"not {measure!r}")
     return _core.crosstalk(list(words), CROSSTALK_MODES[mode], threads, material, temperature,
-                           _ions(na, mg, dntp, salt_model))
+                           CROSSTALK_MEASURES[measure], float(conc), _ions(na, mg, dntp, salt_model))
 
 
 def _wordmosaic_program() -> str:
@@ -346,3 +359,31 @@ def ensemble(s1: str, s2: Optional[str] = None, *, material: str = "dna",
         s1, s2, material, temperature, bool(probabilities), sample, seed, totals,
         _ions(na, mg, dntp, salt_model))
     return Ensemble(g, e, structure, p, pairs, samples, None if c is None else Concentrations(*c))
+
+
+@dataclass(frozen=True)
+class Melt:
+    """A melting curve, as ``helixfold melt`` gives it: the temperatures of the grid
+    (degrees C), the fraction at each (of the strands in a dimer for two strands, folded
+    for one), and the midpoint, the first temperature where the fraction falls through
+    0.5, interpolated linearly (None when it does not on the grid)."""
+
+    temperatures: List[float]
+    fractions: List[float]
+    midpoint: Optional[float]
+
+
+def melt(s1: str, s2: Optional[str] = None, *, material: str = "dna", start: float = 20.0,
+         stop: float = 90.0, step: float = 1.0, conc: float = 1e-7) -> Melt:
+    """The melting curve of s1 with s2, each at total conc mol/L: the fraction of the
+    strands in a dimer (AB, AA or BB) at the equilibrium of the ensemble; for s1 alone,
+    the probability that it is folded. On the grid start, start + step, ... up to stop
+    (0 to 100 degrees C, step above 0); the parameter set of each temperature is loaded
+    once for the process."""
+    for name, value in (("start", start), ("stop", stop), ("step", step), ("conc", conc)):
+        if isinstance(value, bool) or not isinstance(value, (int, float)):
+            raise ValueError(f"melt: {name} must be a number, not {value!r}")
+    _core.check_parameters(material, 37.0)
+    temperatures, fractions, midpoint = _core.melt(s1, s2, material, float(start), float(stop),
+                                                   float(step), float(conc))
+    return Melt(list(temperatures), list(fractions), midpoint)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common.h"
+#include "helixkit/draw.h"
 #include "helixkit/helixkit.h"
 #include "init.h"
 #include "parameter_location.h"
@@ -96,7 +97,7 @@ helixkit::ions checked_ions(const ion_args& given) {
 
 // The set of the condition, loaded on first use (without the interpreter lock).
 helixkit::parameter_set set_for(const std::string& material, double temperature,
-                                const ion_args& given) {
+                                const ion_args& given = ion_args{1.0, 0.0, 0.0, "owczarzy"}) {
   const helixkit::ions salt = checked_ions(given);
   const int what = checked_material(material, temperature);
   const std::string dir = parameter_directory;
@@ -195,15 +196,18 @@ py::object melting_temperature_of_structure(const std::string& strand1, const st
   return optional_float(tm);
 }
 
+// The cross-talk matrix by measure (0 mfe, 1 ensemble, 2 bound at conc mol/L).
 py::array_t<double> crosstalk(const std::vector<std::string>& words, int mode, int threads,
-                              const std::string& material, double temperature,
-                              const ion_args& ions) {
+                              const std::string& material, double temperature, int measure,
+                              double conc, const ion_args& ions) {
   const helixkit::parameter_set set = set_for(material, temperature, ions);
   if (mode < 0 || mode > 2) raise_value_error("crosstalk: unknown mode");
+  if (measure < 0 || measure > 2) raise_value_error("crosstalk: unknown measure");
   std::vector<double> m;
   {
     py::gil_scoped_release release;
-    m = helixkit::crosstalk(set, words, static_cast<helixkit::crosstalk_mode>(mode), threads);
+    m = helixkit::crosstalk(set, words, static_cast<helixkit::crosstalk_mode>(mode), threads,
+                            static_cast<helixkit::crosstalk_measure>(measure), conc);
   }
   const py::ssize_t n = static_cast<py::ssize_t>(words.size());
   py::array_t<double> result({n, n});
@@ -258,6 +262,64 @@ py::tuple ensemble(const std::string& strand1, const std::optional<std::string>&
                         optional_float(e.mfe_probability), pairs, samples, concentrations);
 }
 
+// The melting curve of s1, or of s1 with s2 each at conc, over the grid start, start +
+// step, ... stop: (temperatures, fractions, midpoint or None). The set of each temperature
+// is that of its condition, loaded once for the process.
+py::tuple melt(const std::string& strand1, const std::optional<std::string>& strand2,
+               const std::string& material, double start, double stop, double step,
+               double conc) {
+  refuse_if_empty(strand2);
+  const std::vector<double> grid = helixkit::temperature_grid(start, stop, step);
+  std::vector<helixkit::parameter_set> grid_sets;
+  for (double t : grid) grid_sets.push_back(set_for(material, t));
+  helixkit::melt_curve curve;
+  {
+    py::gil_scoped_release release;
+    curve = helixkit::melt(grid_sets, strand1, strand2 ? std::string_view(*strand2) : std::string_view(),
+                           conc, conc);
+  }
+  return py::make_tuple(curve.temperatures, curve.fractions, optional_float(curve.midpoint));
+}
+
+// ---- drawings: SVG text ----
+
+// The structure of the strands drawn; probabilities, when given, one per base.
+std::string structure_svg(const std::vector<std::string>& strands, const std::string& structure,
+                          const std::vector<double>& probabilities, const std::string& title) {
+  py::gil_scoped_release release;
+  return helixkit::structure_svg({strands, structure, probabilities, title});
+}
+
+// The probability of each base's state in the structure of s1 (with s2), from its ensemble.
+std::vector<double> state_probabilities(const std::string& strand1,
+                                        const std::optional<std::string>& strand2,
+                                        const std::string& structure, const std::string& material,
+                                        double temperature) {
+  const helixkit::parameter_set set = set_for(material, temperature);
+  refuse_if_empty(strand2);
+  py::gil_scoped_release release;
+  return helixkit::state_probabilities(
+      set, strand1, strand2 ? std::string_view(*strand2) : std::string_view(), structure);
+}
+
+// The dot plot of s1 (with s2), titled with name and the free energies.
+std::string dotplot_svg(const std::string& strand1, const std::optional<std::string>& strand2,
+                        const std::string& material, double temperature, const std::string& name) {
+  const helixkit::parameter_set set = set_for(material, temperature);
+  refuse_if_empty(strand2);
+  py::gil_scoped_release release;
+  return helixkit::dotplot_svg(set, strand1,
+                               strand2 ? std::string_view(*strand2) : std::string_view(), name);
+}
+
+std::string crosstalk_svg(const std::vector<std::string>& names, const std::vector<double>& matrix,
+                          int measure, const std::string& title) {
+  if (measure < 0 || measure > 2) raise_value_error("crosstalk_svg: unknown measure");
+  py::gil_scoped_release release;
+  return helixkit::crosstalk_svg(names, matrix, static_cast<helixkit::crosstalk_measure>(measure),
+                                 title);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -303,4 +365,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("melting_temperature_of_structure", &melting_temperature_of_structure);
   m.def("crosstalk", &crosstalk);
   m.def("ensemble", &ensemble);
+  m.def("melt", &melt);
+  m.def("structure_svg", &structure_svg);
+  m.def("state_probabilities", &state_probabilities);
+  m.def("dotplot_svg", &dotplot_svg);
+  m.def("crosstalk_svg", &crosstalk_svg);
 }

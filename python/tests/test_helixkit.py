@@ -12,7 +12,7 @@ import pytest
 
 import helixkit
 from helixkit import _core
-from helixkit.plot import crosstalk_heatmap
+from helixkit.plot import crosstalk_heatmap, melt_curve
 
 from conftest import SOURCE_DIR, program
 
@@ -310,3 +310,80 @@ def test_bad_ions_raise_value_error_naming_the_keyword():
         with pytest.raises(ValueError) as raised:
             call()
         assert message in str(raised.value)
+
+
+def test_crosstalk_measures_are_the_ensembles():
+    wcc = [w[::-1].translate(str.maketrans("ACGT", "TGCA")) for w in WORDS]
+    g = helixkit.crosstalk(WORDS, measure="ensemble", threads=2)
+    bound = helixkit.crosstalk(WORDS, measure="bound", conc=1e-6, threads=2)
+    for i, j in [(0, 0), (1, 3), (3, 2)]:
+        e = helixkit.ensemble(WORDS[i], wcc[j], conc=(1e-6, 1e-6))
+        assert g[i][j] == e.energy
+        assert bound[i][j] == pytest.approx(e.concentrations.AB / 1e-6, rel=1e-12)
+    fig = crosstalk_heatmap(WORDS, measure="bound", conc=1e-6)
+    assert np.allclose(fig.axes[0].get_images()[0].get_array(), bound)
+    assert fig.axes[1].get_ylabel() == "fraction bound at 1e-06 M"
+    with pytest.raises(ValueError, match="measure must be one of"):
+        helixkit.crosstalk(WORDS, measure="fraction")
+    with pytest.raises(ValueError, match="conc"):
+        helixkit.crosstalk(WORDS, measure="bound", conc=0)
+
+
+def test_melt_is_the_ensembles_equilibrium_at_each_temperature():
+    a, b = "GGTCAGAACTGA", "TCAGTTCTGACC"
+    curve = helixkit.melt(a, b, start=30, stop=60, step=10, conc=1e-6)
+    assert curve.temperatures == [30, 40, 50, 60]
+    for t, f in zip(curve.temperatures, curve.fractions):
+        c = helixkit.ensemble(a, b, temperature=t, conc=(1e-6, 1e-6)).concentrations
+        assert f == pytest.approx(1 - (c.A + c.B) / 2e-6, rel=1e-12)
+    assert 40 < curve.midpoint < 60
+    hairpin = helixkit.melt("GGGGAAAACCCC", step=10, stop=70)
+    assert hairpin.midpoint is None and all(f > 0.5 for f in hairpin.fractions)
+    fig = melt_curve([curve, hairpin], ["duplex", "hairpin"])
+    assert len(fig.axes[0].get_lines()) == 4  # the half line, two curves, one midpoint
+    for bad in ({"step": 0}, {"start": 50, "stop": 40}, {"stop": 120}):
+        with pytest.raises(ValueError):
+            helixkit.melt(a, b, **bad)
+
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def _elements(svg_text, tag, cls):
+    import xml.etree.ElementTree as ET
+    root = ET.fromstring(svg_text)
+    return [e for e in root.iter(SVG + tag) if e.get("class") == cls]
+
+
+def test_drawings_parse_as_svg_with_an_element_per_base_pair_and_cell(tmp_path):
+    from helixkit import draw
+    pair = ("GGTCAGAACTGA", "TCAGTTCTGACC")
+    three = ["GGGCCAGGAA", "CCTGAACCGG", "CCGGTTTGGC"]
+    cases = [(draw.structure_svg("&".join(pair)), 24, 12),
+             (draw.structure_svg(pair, ".(((((((((((&))))))))))).", probabilities=True), 24, 11),
+             (draw.structure_svg("GGGGAAAACCCC", title="<a & b>"), 12, 4),
+             (draw.structure_svg(three, "((((((((..&))))..((((&))))..))))"), 30, 12)]
+    for svg, bases, pairs in cases:
+        assert len(_elements(svg, "circle", "base")) == bases
+        assert len(_elements(svg, "line", "pair")) == pairs
+    coloured = _elements(cases[1][0], "circle", "base")
+    assert len({c.get("fill") for c in coloured}) > 1
+    dots = draw.dotplot_svg(*pair)
+    e = helixkit.ensemble(*pair, probabilities=True)
+    assert len(_elements(dots, "rect", "probability")) >= len(e.pairs)
+    assert len(_elements(dots, "rect", "structure")) == 12
+    assert len(_elements(dots, "line", "break")) == 2
+    heat = draw.crosstalk_svg(WORDS, measure="bound", conc=1e-6)
+    assert len(_elements(heat, "rect", "cell")) == len(WORDS) ** 2
+    assert len(_elements(heat, "rect", "diagonal")) == len(WORDS)
+    with pytest.raises(ValueError, match="break 1 lies after 4 bases"):
+        draw.structure_svg(pair, "((((&))))")
+    with pytest.raises(ValueError, match="one or two strands"):
+        draw.structure_svg(three)
+
+    # helixfold writes the same drawings.
+    out = tmp_path / "hairpin.svg"
+    subprocess.run([program("helixfold"), "draw", "--svg", str(out)], input="GGGGAAAACCCC\n",
+                   text=True, check=True, capture_output=True)
+    title = f"1: MFE {helixkit.mfe('GGGGAAAACCCC').energy:.2f} kcal/mol"
+    assert out.read_text() == draw.structure_svg("GGGGAAAACCCC", title=title)

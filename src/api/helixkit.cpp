@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -143,6 +144,13 @@ std::vector<suboptimal> collect(const entries& e, const std::vector<double>& ene
   std::vector<suboptimal> list;
   for (int k = 0; k < count; ++k) list.push_back({energies[k], api_structure(e[k])});
   return list;
+}
+
+// The words of a cross-talk matrix and its thread count.
+void check_words(const std::vector<std::string>& words, int threads) {
+  for (std::size_t i = 0; i < words.size(); ++i)
+    checked_strand(words[i], "word " + std::to_string(i) + " (\"" + words[i] + "\"): ");
+  if (threads < 0) fail("crosstalk: the number of threads must not be negative");
 }
 
 }  // namespace
@@ -325,10 +333,105 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
 
 std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
                               crosstalk_mode mode, int threads) {
-  for (std::size_t i = 0; i < words.size(); ++i)
-    checked_strand(words[i], "word " + std::to_string(i) + " (\"" + words[i] + "\"): ");
-  if (threads < 0) fail("crosstalk: the number of threads must not be negative");
+  check_words(words, threads);
   return crosstalk_matrix(tables_of(set), words, static_cast<::crosstalk_mode>(mode), threads);
+}
+
+std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
+                              crosstalk_mode mode, int threads, crosstalk_measure measure,
+                              double conc) {
+  if (measure == crosstalk_measure::mfe) return crosstalk(set, words, mode, threads);
+  check_words(words, threads);
+  if (measure == crosstalk_measure::bound) require_concentration("crosstalk: conc", conc);
+  const model_tables& t = tables_of(set);
+  crosstalk_entry entry;
+  if (measure == crosstalk_measure::ensemble)
+    entry = [&t](std::string& a, std::string& b) {
+      return duohelix_ensemble_energy(t, a.data(), b.data());
+    };
+  else
+    entry = [&t, conc](std::string& a, std::string& b) {
+      return duohelix_dimer_concentrations(t, a.data(), b.data(), conc, conc).AB / conc;
+    };
+  return crosstalk_matrix(words, static_cast<::crosstalk_mode>(mode), threads, entry);
+}
+
+}  // namespace helixkit
+
+namespace helixkit {
+
+namespace {
+
+std::string degrees(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<double> temperature_grid(double from, double to, double step) {
+  if (!(std::isfinite(step) && step > 0))
+    fail("the temperature step must be more than 0 degrees, not " + degrees(step));
+  if (!(std::isfinite(from) && std::isfinite(to) && from >= 0 && to <= 100))
+    fail("the temperatures of the grid must lie from 0 to 100 degrees Celsius");
+  if (to < from)
+    fail("the temperature grid is empty: it ends at " + degrees(to) + " before it starts at " +
+         degrees(from));
+  const double steps = std::floor((to - from) / step + 1e-6);
+  if (steps > 10000) fail("the temperature grid has more than 10001 temperatures");
+  std::vector<double> grid;
+  for (int k = 0; k <= static_cast<int>(steps); ++k) grid.push_back(from + k * step);
+  return grid;
+}
+
+std::vector<parameter_set> parameter_sets_at(const parameter_set& like,
+                                             const std::vector<double>& temperatures) {
+  std::vector<parameter_set> sets;
+  sets.reserve(temperatures.size());
+  for (double t : temperatures)
+    sets.push_back(parameter_set::load(like.material(), t, like.directory()));
+  return sets;
+}
+
+std::optional<double> melt_midpoint(const std::vector<double>& temperatures,
+                                    const std::vector<double>& fractions) {
+  for (std::size_t k = 1; k < temperatures.size() && k < fractions.size(); ++k) {
+    const double before = fractions[k - 1], after = fractions[k];
+    if (before >= 0.5 && after < 0.5)
+      return temperatures[k - 1] +
+             (before - 0.5) / (before - after) * (temperatures[k] - temperatures[k - 1]);
+  }
+  return std::nullopt;
+}
+
+melt_curve melt(const std::vector<parameter_set>& sets, std::string_view strand1,
+                std::string_view strand2, double conc1, double conc2) {
+  std::string s1 = checked_strand(strand1);
+  const bool two = !strand2.empty();
+  std::string s2 = two ? checked_strand(strand2) : std::string();
+  if (sets.empty()) fail("melt: the temperature grid is empty");
+  if (two) {
+    require_concentration("melt: conc1", conc1);
+    require_concentration("melt: conc2", conc2);
+  }
+  melt_curve curve;
+  for (const parameter_set& set : sets) {
+    const model_tables& t = tables_of(set);
+    double fraction;
+    if (two) {
+      const dimer_concentrations c = duohelix_dimer_concentrations(t, &s1[0], &s2[0], conc1, conc2);
+      fraction = 1 - (c.A + c.B) / (conc1 + conc2);
+    } else {
+      // The open chain weighs 1: every other structure together weighs Z - 1.
+      const p_partition pf(&s1[0], &s2[0], t);
+      fraction = -std::expm1(-pf.log_partition());
+    }
+    curve.temperatures.push_back(set.temperature());
+    curve.fractions.push_back(std::min(1.0, std::max(0.0, fraction)));
+  }
+  curve.midpoint = melt_midpoint(curve.temperatures, curve.fractions);
+  return curve;
 }
 
 }  // namespace helixkit

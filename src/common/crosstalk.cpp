@@ -28,6 +28,14 @@ std::vector<double> crosstalk_matrix(const std::vector<std::string>& words, cros
 
 std::vector<double> crosstalk_matrix(const model_tables& tables, const std::vector<std::string>& words,
                                      crosstalk_mode mode, int threads) {
+  return crosstalk_matrix(words, mode, threads, [&tables](std::string& a, std::string& b) {
+    std::vector<char> structure(a.size() + b.size() + 2, '\0');
+    return duohelix_mfe(tables, a.data(), b.data(), structure.data());
+  });
+}
+
+std::vector<double> crosstalk_matrix(const std::vector<std::string>& words, crosstalk_mode mode,
+                                     int threads, const crosstalk_entry& entry) {
   const std::size_t n = words.size();
   std::vector<double> matrix(n * n, 0.0);
   if (n == 0) return matrix;
@@ -41,13 +49,11 @@ std::vector<double> crosstalk_matrix(const model_tables& tables, const std::vect
   // One item per row, written into its own row of the matrix.
   auto row = [&](std::size_t i) {
     std::string a, b;
-    std::vector<char> structure;
     for (std::size_t j = 0; j < n; ++j) {
-      // The folding takes writable strands: copies of this worker's own.
+      // The computations take writable strands: copies of this worker's own.
       a = first[i];
       b = second[j];
-      structure.assign(a.size() + b.size() + 2, '\0');
-      matrix[i * n + j] = duohelix_mfe(tables, a.data(), b.data(), structure.data());
+      matrix[i * n + j] = entry(a, b);
     }
   };
   helixkit::ordered_parallel(n, threads, n, row, nullptr);
