@@ -156,7 +156,8 @@ namespace helixkit {
 // on the grid, within a millionth of a step): at least one, at most 10001. Throws on a
 // step that is not positive, on to below from and on temperatures outside 0 to 100.
 std::vector<double> temperature_grid(double from, double to, double step);
-// The set of like's material from like's directory at every temperature, each loaded once.
+// The set of like's material and ionic conditions from like's directory at every
+// temperature, each loaded once.
 std::vector<parameter_set> parameter_sets_at(const parameter_set& like,
                                              const std::vector<double>& temperatures);
 

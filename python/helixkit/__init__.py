@@ -374,16 +374,18 @@ class Melt:
 
 
 def melt(s1: str, s2: Optional[str] = None, *, material: str = "dna", start: float = 20.0,
-         stop: float = 90.0, step: float = 1.0, conc: float = 1e-7) -> Melt:
+         stop: float = 90.0, step: float = 1.0, conc: float = 1e-7, na: float = 1.0,
+         mg: float = 0.0, dntp: float = 0.0, salt_model: str = "owczarzy") -> Melt:
     """The melting curve of s1 with s2, each at total conc mol/L: the fraction of the
     strands in a dimer (AB, AA or BB) at the equilibrium of the ensemble; for s1 alone,
     the probability that it is folded. On the grid start, start + step, ... up to stop
-    (0 to 100 degrees C, step above 0); the parameter set of each temperature is loaded
-    once for the process."""
+    (0 to 100 degrees C, step above 0), at the ionic conditions na, mg and dntp (mol/L);
+    the parameter set of each temperature is loaded once for the process."""
     for name, value in (("start", start), ("stop", stop), ("step", step), ("conc", conc)):
         if isinstance(value, bool) or not isinstance(value, (int, float)):
             raise ValueError(f"melt: {name} must be a number, not {value!r}")
     _core.check_parameters(material, 37.0)
     temperatures, fractions, midpoint = _core.melt(s1, s2, material, float(start), float(stop),
-                                                   float(step), float(conc))
+                                                   float(step), float(conc),
+                                                   _ions(na, mg, dntp, salt_model))
     return Melt(list(temperatures), list(fractions), midpoint)

@@ -267,11 +267,11 @@ py::tuple ensemble(const std::string& strand1, const std::optional<std::string>&
 // is that of its condition, loaded once for the process.
 py::tuple melt(const std::string& strand1, const std::optional<std::string>& strand2,
                const std::string& material, double start, double stop, double step,
-               double conc) {
+               double conc, const ion_args& ions) {
   refuse_if_empty(strand2);
   const std::vector<double> grid = helixkit::temperature_grid(start, stop, step);
   std::vector<helixkit::parameter_set> grid_sets;
-  for (double t : grid) grid_sets.push_back(set_for(material, t));
+  for (double t : grid) grid_sets.push_back(set_for(material, t, ions));
   helixkit::melt_curve curve;
   {
     py::gil_scoped_release release;

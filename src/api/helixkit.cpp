@@ -390,7 +390,8 @@ std::vector<parameter_set> parameter_sets_at(const parameter_set& like,
   std::vector<parameter_set> sets;
   sets.reserve(temperatures.size());
   for (double t : temperatures)
-    sets.push_back(parameter_set::load(like.material(), t, like.directory()));
+    sets.push_back(
+        parameter_set::load(like.material(), t, like.ionic_conditions(), like.directory()));
   return sets;
 }
 
