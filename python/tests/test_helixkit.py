@@ -290,6 +290,8 @@ def test_ions_are_keywords_of_every_function_and_part_of_the_cached_condition():
         wetmur, abs=1e-6)
     assert helixkit.melting_temperature(a, na=0.05, mg=0.002) > helixkit.melting_temperature(
         a, na=0.05)
+    # Melting curves take the ions at every temperature of the grid.
+    assert helixkit.melt(a, b, na=0.05, step=2.0).midpoint < helixkit.melt(a, b, step=2.0).midpoint
 
 
 def test_bad_ions_raise_value_error_naming_the_keyword():
