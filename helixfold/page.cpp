@@ -62,14 +62,20 @@ Strand 2 <input type="text" id="strand2" size="40" value="ACTTGCATGC">
 <p>Minimum free energy: <span id="mfe-dg"></span> kcal/mol; Tm <span id="mfe-tm"></span> &deg;C</p>
 <p class="structure" id="mfe-structure"></p>
 <p>Ensemble: <span id="pf-dg"></span> kcal/mol; probability of the least structure <span id="pf-p"></span></p>
+<h3>The least structure of the ensemble, each base coloured by the probability of its state</h3>
+<div id="structure"></div>
 <h3>Dot plot: pair probabilities above the diagonal, the MFE structure below</h3>
 <div id="dotplot"></div>
+<h3>Melting curve: the fraction of strands in a duplex (or folded)</h3>
+<p>From <input type="number" id="melt-from" value="20"> to <input type="number" id="melt-to" value="90">
+&deg;C by <input type="number" id="melt-step" value="2" step="0.5"> &deg;C; midpoint <span id="melt-midpoint"></span> &deg;C</p>
+<div id="melt"></div>
 </section>
 
 <section id="tube">
 <h2>Tube</h2>
-<p>The concentrations of every complex in a tube come with the tube command; this server
-does not offer it yet.</p>
+<p>The concentrations of every complex in a tube come with helixfold's tube command, which
+this version does not have yet; the pair section gives the two-strand equilibrium (pf).</p>
 </section>
 
 <script>
@@ -83,7 +89,7 @@ el("show-pair").onclick = () => show("pair");
 el("show-tube").onclick = () => show("tube");
 
 function conditions(extra) {
-  const o = { temperature: Number(el("temperature").value) };
+  const o = { temperature: Number(el("temperature").value), na: Number(el("na").value) };
   if (document.querySelector("input[name=material]:checked").value === "rna") o.rna = true;
   return Object.assign(o, extra || {});
 }
@@ -95,8 +101,9 @@ async function call(command, records, options) {
   const body = await response.json();
   if (!response.ok) throw new Error(body.error || ("status " + response.status));
   if (body.errors.length) throw new Error(body.errors.map(e => e.error).join("\n"));
-  return body.results;
+  return body;
 }
+async function results(command, records, options) { return (await call(command, records, options)).results; }
 function complement(word) {
   const pair = { A: "T", C: "G", G: "C", T: "A", U: "A" };
   const rna = document.querySelector("input[name=material]:checked").value === "rna";
@@ -125,11 +132,11 @@ el("check-words").onclick = async () => {
   try {
     // One request after another: the server runs a few jobs at once.
     const tms = document.querySelector("input[name=material]:checked").value === "dna"
-      ? await call("tm", words, { conc: Number(el("conc").value), na: Number(el("na").value) })
+      ? await results("tm", words, conditions({ conc: Number(el("conc").value) }))
       : words.map(() => ({ Tm: null }));
-    const hairpins = await call("mfe", words, conditions());
-    const complementHairpins = await call("mfe", words.map(complement), conditions());
-    const top = await call("crosstalk", words, conditions({ top: 20 }));
+    const hairpins = await results("mfe", words, conditions());
+    const complementHairpins = await results("mfe", words.map(complement), conditions());
+    const top = await results("crosstalk", words, conditions({ top: 20 }));
     const matrix = await call("crosstalk", words, conditions());
     tsv = "word\tTm\thairpin_dG\tcomplement_hairpin_dG\n";
     words.forEach((w, k) => {
@@ -142,7 +149,7 @@ el("check-words").onclick = async () => {
       const row = el("pair-table").tBodies[0].insertRow();
       cell(row, p.rank); cell(row, p.name1); cell(row, p.name2); cell(row, number(p.dG, 2));
     }
-    drawHeatmap(words, matrix);
+    el("heatmap").innerHTML = matrix.drawings ? matrix.drawings[0].heatmap : "";
     el("download").disabled = false;
   } catch (e) {
     el("words-error").textContent = e.message;
@@ -155,70 +162,59 @@ el("download").onclick = () => {
   a.click();
 };
 
-// The matrix from crosstalk's JSON: one object a row, its entries in "dG".
-function drawHeatmap(words, rows) {
-  const n = words.length, size = Math.max(8, Math.min(24, Math.floor(480 / Math.max(n, 1))));
-  const values = rows.map(r => r.dG);
-  let low = 0;
-  for (const r of values) for (const v of r) if (typeof v === "number") low = Math.min(low, v);
-  const picture = svg("svg", { width: n * size + 60, height: n * size + 20, id: "heatmap-svg" });
-  values.forEach((r, i) => r.forEach((v, j) => {
-    const t = low < 0 && typeof v === "number" ? Math.min(1, v / low) : 0;
-    const shade = Math.round(255 * (1 - t));
-    const rect = svg("rect", { x: 50 + j * size, y: i * size, width: size, height: size,
-                               fill: `rgb(255,${shade},${shade})`, stroke: i === j ? "#000" : "none" });
-    const title = svg("title", {});
-    title.textContent = `${words[i]} with wcc(${words[j]}): ${v} kcal/mol`;
-    rect.appendChild(title);
-    picture.appendChild(rect);
-  }));
-  el("heatmap").appendChild(picture);
-}
-
 el("fold").onclick = async () => {
   el("pair-error").textContent = "";
   el("dotplot").innerHTML = "";
   const s1 = el("strand1").value.trim(), s2 = el("strand2").value.trim();
   const record = s2 ? s1 + "&" + s2 : s1;
   try {
-    const mfe = await call("mfe", [record], conditions({ conc: Number(el("conc").value), na: Number(el("na").value) }));
-    const pf = await call("pf", [record], conditions({ probabilities: true }));
+    const mfe = await results("mfe", [record], conditions({ conc: Number(el("conc").value) }));
+    const pfBody = await call("pf", [record], conditions({ probabilities: true }));
+    const pf = pfBody.results;
     el("mfe-dg").textContent = number(mfe[0].dG, 2);
     el("mfe-tm").textContent = number(mfe[0].Tm, 2);
     el("mfe-structure").textContent = (s2 ? s1 + "&" + s2 : s1) + "\n" + mfe[0].structure;
     el("pf-dg").textContent = number(pf[0].dG, 2);
     el("pf-p").textContent = number(pf[0].p_mfe, 4);
-    drawDotplot(s1.length + s2.length, s2 ? s1.length : -1, pf[0].pairs, mfe[0].structure);
+    const drawing = pfBody.drawings && pfBody.drawings[0];
+    el("structure").innerHTML = drawing ? drawing.structure : "";
+    el("dotplot").innerHTML = drawing ? drawing.dotplot : "";
+    const curve = await results("melt", [record], conditions({
+      conc: Number(el("conc").value), from: Number(el("melt-from").value),
+      to: Number(el("melt-to").value), step: Number(el("melt-step").value) }));
+    const midpoint = await results("melt", [record], conditions({
+      conc: Number(el("conc").value), from: Number(el("melt-from").value),
+      to: Number(el("melt-to").value), step: Number(el("melt-step").value), midpoint: true }));
+    el("melt-midpoint").textContent = number(midpoint[0].midpoint, 2);
+    drawMelt(curve);
   } catch (e) {
     el("pair-error").textContent = e.message;
   }
 };
 
-// Pair probabilities (i, j, p from 1) above the diagonal, the MFE pairs below, the break
-// between the strands as a line.
-function drawDotplot(n, last1, pairs, structure) {
-  const size = Math.max(3, Math.min(16, Math.floor(480 / Math.max(n, 1))));
-  const picture = svg("svg", { width: n * size + 2, height: n * size + 2, id: "dotplot-svg" });
-  picture.appendChild(svg("rect", { x: 1, y: 1, width: n * size, height: n * size, fill: "none", stroke: "#888" }));
-  for (const [i, j, p] of pairs) {
-    const side = Math.max(1, Math.sqrt(p) * size);
-    picture.appendChild(svg("rect", { x: 1 + (j - 1) * size + (size - side) / 2, y: 1 + (i - 1) * size + (size - side) / 2,
-                                      width: side, height: side, fill: "#004" }));
+// The fraction over temperature as a line on axes from 0 to 1.
+function drawMelt(points) {
+  const w = 480, h = 240, left = 40, bottom = 30;
+  const t0 = points[0].temperature, t1 = points[points.length - 1].temperature;
+  const x = t => left + (t1 > t0 ? (t - t0) / (t1 - t0) : 0) * (w - left - 10);
+  const y = f => 10 + (1 - f) * (h - bottom - 10);
+  const picture = svg("svg", { width: w, height: h, id: "melt-svg" });
+  picture.appendChild(svg("line", { x1: left, y1: y(0), x2: w - 10, y2: y(0), stroke: "#444" }));
+  picture.appendChild(svg("line", { x1: left, y1: y(0), x2: left, y2: y(1), stroke: "#444" }));
+  for (const [t, label] of [[t0, t0], [t1, t1]]) {
+    const text = svg("text", { x: x(t), y: h - 8, "text-anchor": "middle", "font-size": 12 });
+    text.textContent = label + " °C";
+    picture.appendChild(text);
   }
-  const open = [];
-  structure.replace("&", "").split("").forEach((c, k) => {
-    if (c === "(") open.push(k);
-    if (c === ")") {
-      const i = open.pop();
-      picture.appendChild(svg("rect", { x: 1 + i * size, y: 1 + k * size, width: size, height: size, fill: "#a00" }));
-    }
-  });
-  if (last1 >= 0) {
-    const at = 1 + (last1 + 1) * size;
-    picture.appendChild(svg("line", { x1: at, y1: 1, x2: at, y2: 1 + n * size, stroke: "#0a0" }));
-    picture.appendChild(svg("line", { x1: 1, y1: at, x2: 1 + n * size, y2: at, stroke: "#0a0" }));
+  for (const f of [0, 0.5, 1]) {
+    const text = svg("text", { x: left - 6, y: y(f) + 4, "text-anchor": "end", "font-size": 12 });
+    text.textContent = f;
+    picture.appendChild(text);
   }
-  el("dotplot").appendChild(picture);
+  picture.appendChild(svg("polyline", { fill: "none", stroke: "#a00", "stroke-width": 2,
+    points: points.map(p => x(p.temperature) + "," + y(p.fraction)).join(" ") }));
+  el("melt").innerHTML = "";
+  el("melt").appendChild(picture);
 }
 </script>
 </body>

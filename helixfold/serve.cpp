@@ -18,9 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "helixkit/draw.h"
 
 extern char** environ;
 
@@ -185,6 +188,70 @@ json error_of(const std::string& line) {
   return json{{"error", plain}};
 }
 
+// ---- drawings ----
+
+std::vector<std::string> strands_of(const json& result) {
+  std::vector<std::string> strands = {result.value("strand1", std::string())};
+  const json s2 = result.value("strand2", json());
+  if (s2.is_string()) strands.push_back(s2.get<std::string>());
+  return strands;
+}
+
+// The pairs of a pf result (i j from 1) from 0, as the library takes them.
+std::vector<helixkit::pair_probability> pairs_of(const json& result) {
+  std::vector<helixkit::pair_probability> pairs;
+  for (const json& p : result.value("pairs", json::array()))
+    pairs.push_back({p[0].get<int>() - 1, p[1].get<int>() - 1, p[2].get<double>()});
+  return pairs;
+}
+
+// The drawings of a command's results where the drawing issue has them: the structure of an
+// mfe result; the least structure coloured by its ensemble and the dot plot of a pf result
+// with pairs; the heatmap of a whole cross-talk matrix. They come from what the results
+// hold: no fold is computed again. null where a result has none.
+json drawings_of(const std::string& command, const json& results) {
+  json drawings = json::array();
+  try {
+    if (command == "crosstalk") {
+      std::vector<std::string> names;
+      std::vector<double> matrix;
+      helixkit::crosstalk_measure measure = helixkit::crosstalk_measure::mfe;
+      for (const json& row : results) {
+        const auto field = std::find_if(row.begin(), row.end(), [](const json& v) { return v.is_array(); });
+        if (field == row.end()) return json::array();  // the ranked pairs, not the matrix
+        if (field.key() == "dG_ensemble") measure = helixkit::crosstalk_measure::ensemble;
+        if (field.key() == "bound") measure = helixkit::crosstalk_measure::bound;
+        names.push_back(row.value("name", std::string()));
+        for (const json& v : *field) matrix.push_back(v.is_number() ? v.get<double>() : 0.0);
+      }
+      if (!names.empty()) drawings.push_back(json{{"heatmap", helixkit::crosstalk_svg(names, matrix, measure)}});
+      return drawings;
+    }
+    for (const json& r : results) {
+      json d = nullptr;
+      if (command == "mfe" && r.value("structure", json()).is_string()) {
+        helixkit::structure_drawing drawing{strands_of(r), r["structure"].get<std::string>(), {},
+                                            r.value("name", std::string())};
+        d = json{{"structure", helixkit::structure_svg(drawing)}};
+      } else if (command == "pf" && r.contains("pairs") && r.value("mfe_structure", json()).is_string()) {
+        const std::vector<std::string> strands = strands_of(r);
+        const std::string structure = r["mfe_structure"].get<std::string>();
+        const std::vector<helixkit::pair_probability> pairs = pairs_of(r);
+        helixkit::structure_drawing drawing{
+            strands, structure,
+            helixkit::state_probabilities(helixkit::partners_of(strands, structure), pairs),
+            r.value("name", std::string())};
+        d = json{{"structure", helixkit::structure_svg(drawing)},
+                 {"dotplot", helixkit::dotplot_svg(strands, pairs, structure)}};
+      }
+      drawings.push_back(d);
+    }
+  } catch (const std::exception&) {
+    return json::array();  // a result the drawings cannot take: the results alone
+  }
+  return drawings;
+}
+
 class api {
  public:
   api(const serve_limits& limits, const std::string& program) : limits_(limits), program_(program) {}
@@ -282,7 +349,10 @@ class api {
     if (r.status != 0 && r.status != 1) {
       return refuse(res, 500, "the job ended with status " + std::to_string(r.status));
     }
-    answer(res, 200, json{{"results", results}, {"errors", errors}});
+    json body_out = json{{"results", results}, {"errors", errors}};
+    json drawings = drawings_of(command.name, results);
+    if (!drawings.empty()) body_out["drawings"] = drawings;
+    answer(res, 200, body_out);
   }
 
  private:

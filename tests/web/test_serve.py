@@ -71,6 +71,17 @@ def test_each_result_is_what_the_command_prints(server, name, options, args, rec
     assert body["errors"] == []
 
 
+def test_drawings_come_beside_the_results(server):
+    status, body = post(server, "/api/pf", {"records": ["GCATGCAAGT&ACTTGCATGC"],
+                                            "options": {"probabilities": True}})
+    assert status == 200
+    drawing = body["drawings"][0]
+    assert drawing["structure"].count('class="base"') == 20
+    assert 'class="probability"' in drawing["dotplot"]
+    status, body = post(server, "/api/crosstalk", {"records": ["GGTCAGAACTGA", "GACAATCGACAG"]})
+    assert body["drawings"][0]["heatmap"].count('class="cell"') == 4
+
+
 def test_bad_records_are_errors_naming_the_record(server):
     status, body = post(server, "/api/mfe", {"records": ["GGTCAGAACTGA&TCAGTTCTGACC", "GCXA"]})
     assert status == 200
@@ -151,7 +162,7 @@ def test_the_page_checks_a_word_set_and_folds_a_pair(server):
         first = [c.text for c in rows[0].find_elements(By.TAG_NAME, "td")]
         assert first[0] == "GGTCAGAACTGA"
         assert first[1] == f"{expected[0]['Tm']:.2f}"
-        assert driver.find_elements(By.CSS_SELECTOR, "#heatmap-svg rect")
+        assert driver.find_elements(By.CSS_SELECTOR, "#heatmap svg rect")
         assert len(driver.find_elements(By.CSS_SELECTOR, "#pair-table tbody tr")) > 0
 
         driver.find_element(By.ID, "show-pair").click()
@@ -162,6 +173,14 @@ def test_the_page_checks_a_word_set_and_folds_a_pair(server):
         mfe, _ = command("mfe", records=["GCATGCAAGT&ACTTGCATGC"])
         assert driver.find_element(By.ID, "mfe-dg").text == f"{mfe[0]['dG']:.2f}"
         assert mfe[0]["structure"] in driver.find_element(By.ID, "mfe-structure").text
-        assert driver.find_elements(By.CSS_SELECTOR, "#dotplot-svg rect")
+        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, "#melt svg polyline")
+                   or d.find_element(By.ID, "pair-error").text)
+        assert driver.find_element(By.ID, "pair-error").text == ""
+        assert driver.find_elements(By.CSS_SELECTOR, "#dotplot svg rect")
+        # One circle per base in the drawing of the structure.
+        assert len(driver.find_elements(By.CSS_SELECTOR, "#structure svg circle.base")) == 20
+        melt, _ = command("melt", "--midpoint", "--from", "20", "--to", "90", "--step", "2",
+                          records=["GCATGCAAGT&ACTTGCATGC"])
+        assert driver.find_element(By.ID, "melt-midpoint").text == f"{melt[0]['midpoint']:.2f}"
     finally:
         driver.quit()
