@@ -302,7 +302,7 @@ std::string crosstalk_svg(const std::vector<std::string>& names, const std::vect
   const double cell = std::max(6.0, std::min(28.0, 640.0 / std::max<double>(1, n)));
   const double font = std::min(11.0, cell * 0.8);
   const double labels = 8 + 0.6 * font * static_cast<double>(longest);
-  const double left = labels, top = (title.empty() ? 8 : 30) + labels;
+  const double left = labels, top = 30 + labels;  // below the title, which is always drawn
   const double side = cell * static_cast<double>(n);
   std::string body = title_of(title.empty() ? "Cross-talk of " + std::to_string(n) + " words"
                                             : title, 8);
