@@ -1,0 +1,182 @@
+// Word-set design: every constraint of a produced set checked again with the library's own
+// functions, the same set for the same seed on 1 and 4 threads, kept words kept, requests
+// that cannot be met and bad input refused with a reason, a time limit that cuts the search
+// short.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "helixkit/design.h"
+#include "helixkit/helixkit.h"
+
+namespace {
+
+const helixkit::parameter_set& dna() {
+  static const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  return set;
+}
+
+std::string wcc(const std::string& w) {
+  std::string c(w.rbegin(), w.rend());
+  for (char& b : c) b = b == 'A' ? 'T' : b == 'T' ? 'A' : b == 'C' ? 'G' : 'C';
+  return c;
+}
+
+// A small request with every rule in use.
+helixkit::design_request small_request() {
+  helixkit::design_request r;
+  r.count = 10;
+  r.length = 10;
+  r.gc_min = 0.4;
+  r.gc_max = 0.6;
+  r.max_run = 3;
+  r.forbidden = {"GGC", "acgt"};
+  r.keep = {"CTCTCTATGA", "ATTATCCCAC"};
+  r.tm_min = 30;
+  r.tm_max = 45;
+  r.max_hairpin = -1.5;
+  r.max_homodimer = -5;
+  r.max_offtarget = -4.5;
+  r.concentration = 1e-6;
+  r.time_limit = 60;
+  r.seed = 7;
+  return r;
+}
+
+double mfe(const std::string& a, const std::string& b = "") {
+  return helixkit::mfe(dna(), a, b).energy;
+}
+
+TEST(Design, EveryConstraintOfTheSetHoldsWhenCheckedAgain) {
+  const helixkit::design_request r = small_request();
+  const helixkit::design_result d = helixkit::design(dna(), r);
+  ASSERT_TRUE(d.all_met) << d.ended;
+  ASSERT_EQ(d.words.size(), 10u);
+  for (const helixkit::design_constraint& c : d.constraints) EXPECT_TRUE(c.met) << c.name;
+  // The kept words come first, as they are.
+  EXPECT_EQ(d.words[0].word, "CTCTCTATGA");
+  EXPECT_EQ(d.words[1].word, "ATTATCCCAC");
+  EXPECT_TRUE(d.words[0].kept && d.words[1].kept && !d.words[2].kept);
+
+  const std::size_t n = d.words.size();
+  double worst = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const helixkit::design_word& w = d.words[i];
+    SCOPED_TRACE(w.word);
+    EXPECT_EQ(w.complement, wcc(w.word));
+    const long gc = std::count_if(w.word.begin(), w.word.end(),
+                                  [](char c) { return c == 'G' || c == 'C'; });
+    EXPECT_GE(gc, 4);
+    EXPECT_LE(gc, 6);
+    for (const char* run : {"AAAA", "CCCC", "GGGG", "TTTT"})
+      EXPECT_EQ(w.word.find(run), std::string::npos);
+    for (const std::string& s : {w.word, w.complement}) {
+      EXPECT_EQ(s.find("GGC"), std::string::npos);
+      EXPECT_EQ(s.find("ACGT"), std::string::npos);
+      EXPECT_GE(mfe(s), -1.5);
+      EXPECT_GE(mfe(s, s), -5.0);
+    }
+    const std::string duplex = std::string(10, '(') + '&' + std::string(10, ')');
+    const double tm = *helixkit::melting_temperature(dna(), w.word, w.complement, duplex, 1e-6, 1e-6, 1.0);
+    EXPECT_NEAR(w.tm, tm, 1e-9);
+    EXPECT_GE(tm, 30.0);
+    EXPECT_LE(tm, 45.0);
+    EXPECT_DOUBLE_EQ(w.hairpin_word, mfe(w.word));
+    EXPECT_DOUBLE_EQ(w.homodimer_complement, mfe(w.complement, w.complement));
+    // The worst off-target of the word over every combination with every other word.
+    double own = std::min(mfe(w.word, w.word), mfe(w.complement, w.complement));
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const helixkit::design_word& v = d.words[j];
+      own = std::min({own, mfe(w.word, v.complement), mfe(v.word, w.complement),
+                      mfe(w.word, v.word), mfe(w.complement, v.complement)});
+    }
+    ASSERT_TRUE(w.worst_offtarget.has_value());
+    EXPECT_NEAR(*w.worst_offtarget, own, 1e-9);
+    EXPECT_GE(own, -4.5);
+    worst = std::min(worst, own);
+  }
+  EXPECT_NEAR(*d.worst_offtarget, worst, 1e-9);
+}
+
+TEST(Design, TheSameSeedGivesTheSameSetOnOneAndFourThreads) {
+  helixkit::design_request r = small_request();
+  r.keep.clear();
+  r.max_offtarget = -2.5;  // reached after some rounds of improvement
+  r.count = 8;
+  std::vector<std::string> sets[2];
+  for (int k = 0; k < 2; ++k) {
+    r.threads = k == 0 ? 1 : 4;
+    const helixkit::design_result d = helixkit::design(dna(), r);
+    EXPECT_EQ(d.ended, "met");
+    EXPECT_GT(d.rounds, 10);
+    for (const helixkit::design_word& w : d.words) sets[k].push_back(w.word);
+  }
+  EXPECT_EQ(sets[0], sets[1]);
+  r.seed = 8;
+  const helixkit::design_result other = helixkit::design(dna(), r);
+  EXPECT_NE(other.words[0].word + other.words[1].word, sets[0][0] + sets[0][1]);
+}
+
+TEST(Design, ATimeLimitGivesTheBestSetSoFar) {
+  helixkit::design_request r = small_request();
+  r.count = 24;
+  r.max_offtarget = -1.0;  // out of reach
+  r.time_limit = 1.0;
+  const helixkit::design_result d = helixkit::design(dna(), r);
+  EXPECT_EQ(d.ended, "time");
+  EXPECT_LT(d.seconds, 4.0);
+  EXPECT_FALSE(d.all_met);
+  ASSERT_EQ(d.words.size(), 24u);
+  for (const helixkit::design_constraint& c : d.constraints)
+    EXPECT_EQ(c.met, c.name != "max-offtarget") << c.name << ": " << c.detail;
+}
+
+TEST(Design, RequestsThatCannotBeMetAndBadInputAreRefusedWithTheReason) {
+  struct bad_case {
+    const char* expected;
+    std::function<void(helixkit::design_request&)> change;
+  };
+  const bad_case cases[] = {
+      {"alphabet \"ACGX\": X", [](auto& r) { r.alphabet = "ACGX"; }},
+      {"alphabet \"A\"", [](auto& r) { r.alphabet = "A"; }},
+      {"alphabet \"ACCT\": C comes twice", [](auto& r) { r.alphabet = "ACCT"; }},
+      {"length 3", [](auto& r) { r.length = 3; }},
+      {"length 61", [](auto& r) { r.length = 61; }},
+      {"count 0", [](auto& r) { r.count = 0; }},
+      {"count 2001", [](auto& r) { r.count = 2001; }},
+      {"gc: the minimum 0.60 is above the maximum 0.40",
+       [](auto& r) { r.gc_min = 0.6; r.gc_max = 0.4; }},
+      {"tm: the minimum 50.00 is above the maximum 40.00",
+       [](auto& r) { r.tm_min = 50; r.tm_max = 40; }},
+      {"forbid \"GGN\": N", [](auto& r) { r.forbidden = {"GGN"}; }},
+      {"keep: word 2 \"ACGTAC\" has 6 letters, not 10",
+       [](auto& r) { r.keep = {"ACTGTCAGTA", "ACGTAC"}; }},
+      {"keep: word 1 \"CTCTCTATGA\": G is not in the alphabet ACT",
+       [](auto& r) { r.alphabet = "ACT"; r.gc_min = 0; }},
+      {"combinations", [](auto& r) { r.combinations = 0; }},
+      // More words than the rules allow: 6 of 4 bases with GC exactly 2.
+      {"count 200: at most 48 words", [](auto& r) {
+         r.length = 4; r.count = 200; r.gc_min = r.gc_max = 0.5; r.keep.clear(); r.forbidden.clear(); }},
+      {"tm: no word reaches the window 90.00 to 95.00", [](auto& r) { r.tm_min = 90; r.tm_max = 95; }},
+  };
+  for (const bad_case& c : cases) {
+    helixkit::design_request r = small_request();
+    c.change(r);
+    try {
+      helixkit::design(dna(), r);
+      ADD_FAILURE() << "accepted: " << c.expected;
+    } catch (const helixkit::error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+          << e.what() << "\nexpected: " << c.expected;
+    }
+  }
+  EXPECT_THROW(helixkit::parse_design_combinations("word-word,hetero"), helixkit::error);
+  EXPECT_EQ(helixkit::parse_design_combinations("word-word,homodimer"),
+            helixkit::design_word_word | helixkit::design_homodimer);
+}
+
+}  // namespace
