@@ -544,10 +544,12 @@ std::string reverse_complement(const std::string& word, bool rna) {
   return normalised(result, rna);
 }
 
-bool run_crosstalk(const settings& s, int thread_count) {
-  record_reader reader(s.files, false, true);
+// The words of word files (wordenergy's, or one a line, or FASTA), each one strand; a bad
+// record is reported and skipped. False when one was bad or a file could not be read.
+bool read_words(const settings& s, const std::vector<std::string>& files,
+                std::vector<std::string>& words, std::vector<std::string>& names) {
+  record_reader reader(files, false, true);
   bool clean = true;
-  std::vector<std::string> words, names;
   record r;
   while (reader.next(r)) {
     std::vector<std::string> strands;
@@ -566,6 +568,12 @@ bool run_crosstalk(const settings& s, int thread_count) {
   }
   reader.finish();
   if (!report_problems(reader)) clean = false;
+  return clean;
+}
+
+bool run_crosstalk(const settings& s, int thread_count) {
+  std::vector<std::string> words, names;
+  bool clean = read_words(s, s.files, words, names);
 
   const crosstalk_mode mode = mode_of(s.mode);
   const std::vector<double> m = helixkit::crosstalk(
