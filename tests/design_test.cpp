@@ -1,16 +1,18 @@
 // Word-set design: every constraint of a produced set checked again with the library's own
 // functions, the same set for the same seed on 1 and 4 threads, kept words kept, requests
 // that cannot be met and bad input refused with a reason, a time limit that cuts the search
-// short.
+// short, and helixfold design's output and exit statuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "helixkit/design.h"
 #include "helixkit/helixkit.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -177,6 +179,70 @@ TEST(Design, RequestsThatCannotBeMetAndBadInputAreRefusedWithTheReason) {
   EXPECT_THROW(helixkit::parse_design_combinations("word-word,hetero"), helixkit::error);
   EXPECT_EQ(helixkit::parse_design_combinations("word-word,homodimer"),
             helixkit::design_word_word | helixkit::design_homodimer);
+}
+
+TEST(HelixfoldDesign, OutputsAndExitStatuses) {
+  const std::vector<std::string> base = {"design", "-n", "6", "-l", "10", "--gc", "0.4:0.6",
+                                         "--max-run", "3", "--max-hairpin", "-1.5", "--seed", "3"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), more.begin(), more.end());
+    return run_program(HELIXFOLD_PATH, args);
+  };
+  // Every constraint met: the table, the summary on standard error.
+  const program_result tsv = with({"--max-offtarget", "-6"});
+  EXPECT_EQ(tsv.status, 0) << tsv.err;
+  EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')),
+            "name\tword\tcomplement\tTm\tdG_duplex\thairpin_word\thairpin_complement\t"
+            "homodimer_word\thomodimer_complement\tworst_offtarget\tpartner\tcombination");
+  EXPECT_EQ(std::count(tsv.out.begin(), tsv.out.end(), '\n'), 7);
+  EXPECT_NE(tsv.err.find("max-offtarget met"), std::string::npos) << tsv.err;
+
+  // The same set as a word file, and in JSON with the summary last.
+  const program_result words = with({"--max-offtarget", "-6", "--format", "words"});
+  EXPECT_EQ(words.out.substr(0, 5), "6 10\n");
+  EXPECT_EQ(std::count(words.out.begin(), words.out.end(), '\n'), 7);
+  EXPECT_EQ(words.out.substr(5, 10), tsv.out.substr(tsv.out.find("\n1\t") + 3, 10));
+  const program_result json_run = with({"--max-offtarget", "-6", "--format", "json"});
+  std::vector<nlohmann::json> lines;
+  for (std::size_t at = 0, end; (end = json_run.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(nlohmann::json::parse(json_run.out.substr(at, end - at)));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0]["word"], words.out.substr(5, 10));
+  EXPECT_EQ(lines[6]["summary"], true);
+  EXPECT_EQ(lines[6]["all_met"], true);
+
+  // Out of reach in the time: the best set, the unmet constraint named, status 3.
+  const program_result unmet = with({"--max-offtarget", "-0.5", "--time", "0.5"});
+  EXPECT_EQ(unmet.status, 3) << unmet.err;
+  EXPECT_EQ(std::count(unmet.out.begin(), unmet.out.end(), '\n'), 7);
+  EXPECT_NE(unmet.err.find("max-offtarget UNMET"), std::string::npos) << unmet.err;
+
+  // Bad input (1) and usage errors (2), each naming what is wrong.
+  scratch_dir dir;
+  const std::string kept = dir.file("kept.txt", "ACTGTCAGTA\nACTGTCAG\n");
+  const struct {
+    std::vector<std::string> more;
+    int status;
+    const char* expected;
+  } cases[] = {
+      {{"--alphabet", "ACGZ"}, 1, "alphabet \"ACGZ\": Z"},
+      {{"--forbid", "GG,AXA"}, 1, "forbid \"AXA\""},
+      {{"--keep", kept}, 1, "word 2 \"ACTGTCAG\" has 8 letters"},
+      {{"--tm", "50:40"}, 1, "tm: the minimum"},
+      {{"--tm", "10:20:30"}, 2, "--tm"},
+      {{"-l", "100"}, 2, "--length"},
+      {{"-n", "0"}, 2, "--count"},
+      {{"--combinations", "word-word,other"}, 1, "\"other\""},
+  };
+  for (const auto& c : cases) {
+    const program_result p = with(c.more);
+    EXPECT_EQ(p.status, c.status) << c.expected << "\n" << p.err;
+    EXPECT_NE(p.err.find(c.expected), std::string::npos) << p.err;
+    if (c.status == 1) {
+      EXPECT_EQ(p.out, "");
+    }
+  }
 }
 
 }  // namespace
