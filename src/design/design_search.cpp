@@ -27,9 +27,9 @@ using namespace design_detail;
 // Candidates generated, then judged on the threads, in batches of this many.
 constexpr std::size_t kBatch = 256;
 // Fresh candidates tried for a word of the worst pair in one improvement round.
-constexpr std::size_t kRoundCandidates = 64;
+constexpr std::size_t kRoundCandidates = 256;
 // Improvement rounds in a row without a better set before the search stops.
-constexpr long kStallRounds = 2000;
+constexpr long kStallRounds = 500;
 // Words sampled for the Tm window's check.
 constexpr int kTmSamples = 2000;
 
@@ -387,8 +387,13 @@ void search::improve() {
     int value = kUnbounded;
     std::vector<int> row;
     long folds = 0;
+    std::size_t rejected_by = 0;  // the word of the set whose interaction was too strong
   };
   std::vector<trial> trials(kRoundCandidates);
+  // The words of the set are tried against a candidate in the order of how often they
+  // turned one down, so that most candidates that fail cost a few folds.
+  std::vector<long> rejections(n, 0);
+  std::vector<std::size_t> order(n);
   while (true) {
     const int worst = worst_of_set(&bad);
     if (kept_rules && r_.max_offtarget && worst >= hundredths(*r_.max_offtarget)) {
@@ -405,6 +410,9 @@ void search::improve() {
     }
     ++rounds_;
     const std::size_t x = bad[below(bad.size())];
+    for (std::size_t j = 0; j < n; ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rejections[a] > rejections[b]; });
     // Candidates: half near the word replaced, half anywhere.
     for (std::size_t k = 0; k < kRoundCandidates; ++k) {
       trials[k] = trial();
@@ -423,11 +431,14 @@ void search::improve() {
           if (t.c.self <= worst) return;
           t.row.assign(n, kUnbounded);
           int least = t.c.self;
-          for (std::size_t j = 0; j < n; ++j) {
+          for (std::size_t j : order) {
             if (j == x) continue;
             const interaction i = interaction_of(fold_, r_.combinations, t.c.s, words_[j].s, worst);
             t.folds += folds_per_pair();
-            if (i.value <= worst) return;
+            if (i.value <= worst) {
+              t.rejected_by = j;
+              return;
+            }
             t.row[j] = i.value;
             least = std::min(least, i.value);
           }
@@ -438,6 +449,7 @@ void search::improve() {
     std::size_t chosen = kRoundCandidates;
     for (std::size_t k = 0; k < kRoundCandidates; ++k) {
       folds_ += trials[k].folds;
+      if (!trials[k].good && !trials[k].row.empty()) ++rejections[trials[k].rejected_by];
       if (trials[k].good && (chosen == kRoundCandidates || trials[k].value > trials[chosen].value))
         chosen = k;
     }
@@ -459,6 +471,7 @@ void search::improve() {
       used_.erase(words_[x].s.word);
       used_.erase(words_[x].s.complement);
       words_[x] = std::move(trials[chosen].c);
+      rejections[x] = 0;
       use(words_[x].s);
       for (std::size_t j = 0; j < n; ++j)
         if (j != x) set_matrix_[x * n + j] = set_matrix_[j * n + x] = trials[chosen].row[j];
