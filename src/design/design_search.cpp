@@ -29,7 +29,7 @@ constexpr std::size_t kBatch = 256;
 // Fresh candidates tried for a word of the worst pair in one improvement round.
 constexpr std::size_t kRoundCandidates = 256;
 // Improvement rounds in a row without a better set before the search stops.
-constexpr long kStallRounds = 500;
+constexpr long kStallRounds = 2000;
 // Words sampled for the Tm window's check.
 constexpr int kTmSamples = 2000;
 
@@ -384,7 +384,8 @@ void search::improve() {
   struct trial {
     candidate c;
     bool good = false;
-    int value = kUnbounded;
+    int at_worst = 0;          // its interactions at the set's worst value
+    int value = kUnbounded;    // its strongest interaction above the worst value
     std::vector<int> row;
     long folds = 0;
     std::size_t rejected_by = 0;  // the word of the set whose interaction was too strong
@@ -410,6 +411,11 @@ void search::improve() {
     }
     ++rounds_;
     const std::size_t x = bad[below(bad.size())];
+    // The interactions of the word replaced at the worst value: a candidate with fewer takes
+    // the set a step down, one with as many moves it along the plateau.
+    int x_at_worst = words_[x].self == worst ? 1 : 0;
+    for (std::size_t j = 0; j < n; ++j)
+      if (j != x && set_matrix_[x * n + j] == worst) ++x_at_worst;
     for (std::size_t j = 0; j < n; ++j) order[j] = j;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return rejections[a] > rejections[b]; });
@@ -428,19 +434,22 @@ void search::improve() {
           t.folds = 4;
           if (!word_ok(r_, t.c.figures)) return;
           t.c.self = self_value(r_, t.c.figures);
-          if (t.c.self <= worst) return;
+          if (t.c.self < worst || (t.c.self == worst && x_at_worst == 0)) return;
+          t.at_worst = t.c.self == worst ? 1 : 0;
           t.row.assign(n, kUnbounded);
-          int least = t.c.self;
+          int least = t.c.self == worst ? kUnbounded : t.c.self;
           for (std::size_t j : order) {
             if (j == x) continue;
-            const interaction i = interaction_of(fold_, r_.combinations, t.c.s, words_[j].s, worst);
+            const interaction i =
+                interaction_of(fold_, r_.combinations, t.c.s, words_[j].s, worst - 1);
             t.folds += folds_per_pair();
-            if (i.value <= worst) {
+            if (i.value == worst) ++t.at_worst;
+            if (i.value < worst || t.at_worst > x_at_worst) {
               t.rejected_by = j;
               return;
             }
             t.row[j] = i.value;
-            least = std::min(least, i.value);
+            if (i.value > worst) least = std::min(least, i.value);
           }
           t.good = true;
           t.value = least;
@@ -450,7 +459,10 @@ void search::improve() {
     for (std::size_t k = 0; k < kRoundCandidates; ++k) {
       folds_ += trials[k].folds;
       if (!trials[k].good && !trials[k].row.empty()) ++rejections[trials[k].rejected_by];
-      if (trials[k].good && (chosen == kRoundCandidates || trials[k].value > trials[chosen].value))
+      if (trials[k].good &&
+          (chosen == kRoundCandidates || trials[k].at_worst < trials[chosen].at_worst ||
+           (trials[k].at_worst == trials[chosen].at_worst &&
+            trials[k].value > trials[chosen].value)))
         chosen = k;
     }
     if (expired()) {
@@ -458,10 +470,9 @@ void search::improve() {
       ended_ = stopped() ? "stopped" : "time";
       return;
     }
-    if (chosen == kRoundCandidates) {
-      ++stall;
-    } else {
-      stall = 0;
+    if (chosen == kRoundCandidates || trials[chosen].at_worst == x_at_worst) ++stall;
+    else stall = 0;
+    if (chosen != kRoundCandidates) {
       // The words not taken may be tried again later.
       for (std::size_t k = 0; k < kRoundCandidates; ++k)
         if (k != chosen && !trials[k].c.s.word.empty()) {
