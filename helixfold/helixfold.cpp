@@ -3,7 +3,8 @@
 // suboptimal structures (subopt), the energies of a given structure (eval), the duplex
 // melting temperature (tm), the cross-talk matrix of a word set (crosstalk), and the
 // Boltzmann ensemble: its free energy, pair probabilities, samples and the dimer
-// concentrations of two strands (pf).
+// concentrations of two strands (pf). design searches for a set of DNA words that bind their
+// own complements and as little as it can reach anything else (the library's design).
 //
 // Every record is checked with the library's non-exiting checks before anything is folded:
 // a bad record is reported on standard error with its number, its name and what is wrong,
