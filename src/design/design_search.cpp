@@ -401,7 +401,9 @@ void search::improve() {
       ended_ = "met";
       return;
     }
-    if (bad.empty() || stall >= kStallRounds) {
+    // Nothing to improve: no interaction counts (one word without homodimers), or the worst
+    // is between kept words.
+    if (worst >= kUnbounded || bad.empty() || stall >= kStallRounds) {
       ended_ = "stalled";
       return;
     }
