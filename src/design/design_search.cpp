@@ -245,8 +245,9 @@ void search::pool_interactions() {
   ordered_parallel(
       P, threads_, P,
       [&](std::size_t i) {
-        if (expired()) return;
         for (std::size_t j = 0; j < i; ++j) {
+          // Long rows of long words look at the clock on the way.
+          if (j % 64 == 0 && expired()) return;
           const int v = interaction_of(fold_, r_.combinations, pool_[i].s, pool_[j].s).value;
           pool_matrix_[i * P + j] = pool_matrix_[j * P + i] = v;
         }
