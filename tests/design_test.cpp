@@ -1,10 +1,11 @@
 // Word-set design: every constraint of a produced set checked again with the library's own
 // functions, the same set for the same seed on 1 and 4 threads, kept words kept, requests
 // that cannot be met and bad input refused with a reason, a time limit that cuts the search
-// short, and helixfold design's output and exit statuses.
+// short, and helixfold design's output, exit statuses and Ctrl-C.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -243,6 +244,29 @@ TEST(HelixfoldDesign, OutputsAndExitStatuses) {
       EXPECT_EQ(p.out, "");
     }
   }
+}
+
+TEST(HelixfoldDesign, CtrlCEndsTheSearchWithTheBestSetSoFar) {
+  scratch_dir dir;
+  const std::string out = dir.file("out", ""), err = dir.file("err", "");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(open(out.c_str(), O_WRONLY | O_TRUNC), STDOUT_FILENO);
+    dup2(open(err.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
+    execl(HELIXFOLD_PATH, HELIXFOLD_PATH, "design", "-n", "40", "-l", "12", "--max-offtarget",
+          "-0.5", "--time", "100", "--threads", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Well inside the folds of the pool's pairs, which take several seconds on two threads.
+  usleep(1500000);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::string table = read_whole_file(out);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 41);
+  EXPECT_NE(read_whole_file(err).find("ended: stopped"), std::string::npos) << read_whole_file(err);
 }
 
 }  // namespace
