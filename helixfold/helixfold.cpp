@@ -3,7 +3,8 @@
 // suboptimal structures (subopt), the energies of a given structure (eval), the duplex
 // melting temperature (tm), the cross-talk matrix of a word set (crosstalk), and the
 // Boltzmann ensemble: its free energy, pair probabilities, samples and the dimer
-// concentrations of two strands (pf).
+// concentrations of two strands (pf). design searches for a set of DNA words that bind their
+// own complements and as little as it can reach anything else (the library's design).
 //
 // Every record is checked with the library's non-exiting checks before anything is folded:
 // a bad record is reported on standard error with its number, its name and what is wrong,
@@ -22,7 +23,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +41,7 @@
 #include "constants.h"
 #include "crosstalk.h"
 #include "helixkit/draw.h"
+#include "helixkit/design.h"
 #include "helixkit/helixkit.h"
 #include "init.h"
 #include "ordered_parallel.h"
@@ -96,6 +100,10 @@ struct settings {
   std::string svg;                       // draw, crosstalk --svg: the drawing's file
   std::string dotplot;                   // pf --dotplot: the dot plot's file
   std::vector<std::string> files;
+  // design: the request as the options give it, the windows and lists as typed.
+  helixkit::design_request design;
+  std::string gc_text, tm_text, forbid_text, keep_file, combinations_text = "all";
+  int exit_status = 0;  // design: 3 when a constraint is unmet
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
 
@@ -616,10 +624,12 @@ bool write_drawing(const std::string& path, const Draw& draw) {
   return true;
 }
 
-bool run_crosstalk(const settings& s, int thread_count) {
-  record_reader reader(s.files, false, true);
+// The words of word files (wordenergy's, or one a line, or FASTA), each one strand; a bad
+// record is reported and skipped. False when one was bad or a file could not be read.
+bool read_words(const settings& s, const std::vector<std::string>& files,
+                std::vector<std::string>& words, std::vector<std::string>& names) {
+  record_reader reader(files, false, true);
   bool clean = true;
-  std::vector<std::string> words, names;
   record r;
   while (reader.next(r)) {
     std::vector<std::string> strands;
@@ -638,6 +648,12 @@ bool run_crosstalk(const settings& s, int thread_count) {
   }
   reader.finish();
   if (!report_problems(reader)) clean = false;
+  return clean;
+}
+
+bool run_crosstalk(const settings& s, int thread_count) {
+  std::vector<std::string> words, names;
+  bool clean = read_words(s, s.files, words, names);
 
   const crosstalk_mode mode = mode_of(s.mode);
   const helixkit::crosstalk_measure measure = measure_of(s.measure);
@@ -1316,6 +1332,228 @@ command serve_command(CLI::App& app, settings&) {
           }};
 }
 
+// ---- design ----
+
+constexpr int kConstraintUnmet = 3;
+
+// MIN:MAX, two finite numbers; false for anything else.
+bool parse_window(const std::string& text, double& low, double& high) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  double values[2];
+  const std::string parts[2] = {text.substr(0, colon), text.substr(colon + 1)};
+  for (int k = 0; k < 2; ++k) {
+    char* end = nullptr;
+    errno = 0;
+    values[k] = std::strtod(parts[k].c_str(), &end);
+    if (parts[k].empty() || *end != '\0' || errno != 0 || !std::isfinite(values[k]) ||
+        std::isspace(static_cast<unsigned char>(parts[k][0])))
+      return false;
+  }
+  low = values[0];
+  high = values[1];
+  return true;
+}
+
+std::string window_check(const std::string& text) {
+  double low = 0, high = 0;
+  return parse_window(text, low, high) ? std::string() : "give MIN:MAX, two numbers, not " + text;
+}
+
+// Set by Ctrl-C while a design runs: the search ends with the best set so far.
+std::atomic<bool> design_interrupted{false};
+
+extern "C" void interrupt_design(int) {
+  design_interrupted = true;
+  // A second Ctrl-C ends the program.
+  std::signal(SIGINT, SIG_DFL);
+}
+
+const std::vector<const char*> kDesignColumns = {
+    "name",           "word",           "complement",         "Tm",
+    "dG_duplex",      "hairpin_word",   "hairpin_complement", "homodimer_word",
+    "homodimer_complement", "worst_offtarget", "partner", "combination"};
+
+std::string design_summary_text(const helixkit::design_result& d, int length) {
+  std::string text = "helixfold design: " + std::to_string(d.words.size()) + " words of " +
+                     std::to_string(length) + " bases; worst off-target " +
+                     (d.worst_offtarget ? fixed(*d.worst_offtarget, 2) + " kcal/mol (" +
+                                              d.worst_pair + ")"
+                                        : std::string("none")) +
+                     "; ended: " + d.ended + " after " + fixed(d.seconds, 1) + " s, " +
+                     std::to_string(d.rounds) + " rounds, " + std::to_string(d.candidates) +
+                     " candidates, " + std::to_string(d.folds) + " folds\n";
+  text += "helixfold design: constraints:";
+  for (size_t k = 0; k < d.constraints.size(); ++k) {
+    const helixkit::design_constraint& c = d.constraints[k];
+    text += std::string(k == 0 ? " " : "; ") + c.name + (c.met ? " met" : " UNMET") + " (" +
+            c.detail + ")";
+  }
+  return text + '\n';
+}
+
+bool run_design(settings& s, int thread_count) {
+  helixkit::design_request& r = s.design;
+  if (!s.gc_text.empty()) parse_window(s.gc_text, r.gc_min, r.gc_max);
+  if (!s.tm_text.empty()) {
+    double low = 0, high = 0;
+    parse_window(s.tm_text, low, high);
+    r.tm_min = low;
+    r.tm_max = high;
+  }
+  for (size_t start = 0; !s.forbid_text.empty();) {
+    const size_t comma = s.forbid_text.find(',', start);
+    r.forbidden.push_back(s.forbid_text.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (!s.keep_file.empty()) {
+    std::vector<std::string> names;
+    if (!read_words(s, {s.keep_file}, r.keep, names)) return false;
+  }
+  r.threads = thread_count;
+  r.concentration = s.conc;
+  r.sodium = s.na;
+  r.seed = s.seed;
+  r.stop = &design_interrupted;
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  if (terminal)
+    r.progress = [](const helixkit::design_progress& p) {
+      std::fprintf(stderr, "\r%6.1f s  %-12s %5d words  worst %7s  constraints %d/%d  round %ld   ",
+                   p.seconds, p.phase, p.words,
+                   p.worst_offtarget ? fixed(*p.worst_offtarget, 2).c_str() : "-",
+                   p.constraints_met, p.constraints, p.rounds);
+      std::fflush(stderr);
+    };
+
+  helixkit::design_result d;
+  design_interrupted = false;
+  std::signal(SIGINT, interrupt_design);
+  try {
+    r.combinations = helixkit::parse_design_combinations(s.combinations_text);
+    d = helixkit::design(s.parameters(), r);
+  } catch (const helixkit::error& e) {
+    std::signal(SIGINT, SIG_DFL);
+    if (terminal) std::fprintf(stderr, "\r%80s\r", "");
+    write_err("helixfold: design: " + one_line(e.what()) + '\n');
+    return false;
+  }
+  std::signal(SIGINT, SIG_DFL);
+  if (terminal) std::fprintf(stderr, "\r%100s\r", "");
+
+  std::string out;
+  if (s.format == "words") {
+    out = std::to_string(d.words.size()) + ' ' + std::to_string(r.length) + '\n';
+    for (const helixkit::design_word& w : d.words) out += w.word + '\n';
+  } else {
+    if (!s.json_output()) out += header_line(kDesignColumns);
+    for (const helixkit::design_word& w : d.words) {
+      const bool any = w.worst_offtarget.has_value();
+      out += format_line(
+          s, kDesignColumns,
+          {cell::str(w.name), cell::str(w.word), cell::str(w.complement), cell::temperature(w.tm),
+           cell::energy(w.duplex), cell::energy(w.hairpin_word),
+           cell::energy(w.hairpin_complement), cell::energy(w.homodimer_word),
+           cell::energy(w.homodimer_complement),
+           any ? cell::energy(*w.worst_offtarget) : cell::na(),
+           any ? cell::str(w.partner) : cell::na(), any ? cell::str(w.combination) : cell::na()});
+    }
+    if (s.json_output()) {
+      json summary;
+      summary["summary"] = true;
+      summary["words"] = d.words.size();
+      summary["length"] = r.length;
+      summary["worst_offtarget"] =
+          d.worst_offtarget ? json(std::strtod(fixed(*d.worst_offtarget, 2).c_str(), nullptr))
+                            : json(nullptr);
+      summary["worst_pair"] = d.worst_pair;
+      json constraints = json::array();
+      for (const helixkit::design_constraint& c : d.constraints)
+        constraints.push_back({{"name", c.name}, {"met", c.met}, {"detail", c.detail}});
+      summary["constraints"] = constraints;
+      summary["all_met"] = d.all_met;
+      summary["ended"] = d.ended;
+      summary["seconds"] = std::strtod(fixed(d.seconds, 1).c_str(), nullptr);
+      summary["rounds"] = d.rounds;
+      summary["candidates"] = d.candidates;
+      summary["folds"] = d.folds;
+      out += summary.dump() + '\n';
+    }
+  }
+  write_out(out);
+  write_err(design_summary_text(d, r.length));
+  if (!d.all_met) s.exit_status = kConstraintUnmet;
+  return true;
+}
+
+command design_command(CLI::App& app, settings& s) {
+  CLI::App* design = app.add_subcommand(
+      "design", "design a set of DNA words that bind their own complements and nothing else");
+  helixkit::design_request& r = s.design;
+  design->add_option("-n,--count", r.count, "N words in the set, kept words included")
+      ->required()
+      ->check(CLI::Range(1, helixkit::kDesignMaxCount));
+  design->add_option("-l,--length", r.length, "L bases a word")
+      ->required()
+      ->check(CLI::Range(helixkit::kDesignMinLength, helixkit::kDesignMaxLength));
+  design->add_option("--alphabet", r.alphabet, "the letters of the words (default ACGT; ACT, say)");
+  design->add_option("--gc", s.gc_text, "MIN:MAX, the fraction of G and C in a word (0.4:0.6)")
+      ->check(window_check);
+  design->add_option("--max-run", r.max_run, "K: the longest run of one base allowed")
+      ->check(CLI::PositiveNumber);
+  design->add_option("--forbid", s.forbid_text,
+                     "SEQ,...: subsequences in no word and no complement");
+  design->add_option("--keep", s.keep_file,
+                     "FILE: words to keep in the set (a word file, one a line, or FASTA)");
+  design->add_option("--tm", s.tm_text,
+                     "MIN:MAX degrees Celsius: each word's duplex with its complement")
+      ->check(window_check);
+  design->add_option("--max-hairpin", r.max_hairpin,
+                     "DG: the strongest hairpin (one-strand MFE) of a word or complement");
+  design->add_option("--max-homodimer", r.max_homodimer,
+                     "DG: the strongest dimer of a word or complement with itself");
+  design->add_option("--max-offtarget", r.max_offtarget,
+                     "DG: the strongest off-target of the set; without it the search lowers "
+                     "the worst off-target as far as it can in the time");
+  design->add_option("--combinations", s.combinations_text,
+                     "all (default), or word-complement,word-word,complement-complement,homodimer");
+  design->add_option("--time", r.time_limit, "SECONDS the search may take (default 60)")
+      ->check(CLI::PositiveNumber);
+  design->add_option("--seed", s.seed, "seed of the search (default 1)");
+  design->add_option("--threads", s.threads,
+                     "threads, 0 for every core (default); the set is the same for any number")
+      ->check(CLI::Range(0, kMaxThreads));
+  design->add_option("-T,--temperature", s.temperature, "degrees Celsius, 0 to 100 (default 37)")
+      ->check(CLI::Range(0.0, 100.0));
+  add_concentrations(design, s);
+  design
+      ->add_option("--format", s.format,
+                   "tsv (a header line, then tab-separated), json (one object per line, the "
+                   "summary last) or words (a word file: \"N L\", then a word a line)")
+      ->check(CLI::IsMember({"tsv", "json", "words"}));
+  design->footer(
+      "\nOUTPUT\n"
+      "  One line per word: name, word, complement, Tm (of the word's perfect duplex with its\n"
+      "  complement at --conc each and --na sodium), dG_duplex, hairpin_word,\n"
+      "  hairpin_complement, homodimer_word, homodimer_complement, worst_offtarget, partner\n"
+      "  and combination (the strongest interaction with another word of the set over the\n"
+      "  combinations asked: word-complement is this word with wcc(partner), complement-word\n"
+      "  wcc(this word) with the partner). Energies in kcal/mol; a bound DG holds when the\n"
+      "  value is at or above it. The kept words come first. The summary (the worst\n"
+      "  off-target and which constraints hold) goes to standard error; in JSON it is also\n"
+      "  the last object, marked \"summary\": true. On a terminal a progress line is shown;\n"
+      "  Ctrl-C ends the search with the best set so far.\n"
+      "\nEXIT STATUS\n"
+      "  0  every constraint met\n"
+      "  3  some constraint unmet when the search ended (time, Ctrl-C, or nothing better\n"
+      "     found): the best set is printed and the unmet constraints named\n"
+      "  1  bad input (a bad alphabet, kept word or forbidden subsequence, a window whose\n"
+      "     minimum is above its maximum), a request no set can meet, or a kept-word file\n"
+      "     that cannot be read\n"
+      "  2  usage error: an unknown option, or a value out of range\n");
+  return {design, true, [](settings& run, int threads) { return run_design(run, threads); }};
+}
+
 // ---- the shared set-up ----
 
 // A command line that does not parse: --help and --version print and exit 0; anything else
@@ -1369,6 +1607,8 @@ int main(int argc, char** argv) {
   std::vector<command> commands = record_commands(app, s);
   commands.push_back(draw_command(app, s));
   add_ions(commands.back().sub, s);
+  commands.push_back(design_command(app, s));
+  add_ions(commands.back().sub, s);
   commands.push_back(serve_command(app, s));
 
   try {
@@ -1390,5 +1630,5 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const bool clean = chosen->run(s, thread_count);
   finish_output();
-  return clean ? 0 : kBadInput;
+  return clean ? s.exit_status : kBadInput;
 }

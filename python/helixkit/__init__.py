@@ -54,6 +54,9 @@ __all__ = [
     "ensemble",
     "Melt",
     "melt",
+    "Design",
+    "DesignWord",
+    "design",
 ]
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -389,3 +392,97 @@ def melt(s1: str, s2: Optional[str] = None, *, material: str = "dna", start: flo
                                                    float(step), float(conc),
                                                    _ions(na, mg, dntp, salt_model))
     return Melt(list(temperatures), list(fractions), midpoint)
+
+
+@dataclass(frozen=True)
+class DesignWord:
+    """One word of a designed set and its figures (kcal/mol, Tm in degrees Celsius): the
+    Tm and free energy of its perfect duplex with its complement, the hairpins and
+    homodimers of word and complement, and its worst off-target with the partner's name and
+    the combination that gives it (None for a set of one word without homodimers)."""
+
+    name: str
+    word: str
+    complement: str
+    kept: bool
+    tm: float
+    duplex: float
+    hairpin_word: float
+    hairpin_complement: float
+    homodimer_word: float
+    homodimer_complement: float
+    worst_offtarget: Optional[float]
+    partner: Optional[str]
+    combination: Optional[str]
+
+
+@dataclass(frozen=True)
+class Design:
+    """A designed word set: its words, the worst off-target of the set and the pair that
+    gives it, each constraint asked for as (name, met, detail), whether all are met, why
+    the search ended (met, stalled, time) and what it took."""
+
+    words: List[DesignWord]
+    worst_offtarget: Optional[float]
+    worst_pair: str
+    constraints: List[Tuple[str, bool, str]]
+    all_met: bool
+    ended: str
+    seconds: float
+    rounds: int
+    candidates: int
+    folds: int
+
+
+def _design_window(name: str, value) -> Tuple[Optional[float], Optional[float]]:
+    if value is None:
+        return None, None
+    try:
+        low, high = value
+        return float(low), float(high)
+    except (TypeError, ValueError):
+        raise ValueError(f"design: {name} must be a pair (min, max) of numbers, not {value!r}") from None
+
+
+def _design_whole(name: str, value, least: int) -> int:
+    if isinstance(value, bool) or not isinstance(value, int) or value < least:
+        raise ValueError(f"design: {name} must be a whole number of at least {least}, not {value!r}")
+    return value
+
+
+def design(count: int, length: int, *, alphabet: str = "ACGT",
+           gc: Optional[Tuple[float, float]] = None, max_run: Optional[int] = None,
+           forbid: Sequence[str] = (), keep: Sequence[str] = (),
+           tm: Optional[Tuple[float, float]] = None, max_hairpin: Optional[float] = None,
+           max_homodimer: Optional[float] = None, max_offtarget: Optional[float] = None,
+           combinations: str = "all", time: float = 60.0, seed: int = 1, threads: int = 0,
+           conc: float = 1e-7, na: float = 1.0, temperature: float = 37.0) -> Design:
+    """A set of count DNA words of length bases that bind their own complements and as
+    little as the search can reach anything else, as helixfold design gives it: gc and tm
+    are windows (min, max) (fractions; degrees Celsius at conc mol/L of each strand and na
+    mol/L of sodium), max_run the longest run of one base, forbid subsequences in no word
+    and no complement, keep words of the set as they are; max_hairpin, max_homodimer and
+    max_offtarget bounds in kcal/mol (a value at or above the bound keeps it);
+    combinations "all" or names joined by "," (word-complement, word-word,
+    complement-complement, homodimer). The search stops when every constraint is met,
+    when it finds nothing better, or after time seconds; the same seed gives the same set
+    for any number of threads when it ends by itself. The interpreter lock is released
+    while it runs. Bad input raises ValueError naming the argument."""
+    for name, strings in (("forbid", forbid), ("keep", keep)):
+        if isinstance(strings, str) or not all(isinstance(x, str) for x in strings):
+            raise ValueError(f"design: {name} must be a sequence of strings, not {strings!r}")
+    gc_min, gc_max = _design_window("gc", gc)
+    tm_min, tm_max = _design_window("tm", tm)
+    result = _core.design(
+        _design_whole("count", count, 1), _design_whole("length", length, 1), str(alphabet),
+        0.0 if gc_min is None else gc_min, 1.0 if gc_max is None else gc_max,
+        0 if max_run is None else _design_whole("max_run", max_run, 1), list(forbid), list(keep),
+        tm_min, tm_max, max_hairpin, max_homodimer, max_offtarget, str(combinations),
+        float(time), _design_whole("seed", seed, 0), _design_whole("threads", threads, 0), float(conc),
+        float(na), "dna", temperature)
+    return Design(
+        words=[DesignWord(**w) for w in result["words"]],
+        worst_offtarget=result["worst_offtarget"], worst_pair=result["worst_pair"],
+        constraints=[tuple(c) for c in result["constraints"]], all_met=result["all_met"],
+        ended=result["ended"], seconds=result["seconds"], rounds=result["rounds"],
+        candidates=result["candidates"], folds=result["folds"])

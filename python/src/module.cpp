@@ -24,6 +24,7 @@
 
 #include "common.h"
 #include "helixkit/draw.h"
+#include "helixkit/design.h"
 #include "helixkit/helixkit.h"
 #include "init.h"
 #include "parameter_location.h"
@@ -320,6 +321,76 @@ std::string crosstalk_svg(const std::vector<std::string>& names, const std::vect
                                  title);
 }
 
+// A word set (helixkit/__init__.py gives the keywords): a dict of the words, each a dict of
+// its figures, and the summary. The search runs without the interpreter lock.
+py::dict design(int count, int length, const std::string& alphabet, double gc_min, double gc_max,
+                int max_run, const std::vector<std::string>& forbid,
+                const std::vector<std::string>& keep, std::optional<double> tm_min,
+                std::optional<double> tm_max, std::optional<double> max_hairpin,
+                std::optional<double> max_homodimer, std::optional<double> max_offtarget,
+                const std::string& combinations, double time, std::uint64_t seed, int threads,
+                double conc, double na, const std::string& material, double temperature) {
+  const helixkit::parameter_set set = set_for(material, temperature);
+  helixkit::design_request r;
+  r.count = count;
+  r.length = length;
+  r.alphabet = alphabet;
+  r.gc_min = gc_min;
+  r.gc_max = gc_max;
+  r.max_run = max_run;
+  r.forbidden = forbid;
+  r.keep = keep;
+  r.tm_min = tm_min;
+  r.tm_max = tm_max;
+  r.max_hairpin = max_hairpin;
+  r.max_homodimer = max_homodimer;
+  r.max_offtarget = max_offtarget;
+  r.combinations = helixkit::parse_design_combinations(combinations);
+  r.time_limit = time;
+  r.seed = seed;
+  r.threads = threads;
+  r.concentration = conc;
+  r.sodium = na;
+  helixkit::design_result d;
+  {
+    py::gil_scoped_release release;
+    d = helixkit::design(set, r);
+  }
+  py::list words;
+  for (const helixkit::design_word& w : d.words) {
+    py::dict word;
+    word["name"] = w.name;
+    word["word"] = w.word;
+    word["complement"] = w.complement;
+    word["kept"] = w.kept;
+    word["tm"] = w.tm;
+    word["duplex"] = w.duplex;
+    word["hairpin_word"] = w.hairpin_word;
+    word["hairpin_complement"] = w.hairpin_complement;
+    word["homodimer_word"] = w.homodimer_word;
+    word["homodimer_complement"] = w.homodimer_complement;
+    word["worst_offtarget"] = optional_float(w.worst_offtarget);
+    word["partner"] = w.worst_offtarget ? py::object(py::str(w.partner)) : py::none();
+    word["combination"] = w.worst_offtarget ? py::object(py::str(w.combination)) : py::none();
+    words.append(word);
+  }
+  py::list constraints;
+  for (const helixkit::design_constraint& c : d.constraints)
+    constraints.append(py::make_tuple(c.name, c.met, c.detail));
+  py::dict result;
+  result["words"] = words;
+  result["worst_offtarget"] = optional_float(d.worst_offtarget);
+  result["worst_pair"] = d.worst_pair;
+  result["constraints"] = constraints;
+  result["all_met"] = d.all_met;
+  result["ended"] = d.ended;
+  result["seconds"] = d.seconds;
+  result["rounds"] = d.rounds;
+  result["candidates"] = d.candidates;
+  result["folds"] = d.folds;
+  return result;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -370,4 +441,5 @@ PYBIND11_MODULE(_core, m) {
   m.def("state_probabilities", &state_probabilities);
   m.def("dotplot_svg", &dotplot_svg);
   m.def("crosstalk_svg", &crosstalk_svg);
+  m.def("design", &design);
 }

@@ -389,3 +389,34 @@ def test_drawings_parse_as_svg_with_an_element_per_base_pair_and_cell(tmp_path):
                    text=True, check=True, capture_output=True)
     title = f"1: MFE {helixkit.mfe('GGGGAAAACCCC').energy:.2f} kcal/mol"
     assert out.read_text() == draw.structure_svg("GGGGAAAACCCC", title=title)
+
+def test_design_keeps_its_rules_and_refuses_bad_input():
+    d = helixkit.design(6, 10, gc=(0.4, 0.6), max_run=3, keep=["CTCTCTATGA"],
+                        max_hairpin=-1.5, max_offtarget=-6.0, threads=2)
+    assert d.all_met and d.ended == "met" and len(d.words) == 6
+    assert d.words[0].word == "CTCTCTATGA" and d.words[0].kept
+    # The same set as helixfold design prints, and every figure the library's own.
+    out = subprocess.run([program("helixfold"), "design", "-n", "6", "-l", "10", "--gc", "0.4:0.6",
+                          "--max-run", "3", "--max-hairpin", "-1.5", "--max-offtarget", "-6",
+                          "--format", "words"], capture_output=True, text=True, check=False)
+    assert out.returncode == 0, out.stderr
+    plain = helixkit.design(6, 10, gc=(0.4, 0.6), max_run=3, max_hairpin=-1.5, max_offtarget=-6.0)
+    assert out.stdout.split()[2:] == [w.word for w in plain.words]
+    for w in plain.words:
+        assert w.hairpin_word == helixkit.mfe(w.word).energy
+        assert w.homodimer_complement == helixkit.mfe(w.complement, w.complement).energy
+    for kwargs, expected in [
+        (dict(alphabet="ACGX"), "alphabet"),
+        (dict(gc=(0.7, 0.3)), "gc"),
+        (dict(gc=0.5), "gc"),
+        (dict(keep=["ACGT"]), "keep"),
+        (dict(forbid=["AXA"]), "forbid"),
+        (dict(combinations="word-word,other"), "other"),
+        (dict(threads=-1), "threads"),
+    ]:
+        with pytest.raises(ValueError, match=expected):
+            helixkit.design(4, 10, **kwargs)
+    with pytest.raises(ValueError, match="length"):
+        helixkit.design(4, 3)
+    with pytest.raises(ValueError, match="count"):
+        helixkit.design(0, 10)
