@@ -105,6 +105,26 @@ TEST(Design, EveryConstraintOfTheSetHoldsWhenCheckedAgain) {
   EXPECT_NEAR(*d.worst_offtarget, worst, 1e-9);
 }
 
+// At salt the set's ions give the folds and the Tm alike: the Tm window holds for the Tm at
+// those ions, checked again outside the search.
+TEST(Design, AtSaltTheTmIsThatOfTheSetsIons) {
+  helixkit::ions salt;
+  salt.sodium = 0.05;
+  const helixkit::parameter_set at_salt = helixkit::parameter_set::load("dna", 37.0, salt);
+  helixkit::design_request r = small_request();
+  r.tm_min = 20.0;
+  r.tm_max = 40.0;
+  r.sodium = 0.05;  // as helixfold passes its --na
+  const helixkit::design_result d = helixkit::design(at_salt, r);
+  ASSERT_FALSE(d.words.empty());
+  const std::string duplex = std::string(10, '(') + '&' + std::string(10, ')');
+  for (const helixkit::design_word& w : d.words) {
+    const double tm =
+        *helixkit::melting_temperature(at_salt, w.word, w.complement, duplex, 1e-6, 1e-6);
+    EXPECT_NEAR(w.tm, tm, 1e-9) << w.word;
+  }
+}
+
 TEST(Design, TheSameSeedGivesTheSameSetOnOneAndFourThreads) {
   helixkit::design_request r = small_request();
   r.keep.clear();

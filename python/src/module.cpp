@@ -330,7 +330,9 @@ py::dict design(int count, int length, const std::string& alphabet, double gc_mi
                 std::optional<double> max_homodimer, std::optional<double> max_offtarget,
                 const std::string& combinations, double time, std::uint64_t seed, int threads,
                 double conc, double na, const std::string& material, double temperature) {
-  const helixkit::parameter_set set = set_for(material, temperature);
+  // The set at the sodium of the request: its folding energies and its Tm alike.
+  const helixkit::parameter_set set =
+      set_for(material, temperature, ion_args{na, 0.0, 0.0, "owczarzy"});
   helixkit::design_request r;
   r.count = count;
   r.length = length;

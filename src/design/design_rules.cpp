@@ -227,9 +227,13 @@ int folder::pair(const std::string& first, const std::string& second) const {
   return hundredths(duohelix_mfe(tables_, &a[0], &b[0], structure.data()));
 }
 
+// The Tm at the set's ionic conditions; the request's sodium moves it only for a set at
+// 1 M Na+ and no Mg2+ (melting_temperature takes a sodium of its own for those alone).
 double tm_of(const parameter_set& set, const design_request& r, const strands& s) {
+  const ions& salt = set.ionic_conditions();
+  const bool standard = salt.sodium == 1.0 && salt.magnesium == 0.0 && salt.dntp == 0.0;
   return melting_temperature(set, s.word, s.complement, perfect_duplex(s.word.size()),
-                             r.concentration, r.concentration, r.sodium)
+                             r.concentration, r.concentration, standard ? r.sodium : 1.0)
       .value_or(0.0);
 }
 
