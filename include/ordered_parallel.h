@@ -27,6 +27,9 @@ int threads_to_use(int asked);
 // when the call returns false. While the calling thread waits for a result, `waiting` (when
 // given) is called on it about every 250 ms, for a progress line. With one thread, or when no
 // thread can be started, everything runs on the calling thread: work(k), then emit(k).
+// An exception thrown by work(k) ends the run in the same way (no emit follows, no new work
+// starts) and is thrown again on the calling thread once every worker has ended: it never
+// ends the process from a worker.
 bool ordered_parallel(std::size_t n, int threads, std::size_t window,
                       const std::function<void(std::size_t)>& work,
                       const std::function<bool(std::size_t)>& emit,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,6 +281,26 @@ TEST(Concurrency, OrderedLoopCallsWaitingWhileAnItemIsSlow) {
       },
       [](std::size_t) { return true; }, [&] { ++calls; });
   EXPECT_GT(calls.load(), 0);
+}
+
+// A work item that throws: the loop ends and the calling thread gets the exception, on any
+// number of threads, with nothing emitted after it.
+TEST(Concurrency, OrderedLoopThrowsAWorkersExceptionOnTheCallingThread) {
+  for (int threads : {1, 4}) {
+    std::atomic<std::size_t> emitted_past{0};
+    EXPECT_THROW(helixkit::ordered_parallel(
+                     100, threads, 8,
+                     [](std::size_t k) {
+                       if (k == 37) throw std::runtime_error("item 37");
+                     },
+                     [&](std::size_t k) {
+                       if (k >= 37) ++emitted_past;
+                       return true;
+                     }),
+                 std::runtime_error)
+        << threads;
+    EXPECT_EQ(emitted_past.load(), 0u) << threads;
+  }
 }
 
 TEST(Concurrency, ThreadCountZeroMeansEveryUsableCore) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -62,7 +63,7 @@ class ordered_pool {
     for (std::size_t k = 0; k < n_; ++k) {
       {
         std::unique_lock<std::mutex> guard(lock_);
-        while (!done_[k % window_]) {
+        while (!done_[k % window_] && !failure_) {
           if (item_done_.wait_for(guard, std::chrono::milliseconds(250)) ==
                   std::cv_status::timeout &&
               waiting) {
@@ -71,6 +72,7 @@ class ordered_pool {
             guard.lock();
           }
         }
+        if (failure_) return false;
         done_[k % window_] = 0;
       }
       const bool go_on = !emit || emit(k);
@@ -95,7 +97,18 @@ class ordered_pool {
         slot_free_.wait(guard, [&] { return stop_ || k < emitted_ + window_; });
         if (stop_) return;
       }
-      work_(k);
+      try {
+        work_(k);
+      } catch (...) {
+        // The first failure ends the run; the calling thread throws it again.
+        {
+          std::lock_guard<std::mutex> guard(lock_);
+          if (!failure_) failure_ = std::current_exception();
+          stop_ = true;
+        }
+        item_done_.notify_all();
+        return;
+      }
       bool awaited;
       {
         std::lock_guard<std::mutex> guard(lock_);
@@ -116,6 +129,15 @@ class ordered_pool {
   std::vector<char> done_;   // by slot k % window, under lock_
   std::size_t emitted_ = 0;  // under lock_
   bool stop_ = false;        // under lock_
+  std::exception_ptr failure_;  // the first exception of a work item, under lock_
+
+ public:
+  std::exception_ptr failure() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return failure_;
+  }
+
+ private:
   std::vector<std::thread> threads_;
 };
 
@@ -129,8 +151,18 @@ bool ordered_parallel(std::size_t n, int threads, std::size_t window,
   window = std::clamp<std::size_t>(window, 1, n);
   const std::size_t workers = std::min(static_cast<std::size_t>(threads_to_use(threads)), n);
   if (workers > 1) {
-    ordered_pool pool(n, window, work);
-    if (pool.start(workers) > 0) return pool.emit_all(emit, waiting);
+    std::exception_ptr failure;
+    bool ran = false, result = true;
+    {
+      ordered_pool pool(n, window, work);
+      if (pool.start(workers) > 0) {
+        ran = true;
+        result = pool.emit_all(emit, waiting);
+        failure = pool.failure();
+      }
+    }  // every worker has ended here
+    if (failure) std::rethrow_exception(failure);
+    if (ran) return result;
   }
   for (std::size_t k = 0; k < n; ++k) {
     work(k);
