@@ -1242,6 +1242,8 @@ command draw_command(CLI::App& app, settings& s) {
   return {draw, true, [](settings& run, int) { return run_draw(run); }};
 }
 
+command design_command(CLI::App& app, settings& s);  // below, with the design
+
 // The commands over records, in the order of the help, each with the ionic conditions.
 std::vector<command> record_commands(CLI::App& app, settings& s) {
   std::vector<command> commands = {mfe_command(app, s),       subopt_command(app, s),
@@ -1272,7 +1274,10 @@ std::vector<helixfold::served_command> served_commands() {
   std::vector<helixfold::served_command> served;
   const std::vector<std::string> kNotServed = {"help",   "format", "threads", "svg",
                                                "dotplot", "output", "keep"};
-  for (const command& c : record_commands(app, probe)) {
+  std::vector<command> served_list = record_commands(app, probe);
+  served_list.push_back(design_command(app, probe));
+  add_ions(served_list.back().sub, probe);
+  for (const command& c : served_list) {
     helixfold::served_command sc{c.sub->get_name(), {}};
     for (const CLI::Option* o : c.sub->get_options()) {
       if (o->get_positional()) continue;
@@ -1311,8 +1316,9 @@ command serve_command(CLI::App& app, settings&) {
       ->check(CLI::Range(1, kMaxThreads));
   serve->footer(
       "\nSERVES\n"
-      "  GET / : the page (word sets, pairs); POST /api/COMMAND for mfe, subopt, eval, tm,\n"
-      "  crosstalk and pf with a JSON body {\"records\": [...], \"options\": {...}}: the\n"
+      "  GET / : the page (word sets, pairs, design); POST /api/COMMAND for mfe, subopt, eval,\n"
+      "  tm, crosstalk, pf, melt and design with a JSON body {\"records\": [...], \"options\":\n"
+      "  {...}}: the\n"
       "  records as the command reads them, the options by the command's long names\n"
       "  (subopt's n and e by their letters), switches as true or false. The answer is\n"
       "  {\"results\": [...], \"errors\": [...]}: each result the object that the command's\n"

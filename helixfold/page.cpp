@@ -26,7 +26,7 @@ section { display: none; } section.shown { display: block; }
 <body>
 <h1>Helixkit</h1>
 <nav>
-<button id="show-words">Word set</button><button id="show-pair">Pair or complex</button><button id="show-tube">Tube</button>
+<button id="show-words">Word set</button><button id="show-pair">Pair or complex</button><button id="show-tube">Tube</button><button id="show-design">Design</button>
 </nav>
 <fieldset>
 <legend>Conditions</legend>
@@ -78,15 +78,33 @@ Strand 2 <input type="text" id="strand2" size="40" value="ACTTGCATGC">
 this version does not have yet; the pair section gives the two-strand equilibrium (pf).</p>
 </section>
 
+<section id="design">
+<h2>Design a word set</h2>
+<p>Words <input type="number" id="design-count" value="8" min="1">
+of <input type="number" id="design-length" value="12" min="4"> bases;
+GC <input type="text" id="design-gc" value="0.4:0.6" size="8">;
+longest run <input type="number" id="design-run" value="3" min="1">;
+Tm <input type="text" id="design-tm" value="" size="8" placeholder="MIN:MAX"> &deg;C;
+hairpins at least <input type="number" id="design-hairpin" value="-2" step="0.5"> kcal/mol;
+off-target at least <input type="number" id="design-offtarget" value="" step="0.5" placeholder="kcal/mol"> kcal/mol;
+search for <input type="number" id="design-time" value="10" min="1"> s, seed <input type="number" id="design-seed" value="1" min="0">
+<button id="design-run-button">Design</button></p>
+<p id="design-progress"></p>
+<div id="design-error" class="error"></div>
+<table id="design-table"><thead><tr><th>name</th><th>word</th><th>complement</th><th>Tm (&deg;C)</th><th>hairpin dG</th><th>worst off-target</th><th>with</th></tr></thead><tbody></tbody></table>
+<p id="design-summary"></p>
+</section>
+
 <script>
 "use strict";
 function el(id) { return document.getElementById(id); }
 function show(name) {
-  for (const s of ["words", "pair", "tube"]) el(s).className = s === name ? "shown" : "";
+  for (const s of ["words", "pair", "tube", "design"]) el(s).className = s === name ? "shown" : "";
 }
 el("show-words").onclick = () => show("words");
 el("show-pair").onclick = () => show("pair");
 el("show-tube").onclick = () => show("tube");
+el("show-design").onclick = () => show("design");
 
 function conditions(extra) {
   const o = { temperature: Number(el("temperature").value), na: Number(el("na").value) };
@@ -189,6 +207,44 @@ el("fold").onclick = async () => {
     drawMelt(curve);
   } catch (e) {
     el("pair-error").textContent = e.message;
+  }
+};
+
+el("design-run-button").onclick = async () => {
+  el("design-error").textContent = "";
+  el("design-summary").textContent = "";
+  el("design-table").tBodies[0].innerHTML = "";
+  const seconds = Number(el("design-time").value);
+  const options = { count: Number(el("design-count").value), length: Number(el("design-length").value),
+                    "max-run": Number(el("design-run").value), time: seconds,
+                    seed: Number(el("design-seed").value), temperature: Number(el("temperature").value),
+                    na: Number(el("na").value), conc: Number(el("conc").value) };
+  if (el("design-gc").value.trim()) options.gc = el("design-gc").value.trim();
+  if (el("design-tm").value.trim()) options.tm = el("design-tm").value.trim();
+  if (el("design-hairpin").value !== "") options["max-hairpin"] = Number(el("design-hairpin").value);
+  if (el("design-offtarget").value !== "") options["max-offtarget"] = Number(el("design-offtarget").value);
+  // The search runs for its time: the page counts it.
+  const start = Date.now();
+  const timer = setInterval(() => {
+    el("design-progress").textContent = "searching: " + Math.round((Date.now() - start) / 1000) + " s of " + seconds + " s";
+  }, 250);
+  try {
+    const rows = await results("design", [], options);
+    const summary = rows.find(r => r.summary);
+    for (const w of rows.filter(r => !r.summary)) {
+      const row = el("design-table").tBodies[0].insertRow();
+      cell(row, w.name); cell(row, w.word); cell(row, w.complement); cell(row, number(w.Tm, 2));
+      cell(row, number(w.hairpin_word, 2)); cell(row, number(w.worst_offtarget, 2)); cell(row, w.partner || "");
+    }
+    if (summary) {
+      el("design-summary").textContent = "Worst off-target " + number(summary.worst_offtarget, 2) +
+        " kcal/mol; " + summary.constraints.map(c => c.name + (c.met ? " met" : " UNMET") + " (" + c.detail + ")").join("; ");
+    }
+  } catch (e) {
+    el("design-error").textContent = e.message;
+  } finally {
+    clearInterval(timer);
+    el("design-progress").textContent = "";
   }
 };
 

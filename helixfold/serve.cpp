@@ -246,6 +246,8 @@ json drawings_of(const std::string& command, const json& results) {
       }
       drawings.push_back(d);
     }
+    if (std::all_of(drawings.begin(), drawings.end(), [](const json& d) { return d.is_null(); }))
+      return json::array();
   } catch (const std::exception&) {
     return json::array();  // a result the drawings cannot take: the results alone
   }
@@ -285,6 +287,19 @@ class api {
 
     std::vector<std::string> args = {program_, command.name, "--format", "json", "--threads",
                                      std::to_string(limits_.job_threads)};
+    // A search with a time of its own ends within the job's time, with its best so far.
+    const bool timed = std::any_of(command.options.begin(), command.options.end(),
+                                   [](const served_option& o) { return o.name == "time"; });
+    if (timed) {
+      const double allowed = 0.8 * limits_.job_seconds;
+      const json given = options.value("time", json());
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", std::min(60.0, allowed));
+      if (given.is_number() && given.get<double>() > allowed)
+        return refuse(res, 422, std::string("option time: at most ") + seconds +
+                                    " s on this server");
+      if (given.is_null()) args.insert(args.end(), {"--time", seconds});
+    }
     for (auto it = options.begin(); it != options.end(); ++it) {
       const auto known = std::find_if(command.options.begin(), command.options.end(),
                                       [&](const served_option& o) { return o.name == it.key(); });
@@ -344,9 +359,11 @@ class api {
       const std::size_t end = r.err.find('\n', start);
       const std::string line = r.err.substr(start, end == std::string::npos ? std::string::npos : end - start);
       start = end == std::string::npos ? r.err.size() : end + 1;
-      if (!line.empty()) errors.push_back(error_of(line));
+      // A search's summary on standard error is in its results already (their last object).
+      if (!line.empty() && !(timed && r.status != 1)) errors.push_back(error_of(line));
     }
-    if (r.status != 0 && r.status != 1) {
+    // 3: a search that ended with a constraint unmet, its best set printed.
+    if (r.status != 0 && r.status != 1 && !(timed && r.status == 3)) {
       return refuse(res, 500, "the job ended with status " + std::to_string(r.status));
     }
     json body_out = json{{"results", results}, {"errors", errors}};

@@ -82,6 +82,18 @@ def test_drawings_come_beside_the_results(server):
     assert body["drawings"][0]["heatmap"].count('class="cell"') == 4
 
 
+def test_design_runs_within_the_servers_time(server):
+    status, body = post(server, "/api/design", {"records": [], "options": {
+        "count": 3, "length": 10, "time": 0.5, "max-offtarget": -0.1}})
+    assert status == 200, body
+    assert body["errors"] == []
+    assert len([r for r in body["results"] if not r.get("summary")]) == 3
+    assert body["results"][-1]["summary"] is True
+    status, body = post(server, "/api/design", {"records": [], "options": {"count": 3, "length": 10,
+                                                                         "time": 100}})
+    assert status == 422 and "at most" in body["error"]
+
+
 def test_bad_records_are_errors_naming_the_record(server):
     status, body = post(server, "/api/mfe", {"records": ["GGTCAGAACTGA&TCAGTTCTGACC", "GCXA"]})
     assert status == 200
@@ -182,5 +194,30 @@ def test_the_page_checks_a_word_set_and_folds_a_pair(server):
         melt, _ = command("melt", "--midpoint", "--from", "20", "--to", "90", "--step", "2",
                           records=["GCATGCAAGT&ACTTGCATGC"])
         assert driver.find_element(By.ID, "melt-midpoint").text == f"{melt[0]['midpoint']:.2f}"
+    finally:
+        driver.quit()
+
+
+def test_the_page_designs_a_word_set(server):
+    driver = browser()
+    try:
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+        driver.get(server + "/")
+        driver.find_element(By.ID, "show-design").click()
+        for field, value in (("design-count", "4"), ("design-length", "10"), ("design-time", "1")):
+            box = driver.find_element(By.ID, field)
+            box.clear()
+            box.send_keys(value)
+        driver.find_element(By.ID, "design-run-button").click()
+        WebDriverWait(driver, 30).until(
+            lambda d: d.find_element(By.ID, "design-summary").text
+            or d.find_element(By.ID, "design-error").text)
+        assert driver.find_element(By.ID, "design-error").text == ""
+        rows = driver.find_elements(By.CSS_SELECTOR, "#design-table tbody tr")
+        assert len(rows) == 4
+        words = [r.find_elements(By.TAG_NAME, "td")[1].text for r in rows]
+        assert all(len(w) == 10 for w in words)
+        assert "count met" in driver.find_element(By.ID, "design-summary").text
     finally:
         driver.quit()
