@@ -155,4 +155,50 @@ TEST(Api, DamagedParameterDirectoryNamesTheFileAndLine) {
   EXPECT_EQ(helixkit::mfe(copy, "GGTCAGAACTGA", "TCAGTTCTGACC").energy, -13.07);
 }
 
+// RNA written with T is RNA: every computation of a strand and of its U spelling agrees,
+// the special hairpins included (a tetraloop, a hairpin inside a duplex); DNA is unchanged.
+TEST(Api, RnaWrittenWithTIsReadAsU) {
+  const helixkit::parameter_set rna = helixkit::parameter_set::load("rna", 37.0);
+  const struct {
+    const char* s1;
+    const char* s2;
+    const char* structure;
+  } kCases[] = {
+      {"GGACTTCGGTCC", "", "((((....))))"},
+      {"ggacttcggtcc", "", "((((....))))"},
+      {"GGACTTCGGTCC", "A", "((((....))))&."},
+      {"GCGGACTTCGGTCC", "GC", "..((((....))))&.."},
+      {"GAGTGAAAGCTC", "AAGCTT", "((((....))))&......"},
+  };
+  auto as_u = [](std::string s) {
+    for (char& c : s) c = c == 'T' ? 'U' : c == 't' ? 'u' : c;
+    return s;
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.s1);
+    const std::string t1 = c.s1, t2 = c.s2, u1 = as_u(t1), u2 = as_u(t2);
+    const helixkit::fold ft = helixkit::mfe(rna, t1, t2), fu = helixkit::mfe(rna, u1, u2);
+    EXPECT_EQ(ft.energy, fu.energy);
+    EXPECT_EQ(ft.structure, fu.structure);
+    EXPECT_EQ(helixkit::ensemble(rna, t1, t2).energy, helixkit::ensemble(rna, u1, u2).energy);
+    if (!t2.empty()) {  // the functions of two strands
+      EXPECT_EQ(helixkit::subopt(rna, t1, t2, 3).front().energy,
+                helixkit::subopt(rna, u1, u2, 3).front().energy);
+      EXPECT_EQ(helixkit::energy(rna, t1, t2, c.structure),
+                helixkit::energy(rna, u1, u2, c.structure));
+      EXPECT_EQ(helixkit::enthalpy(rna, t1, t2, c.structure),
+                helixkit::enthalpy(rna, u1, u2, c.structure));
+      EXPECT_EQ(helixkit::melting_temperature(rna, t1, t2, c.structure),
+                helixkit::melting_temperature(rna, u1, u2, c.structure));
+    }
+  }
+  // The tetraloop of the first case is worth its bonus: -7.10, not -4.10 without it.
+  EXPECT_EQ(helixkit::mfe(rna, "GGACTTCGGTCC").energy, -7.10);
+  const helixkit::parameter_set dna = helixkit::parameter_set::load("dna", 37.0);
+  load_shipped_set(1, 37.0);
+  std::string s = "GGACTTCGGTCC";
+  std::vector<char> buffer(s.size() + 1);
+  EXPECT_EQ(helixkit::mfe(dna, s).energy, monohelix_slow(&s[0], buffer.data()));
+}
+
 }  // namespace

@@ -301,6 +301,16 @@ TEST(WordmosaicWordsFile, TetraloopBonusComparesLettersAsTyped) {
   EXPECT_LT(upper.records[0].energy, lower.records[0].energy);
 }
 
+TEST(WordmosaicWordsFile, RnaWordsWrittenWithTKeepTheirTetraloop) {
+  // CUUCGG is a listed RNA tetraloop; its words written with T fold the same way.
+  const mosaic_result u = run_groups({{"GGA"}, {"CUUCGG"}, {"UCC"}}, 1, {"-w", "RNA"});
+  const mosaic_result t = run_groups({{"GGA"}, {"CTTCGG"}, {"TCC"}}, 1, {"-w", "RNA"});
+  ASSERT_EQ(u.records.size(), 1u);
+  ASSERT_EQ(t.records.size(), 1u);
+  EXPECT_EQ(t.records[0].structure, u.records[0].structure);
+  EXPECT_EQ(t.records[0].energy, u.records[0].energy);
+}
+
 TEST(WordmosaicWordsFile, ShortStrandsStayOpen) {
   for (const groups_t& groups : {groups_t{{"G"}}, groups_t{{"GC", "CG"}, {"AAA"}}}) {
     const mosaic_result result = run_groups(groups, 1);
