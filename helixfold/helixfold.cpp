@@ -46,6 +46,7 @@
 #include "p_sub_folding.h"
 #include "parameter_data.h"
 #include "parameter_location.h"
+#include "quoted_text.h"
 #include "records.h"
 
 namespace {
@@ -649,6 +650,76 @@ const char kInput[] =
     "  Blank lines and lines starting with # are skipped. Letters A, C, G, T, U in either\n"
     "  case; U is read as T for DNA and T as U for RNA.\n";
 
+// ---- checks of the numeric options ----
+//
+// Each names what is wrong in words: not a number, not finite, or outside its range
+// (CLI11 puts the option's name in front).
+
+// A bound as the messages write it: 0.001, 1000, 1e-07.
+std::string shortest(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// A whole decimal number: optional blanks around it, nothing else; false otherwise.
+bool parse_number(const std::string& text, double& value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(begin, &end);
+  if (end == begin) return false;
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return *end == '\0';
+}
+
+// A finite number from low to high (above low when low_open), with the unit of the range.
+CLI::Validator number_from(double low, double high, bool low_open, const std::string& unit) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        double value = 0;
+        if (!parse_number(text, value)) return quoted_text::quoted(text) + " is not a number";
+        if (!std::isfinite(value)) return quoted_text::quoted(text) + " is not a finite number";
+        if (low_open ? value > low && value <= high : value >= low && value <= high)
+          return std::string();
+        if (low_open && low == 0 && value <= 0) return "must be positive, not " + quoted_text::quoted(text);
+        return std::string("must be ") + (low_open ? "above " : "from ") + shortest(low) +
+               (low_open ? " and at most " : " to ") + shortest(high) + unit + ", not " +
+               quoted_text::quoted(text);
+      },
+      "");
+}
+
+// A whole number of at least low, written in decimal digits.
+CLI::Validator whole_number_from(long long low) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        long long value = 0;
+        if (!CLI::detail::lexical_cast(text, value)) return quoted_text::quoted(text) + " is not a whole number";
+        if (value < low)
+          return "must be " + std::string(low == 1 ? "positive" : "at least " + std::to_string(low)) +
+                 ", not " + quoted_text::quoted(text);
+        return std::string();
+      },
+      "");
+}
+
+// A seed: decimal digits only, 0 to 2^64-1.
+CLI::Validator seed_number() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.size() <= 20 &&
+                            std::all_of(text.begin(), text.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        errno = 0;
+        if (digits) (void)std::strtoull(text.c_str(), nullptr, 10);
+        if (!digits || errno == ERANGE)
+          return "must be a whole number from 0 to 18446744073709551615, not " + quoted_text::quoted(text);
+        return std::string();
+      },
+      "");
+}
+
 void add_common_options(CLI::App* sub, settings& s, bool folds) {
   auto dna = sub->add_flag("--dna", s.dna, "DNA parameters (the default)");
   auto rna = sub->add_flag("--rna", s.rna, "RNA parameters");
@@ -656,7 +727,7 @@ void add_common_options(CLI::App* sub, settings& s, bool folds) {
   sub->add_option("-T,--temperature", s.temperature,
                   folds ? "degrees Celsius, 0 to 100 (default 37)"
                         : "degrees Celsius, 0 to 100; no effect on this command")
-      ->check(CLI::Range(0.0, 100.0));
+      ->check(number_from(0.0, 100.0, false, " degrees C"));
   sub->add_option("--format", s.format,
                   "tsv (a header line, then tab-separated) or json (JSON "
                   "Lines: one object per line, named fields)")
@@ -681,12 +752,13 @@ class usage_formatter : public CLI::Formatter {
 };
 
 void add_concentrations(CLI::App* sub, settings& s) {
-  sub->add_option("--conc", s.conc, "mol/L of each strand (default 1e-7)")
-      ->check(CLI::PositiveNumber);
-  sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
+  sub->add_option("--conc", s.conc, "mol/L of each strand, above 0 and at most 1 (default 1e-7)")
+      ->check(number_from(0.0, helixkit::kMaxStrandConcentration, true, " mol/L"));
+  sub->add_option("--na", s.na, "mol/L of sodium, 0.001 to 2 (default 1)")
+      ->check(number_from(helixkit::kMinSodium, helixkit::kMaxSodium, false, " mol/L"));
 }
 
-// pf --conc A,B: two finite numbers, neither negative, and nothing else.
+// pf --conc A,B: two finite numbers from 0 to 1 mol/L, and nothing else.
 bool parse_totals(const std::string& text, std::vector<double>& values) {
   values.clear();
   const size_t comma = text.find(',');
@@ -696,6 +768,7 @@ bool parse_totals(const std::string& text, std::vector<double>& values) {
     errno = 0;
     const double value = std::strtod(part.c_str(), &end);
     if (part.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0 ||
+        value > helixkit::kMaxStrandConcentration ||
         std::isspace(static_cast<unsigned char>(part[0])))
       return false;
     values.push_back(value);
@@ -760,7 +833,7 @@ command subopt_command(CLI::App& app, settings& s) {
   auto range = subopt
                    ->add_option("-e", s.range,
                                 "every structure within RANGE kcal/mol of the minimum, 0 to 1000")
-                   ->check(CLI::Range(0.0, 1000.0));
+                   ->check(number_from(0.0, 1000.0, false, " kcal/mol"));
   number->excludes(range);
   subopt->footer(std::string(kInput) +
                  "\nOUTPUT\n"
@@ -820,7 +893,7 @@ command crosstalk_command(CLI::App& app, settings& s) {
                    "dG(w_i, w_j); complement-complement: dG(wcc(w_i), wcc(w_j))")
       ->check(CLI::IsMember({"word-complement", "word-word", "complement-complement"}));
   crosstalk->add_option("--top", s.top, "list only the K strongest unintended pairs")
-      ->check(CLI::PositiveNumber);
+      ->check(whole_number_from(1));
   crosstalk->footer(
       "\nINPUT\n"
       "  Words, one a line or as FASTA; a first line of two numbers (a word file's \"N L\")\n"
@@ -849,16 +922,18 @@ command pf_command(CLI::App& app, settings& s) {
   auto sample = pf->add_option("--sample", s.samples,
                                "K structures drawn from the Boltzmann distribution, 1 to 1000000")
                     ->check(CLI::Range(1, 1000000));
-  pf->add_option("--seed", s.seed, "seed of the samples' generator (default 1)")->needs(sample);
+  pf->add_option("--seed", s.seed, "seed of the samples' generator, 0 to 2^64-1 (default 1)")
+      ->check(seed_number())
+      ->needs(sample);
   pf->add_option("--conc", s.totals_text,
-                 "A,B: total mol/L of strand 1 (A) and strand 2 (B), neither negative; the "
+                 "A,B: total mol/L of strand 1 (A) and strand 2 (B), each 0 to 1; the "
                  "equilibrium concentrations of A, B, AB, AA and BB")
       ->check([](const std::string& text) {
         std::vector<double> values;
         return parse_totals(text, values) ? std::string()
-                                          : "give two concentrations A,B in mol/L, neither "
-                                            "negative, not " +
-                                                text;
+                                          : "give two concentrations A,B in mol/L, each "
+                                            "from 0 to 1, not " +
+                                                quoted_text::quoted(text);
       });
   pf->footer(
       std::string(kInput) +

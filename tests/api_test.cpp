@@ -2,6 +2,7 @@
 // bad input refused with the library's message, leaving the next call right.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -199,6 +200,56 @@ TEST(Api, RnaWrittenWithTIsReadAsU) {
   std::string s = "GGACTTCGGTCC";
   std::vector<char> buffer(s.size() + 1);
   EXPECT_EQ(helixkit::mfe(dna, s).energy, monohelix_slow(&s[0], buffer.data()));
+}
+
+// Values that are no answer are refused, never returned: a structure the model gives no
+// energy, concentrations outside their ranges (not-a-number included), and so a melting
+// temperature below absolute zero; the same call with good input works afterwards.
+TEST(Api, ImpossibleResultsAreRefused) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  const std::string a = "GGTCAGAACTGA", b = "TCAGTTCTGACC";
+  const std::string duplex = "((((((((((((&))))))))))))";
+  const double nan = std::nan("");
+  helixkit::ensemble_options huge;
+  huge.total1 = huge.total2 = 1e150;
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+  } kCases[] = {
+      {"hairpin of 0", [&] { helixkit::energy(set, "GCAT", "ATGC", "()..&...."); },
+       "positions 1 and 2 close a hairpin of 0 bases; a hairpin needs at least 3"},
+      {"hairpin of 2 in strand 2",
+       [&] { helixkit::enthalpy(set, "GCAT", "GAACA", "....&(..)."); }, "a hairpin of 2 bases"},
+      {"always dangle", [&] { helixkit::energy_always_dangle(set, "GACA", "ATGC", "(.).&...."); },
+       "a hairpin of 1 bases"},
+      {"Tm of it", [&] { helixkit::melting_temperature(set, "GCAT", "ATGC", "()..&...."); },
+       "a hairpin of 0 bases"},
+      {"sodium tiny", [&] { helixkit::melting_temperature(a, 1e-7, 1e-7, 1e-300); },
+       "sodium must be from 0.001 to 2 mol/L, not 1e-300"},
+      {"sodium nan", [&] { helixkit::melting_temperature(set, a, b, duplex, 1e-7, 1e-7, nan); },
+       "sodium must be a positive concentration"},
+      {"strand nan", [&] { helixkit::melting_temperature(a, nan); }, "conc1 must be a positive"},
+      {"strand above 1 M", [&] { helixkit::melting_temperature(set, a, b, duplex, 2.0); },
+       "conc1 must be at most 1 mol/L, not 2"},
+      {"ensemble totals", [&] { helixkit::ensemble(set, a, b, huge); },
+       "a total concentration must be at most 1 mol/L, not 1e+150"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error";
+    } catch (const helixkit::error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // The largest totals and the smallest sodium are still computed, and stay physical.
+  huge.total1 = huge.total2 = 1.0;
+  const helixkit::concentrations k = *helixkit::ensemble(set, a, b, huge).concentrations;
+  EXPECT_LE(k.AB.value() + k.AA * 2, 1.0 + 1e-9);
+  EXPECT_GT(helixkit::melting_temperature(a, 1e-7, 1e-7, 1e-3), -273.15);
+  EXPECT_GT(helixkit::energy(set, "GCAT", "ATGC", "(...&...)"), -100.0);
 }
 
 }  // namespace

@@ -511,6 +511,9 @@ TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
       {"eval", "GGTCAG&CTGACC\n((((((.))))))", "needs one & at the strand break"},
       {"eval", "AAAAAA&AAAAAA\n((((((&))))))", "which cannot pair"},
       {"eval", "GGTCAGCTGACC\n((((((&))))))", "eval takes two strands"},
+      // A structure the model gives no energy is no result (it was the impossible value).
+      {"eval", "GCAT&ATGC\n()..&....", "positions 1 and 2 close a hairpin of 0 bases"},
+      {"eval", "GACA&TGTC\n(.).&....", "close a hairpin of 1 bases"},
       // The library checks C strings: a NUL byte would hide the rest of a record.
       {"mfe", std::string("GGTC\0AG&CTGACC", 14), "strand 1: Sequence not valid: \\x00 found"},
       {"eval", std::string("GGTCAG&CTGACC\n((((((&))))))\0.", 29), "holds a NUL byte"},
@@ -625,6 +628,60 @@ TEST(Helixfold, CrosstalkDiagonalIsWordenergySelfAndTopListsTheStrongestOthers) 
   expect_same_records(
       listed,
       parse_json_lines(helixfold({"crosstalk", "--top", "5", "--format", "json", words_file}).out));
+}
+
+// Every numeric option: a value that is not a number, not finite or outside its range is
+// refused naming the option and what is wrong, exit status 2, nothing computed.
+TEST(Helixfold, NumericOptionsRefuseNonFiniteAndOutOfRangeValues) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } kCases[] = {
+      {{"subopt", "-e", "nan"}, "-e: \"nan\" is not a finite number"},
+      {{"subopt", "-e", "inf"}, "-e: \"inf\" is not a finite number"},
+      {{"tm", "--conc", "nan"}, "--conc: \"nan\" is not a finite number"},
+      {{"tm", "--na", "NaN"}, "--na: \"NaN\" is not a finite number"},
+      {{"mfe", "--conc", "nan"}, "--conc: \"nan\" is not a finite number"},
+      {{"mfe", "--conc", "0"}, "--conc: must be positive, not \"0\""},
+      {{"mfe", "--conc", "2"}, "--conc: must be above 0 and at most 1 mol/L, not \"2\""},
+      {{"tm", "--na", "1e-300"}, "--na: must be from 0.001 to 2 mol/L, not \"1e-300\""},
+      {{"mfe", "-T", "37abc"}, "--temperature: \"37abc\" is not a number"},
+      {{"mfe", "-T", "nan"}, "--temperature: \"nan\" is not a finite number"},
+      {{"mfe", "-T", "-1"}, "--temperature: must be from 0 to 100 degrees C, not \"-1\""},
+      {{"crosstalk", "--top", "0"}, "--top: must be positive, not \"0\""},
+      {{"crosstalk", "--top", "1.5"}, "--top: \"1.5\" is not a whole number"},
+      {{"pf", "--sample", "2", "--seed", "-1"}, "--seed: must be a whole number from 0 to"},
+      {{"pf", "--sample", "2", "--seed", "18446744073709551616"},
+       "--seed: must be a whole number from 0 to 18446744073709551615"},
+      {{"pf", "--sample", "2", "--seed", "1e3"}, "--seed: must be a whole number"},
+      {{"pf", "--conc", "1e150,1e150"},
+       "--conc: give two concentrations A,B in mol/L, each from 0 to 1, not \"1e150,1e150\""},
+      {{"pf", "--conc", "nan,1"}, "--conc: give two concentrations A,B in mol/L, each from 0 to 1"},
+      {{"mfe", "-T", std::string(100, '7')},
+       "--temperature: must be from 0 to 100 degrees C, not \"" + std::string(60, '7') + "...\""},
+  };
+  const std::string input = write_temp_file("numeric.txt", "GGTCAGAACTGA\n");
+  for (const auto& c : kCases) {
+    std::string text;
+    for (const std::string& a : c.args) text += a + " ";
+    SCOPED_TRACE(text);
+    std::vector<std::string> args = c.args;
+    args.push_back(input);
+    const program_result got = helixfold(args);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(got.out.empty()) << got.out;
+    EXPECT_NE(got.err.find("helixfold: " + c.message), std::string::npos) << got.err;
+    EXPECT_LT(got.err.find('\n'), 200u) << got.err;  // no number of 300 digits
+  }
+  // The edges of the ranges are accepted.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"tm", "--na", "0.001", "--conc", "1"},
+        {"pf", "--sample", "1", "--seed", "18446744073709551615"},
+        {"pf", "--conc", "1,0"}, {"subopt", "-e", "0"}}) {
+    std::vector<std::string> with_input = args;
+    with_input.push_back(input);
+    EXPECT_EQ(helixfold(with_input).status, 0) << args[0] << " " << args[1];
+  }
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ double energy_always_dangle(const parameter_set& set, std::string_view s1, std::
 double enthalpy(const parameter_set& set, std::string_view s1, std::string_view s2,
                 std::string_view structure);
 
+// The concentrations every function takes, in mol/L: a strand's (conc1, conc2 and the
+// totals of an ensemble) above 0 and at most kMaxStrandConcentration, sodium from
+// kMinSodium to kMaxSodium. Anything else, not-a-number included, is refused; and a
+// melting temperature below absolute zero is never returned (refused as well).
+inline constexpr double kMaxStrandConcentration = 1.0;
+inline constexpr double kMinSodium = 1e-3;
+inline constexpr double kMaxSodium = 2.0;
+
 // The melting temperature of sequence with its exact complement under the unified DNA
 // duplex model of 2004 (no parameter set: the model has its own table), at the strand
 // concentrations conc1 and conc2 and the sodium concentration; a sequence of at least two

@@ -262,3 +262,28 @@ def test_example_word_file_draws():
     words = open(os.path.join(SOURCE_DIR, "examples", "words16.txt")).read().split()[2:]
     fig = crosstalk_heatmap(words, threads=2)
     assert fig.axes[0].get_images()[0].get_array().shape == (16, 16)
+
+
+def test_no_impossible_value_is_returned():
+    # RNA written with T is RNA: the tetraloop bonus is the same as with U.
+    for call in (helixkit.mfe, helixkit.ensemble):
+        assert call("GGACTTCGGTCC", material="rna") == call("GGACUUCGGUCC", material="rna")
+    assert helixkit.mfe("GGACTTCGGTCC", material="rna").energy == -7.1
+    # A structure without an energy, and concentrations out of range, are refused.
+    cases = [
+        (lambda: helixkit.energy("GCAT", "ATGC", "()..&...."), "close a hairpin of 0 bases"),
+        (lambda: helixkit.melting_temperature_of_structure("GCAT", "ATGC", "()..&...."),
+         "close a hairpin of 0 bases"),
+        (lambda: helixkit.melting_temperature("GCATGC", salt=1e-300), "sodium must be from"),
+        (lambda: helixkit.melting_temperature("GCATGC", conc1=float("nan")), "conc1 must be"),
+        (lambda: helixkit.melting_temperature_of_structure("GCAT", "ATGC", "((((&))))", conc1=2),
+         "conc1 must be at most 1 mol/L"),
+        (lambda: helixkit.ensemble("GCAT", "ATGC", conc=(1e150, 1e150)),
+         "must be at most 1 mol/L"),
+    ]
+    for call, message in cases:
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert message in str(raised.value)
+    # A structure without a pair has no melting temperature: None, never -273.15.
+    assert helixkit.melting_temperature_of_structure("GCAT", "ATGC", "....&....") is None

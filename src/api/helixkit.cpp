@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -26,6 +27,9 @@ namespace helixkit {
 namespace {
 
 const model_tables& tables_of(const parameter_set& set) { return set.data().tables; }
+
+// Sums of half the impossible value or more are never an energy (kcal/mol).
+constexpr double kImpossibleEnergy = INF / 2 / 100.0;
 
 [[noreturn]] void fail(const std::string& text) {
   std::string message = text;
@@ -79,19 +83,32 @@ std::string checked_structure(const std::string& s1, const std::string& s2,
     if (j > static_cast<int>(i) && !can_pair(nuc_to_int(joined[i]), nuc_to_int(joined[j])))
       fail("positions " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " pair " +
            joined[i] + " with " + joined[j] + ", which cannot pair");
+    // A pair of one strand closes a hairpin (or a loop around one) of at least 3 bases.
+    const bool one_strand = static_cast<std::size_t>(j) < s1.size() || i >= s1.size();
+    if (j > static_cast<int>(i) && one_strand && j - static_cast<int>(i) - 1 < 3)
+      fail("positions " + std::to_string(i + 1) + " and " + std::to_string(j + 1) +
+           " close a hairpin of " + std::to_string(j - static_cast<int>(i) - 1) +
+           " bases; a hairpin needs at least 3");
   }
   return s;
 }
 
+// An energy the model can give: never the impossible value or a sum with it.
+double possible_energy(double value) {
+  if (!(value < kImpossibleEnergy))
+    fail("the model gives this structure no energy: it holds a loop that cannot form");
+  return value;
+}
+
 double structure_energy(const model_tables& t, std::string s1, std::string s2,
                         std::string structure) {
-  return free_energy_duohelix(t, &s1[0], &s2[0], &structure[0]);
+  return possible_energy(free_energy_duohelix(t, &s1[0], &s2[0], &structure[0]));
 }
 
 double structure_enthalpy(const model_tables& t, std::string s1, std::string s2,
                           const std::string& structure) {
   std::string plain = without_blank(structure);
-  return enthalpy_duohelix(t, &s1[0], &s2[0], &plain[0]);
+  return possible_energy(enthalpy_duohelix(t, &s1[0], &s2[0], &plain[0]));
 }
 
 bool same_bases(const std::string& a, const std::string& b) {
@@ -101,10 +118,34 @@ bool same_bases(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string number_text(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 void require_concentration(const char* name, double value) {
   if (!(std::isfinite(value) && value > 0))
     fail(std::string(name) + " must be a positive concentration in mol/L, not " +
          std::to_string(value));
+  if (value > kMaxStrandConcentration)
+    fail(std::string(name) + " must be at most " + number_text(kMaxStrandConcentration) +
+         " mol/L, not " + number_text(value));
+}
+
+void require_sodium(double value) {
+  require_concentration("sodium", value);
+  if (!(value >= kMinSodium && value <= kMaxSodium))
+    fail("sodium must be from " + number_text(kMinSodium) + " to " + number_text(kMaxSodium) +
+         " mol/L, not " + number_text(value));
+}
+
+// A melting temperature that a duplex can have: none below absolute zero.
+double possible_melting_temperature(double celsius) {
+  if (!(celsius >= -273.15))
+    fail("the melting temperature comes out as " + number_text(celsius) +
+         " degrees C, below absolute zero: the duplex does not melt under these conditions");
+  return celsius;
 }
 
 // Room for a suboptimal list: an entry per structure, MAXSLEN characters each.
@@ -180,7 +221,7 @@ double energy_always_dangle(const parameter_set& set, std::string_view strand1,
                             std::string_view strand2, std::string_view structure) {
   std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
   std::string s = checked_structure(s1, s2, structure);
-  return free_energy_duohelix_always_dangle(tables_of(set), &s1[0], &s2[0], &s[0]);
+  return possible_energy(free_energy_duohelix_always_dangle(tables_of(set), &s1[0], &s2[0], &s[0]));
 }
 
 double enthalpy(const parameter_set& set, std::string_view strand1, std::string_view strand2,
@@ -195,8 +236,9 @@ double melting_temperature(std::string_view sequence, double conc1, double conc2
   if (s.size() < 2) fail("melting_temperature: a duplex needs at least two bases");
   require_concentration("conc1", conc1);
   require_concentration("conc2", conc2);
-  require_concentration("sodium", sodium);
-  return calc_Tm_complementary_with_entropy_santalucia_2004(s.c_str(), conc1, conc2, sodium);
+  require_sodium(sodium);
+  return possible_melting_temperature(
+      calc_Tm_complementary_with_entropy_santalucia_2004(s.c_str(), conc1, conc2, sodium));
 }
 
 std::optional<double> melting_temperature(const parameter_set& set, std::string_view strand1,
@@ -207,12 +249,12 @@ std::optional<double> melting_temperature(const parameter_set& set, std::string_
   std::string s = checked_structure(s1, s2, structure);
   require_concentration("conc1", conc1);
   require_concentration("conc2", conc2);
-  require_concentration("sodium", sodium);
+  require_sodium(sodium);
   if (s.find('(') == std::string::npos) return std::nullopt;
   const int self_comp = same_bases(s1, s2) && self_complementary(s1.c_str()) ? 1 : 0;
   const double dG = structure_energy(t, s1, s2, s);
-  return calc_Tm_from_structure(t, &s1[0], &s2[0], &s[0], dG, set.temperature(), conc1, conc2,
-                                self_comp, sodium);
+  return possible_melting_temperature(calc_Tm_from_structure(
+      t, &s1[0], &s2[0], &s[0], dG, set.temperature(), conc1, conc2, self_comp, sodium));
 }
 
 ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
@@ -228,6 +270,10 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
   for (const std::optional<double>& total : {options.total1, options.total2})
     if (total && !(std::isfinite(*total) && *total >= 0))
       fail("ensemble: a total concentration must be a finite number of mol/L, not negative");
+  for (const std::optional<double>& total : {options.total1, options.total2})
+    if (total && *total > kMaxStrandConcentration)
+      fail("ensemble: a total concentration must be at most " +
+           number_text(kMaxStrandConcentration) + " mol/L, not " + number_text(*total));
   if (two && options.total1.has_value() != options.total2.has_value())
     fail("ensemble: two strands take both total concentrations");
 
