@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ constexpr int kUsageError = 2;
 constexpr int kMaxThreads = 1024;
 
 using json = nlohmann::ordered_json;
+
+// One JSON Lines object. A text that is not valid UTF-8 (a FASTA name with a Latin-1 byte)
+// has each bad byte replaced by U+FFFD, so that the line is valid JSON and nothing throws.
+std::string json_text(const json& object) {
+  return object.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
+}
 
 struct settings {
   bool dna = false;
@@ -200,7 +207,7 @@ std::string format_line(const settings& s, const std::vector<const char*>& names
     else
       object[names[k]] = c.text;
   }
-  return object.dump() + '\n';
+  return json_text(object);
 }
 
 std::string header_line(const std::vector<const char*>& names) {
@@ -626,7 +633,7 @@ bool run_crosstalk(const settings& s, int thread_count) {
       for (size_t j = 0; j < n; ++j)
         energies.push_back(std::strtod(fixed(m[i * n + j], 2).c_str(), nullptr));
       row["dG"] = energies;
-      out += row.dump() + '\n';
+      out += json_text(row);
     }
   }
   write_out(out);
@@ -801,6 +808,11 @@ bool run_record_command(const settings& s, int thread_count,
       outcome o;
       o.err = problem_of(r, one_line(e.what()));
       return o;
+    } catch (const std::exception& e) {
+      // Anything else (memory ran out, say) skips the record too; nothing leaves a thread.
+      outcome o;
+      o.err = problem_of(r, one_line(std::string("cannot compute the record: ") + e.what()));
+      return o;
     }
   });
 }
@@ -968,7 +980,13 @@ command pf_command(CLI::App& app, settings& s) {
 // A command line that does not parse: --help and --version print and exit 0; anything else
 // is reported with the usage of the command given (or of helixfold) on standard error.
 int parse_failed(CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
-  if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+  if (e.get_exit_code() == 0) {  // --help, --version: written and checked like any output
+    std::ostringstream text, unused;
+    const int status = app.exit(e, text, unused);
+    write_out(text.str());
+    finish_output();
+    return status;
+  }
   CLI::App* used = &app;
   if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
     std::fprintf(stderr, "helixfold: unknown command %s\n", argv[1]);
@@ -1000,7 +1018,7 @@ bool load_parameter_set(settings& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_helixfold(int argc, char** argv) {
   settings s;
   CLI::App app{
       "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, "
@@ -1034,4 +1052,15 @@ int main(int argc, char** argv) {
   const bool clean = chosen->run(s, thread_count);
   finish_output();
   return clean ? 0 : kBadInput;
+}
+
+int main(int argc, char** argv) {
+  // No exception leaves the program: one that no command caught ends it with its reason.
+  try {
+    return run_helixfold(argc, argv);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "helixfold: %s\n", one_line(e.what()).c_str());
+    return kBadInput;
+  }
 }

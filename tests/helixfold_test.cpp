@@ -684,4 +684,49 @@ TEST(Helixfold, NumericOptionsRefuseNonFiniteAndOutOfRangeValues) {
   }
 }
 
+// A FASTA name that is not valid UTF-8 (a Latin-1 byte) in JSON: every command writes valid
+// JSON Lines with the byte replaced by U+FFFD, every record, exit 0.
+TEST(Helixfold, JsonOfANameThatIsNotUtf8IsValid) {
+  const struct {
+    const char* command;
+    const char* records;
+  } kCases[] = {
+      {"mfe", ">b\xe9\nGCGCAAAGCGC\n>ok\nGCGC&GCGC\n"},
+      {"subopt", ">b\xe9\nGCGCAAAGCGC&GCGC\n>ok\nGCGC&GCGC\n"},
+      {"eval", ">b\xe9\nGCGC&GCGC\n((((&))))\n>ok\nGCGC&GCGC\n....&....\n"},
+      {"tm", ">b\xe9\xff\nGCGCAAAGCGC\n>ok\nGCGC\n"},
+      {"crosstalk", ">b\xc3\nGCGCAAAGCGC\n>ok\nGCGCTTAGCGC\n"},
+      {"pf", ">b\xe9\nGCGCAAAGCGC\n>ok\nGCGC\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const std::string file = write_temp_file("latin1.fa", c.records);
+    const program_result got = helixfold({c.command, "--format", "json", file});
+    EXPECT_EQ(got.status, 0) << got.err;
+    std::vector<std::string> names;
+    std::istringstream lines(got.out);
+    for (std::string line; std::getline(lines, line);) {
+      const json object = json::parse(line, nullptr, false);
+      ASSERT_FALSE(object.is_discarded()) << line;
+      if (names.empty() || names.back() != object.at("name")) names.push_back(object.at("name"));
+    }
+    ASSERT_EQ(names.size(), 2u) << got.out;
+    EXPECT_EQ(names[0].rfind("b\xef\xbf\xbd", 0), 0u);
+    EXPECT_EQ(names[1], "ok");
+  }
+}
+
+// Help and version are output like any other: when standard output cannot be written, the
+// reason on standard error and exit status 1.
+TEST(Helixfold, HelpThatCannotBeWrittenFails) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"mfe", "--help"}, {"pf", "--help"}, {"--version"}}) {
+    SCOPED_TRACE(args[0]);
+    const program_result got = run_program(HELIXFOLD_PATH, args, "/dev/full");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_NE(got.err.find("helixfold: cannot write standard output"), std::string::npos);
+    EXPECT_EQ(helixfold(args).status, 0);
+  }
+}
+
 }  // namespace

@@ -426,6 +426,15 @@ TEST(WordmosaicBadInput, HelpAfterAProblemIsNotThatProblemAgain) {
   }
 }
 
+TEST(WordmosaicBadInput, UsageThatCannotBeWrittenFails) {
+  for (const char* help : {"-h", "-?"}) {
+    SCOPED_TRACE(help);
+    const program_result result = run_program(WORDMOSAIC_PATH, {help}, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("wordmosaic: cannot write the output"), std::string::npos);
+  }
+}
+
 TEST(WordmosaicBadInput, TemperatureLimitsAreInclusive) {
   for (const char* t : {"0", "100"}) {
     const mosaic_result result = run_groups({{"GGGGAAAACCCC"}}, 1, {"-t", t});

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -52,6 +53,11 @@ void get_arguments(int argc, char** argv) {
   if (outcome.stop) {
     std::fputs(outcome.error.c_str(), stderr);
     std::fputs(outcome.output.c_str(), stdout);
+    // The usage text of -h is output too: a failed write is an error, as at the end.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::perror("wordmosaic: cannot write the output");
+      std::exit(1);
+    }
     std::exit(outcome.exit_status);
   }
   num_outputs = o.num_outputs;
@@ -223,7 +229,7 @@ int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
 
 }  // namespace mosaic
 
-int main(int argc, char** argv) {
+int run_wordmosaic(int argc, char** argv) {
   using namespace mosaic;
   timer watch;
   get_arguments(argc, argv);
@@ -264,4 +270,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // No exception leaves the program (memory that runs out, say): its reason and status 1.
+  try {
+    return run_wordmosaic(argc, argv);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wordmosaic: %s\n", e.what());
+    return 1;
+  }
 }
