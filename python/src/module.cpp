@@ -232,6 +232,15 @@ py::tuple ensemble(const std::string& strand1, const std::optional<std::string>&
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The Helixkit library's functions; use them through the package helixkit.";
+  // pybind11 finds numpy's C API once, under a function-local static, importing numpy the
+  // first time: done here, while the import of this module holds everyone else off, so that
+  // two threads that make their first array at once never wait for each other (one in the
+  // static's guard waiting for the interpreter lock, the other holding the lock at the guard).
+  // Without numpy the package still imports; crosstalk then says that numpy is missing.
+  try {
+    py::array_t<double> first_array(0);
+  } catch (const py::error_already_set&) {
+  }
   // The API's errors are ValueErrors with the library's message.
   py::register_exception_translator([](std::exception_ptr p) {
     try {

@@ -4,6 +4,7 @@ import io
 import json
 import os
 import subprocess
+import sys
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -287,3 +288,32 @@ def test_no_impossible_value_is_returned():
         assert message in str(raised.value)
     # A structure without a pair has no melting temperature: None, never -273.15.
     assert helixkit.melting_temperature_of_structure("GCAT", "ATGC", "....&....") is None
+
+
+FIRST_CALLS_AT_ONCE = """
+import sys, threading
+sys.path.insert(0, sys.argv[1])
+import helixkit
+barrier = threading.Barrier(8)
+def first_call(k):
+    barrier.wait()
+    if k % 2:
+        helixkit.crosstalk(["GGTCAGAACTGA", "GACAATCGACAG"])
+    else:
+        helixkit.ensemble("GGTCAGAACTGA", "TCAGTTCTGACC", probabilities=True)
+threads = [threading.Thread(target=first_call, args=(k,)) for k in range(8)]
+for t in threads: t.start()
+for t in threads: t.join()
+print("done")
+"""
+
+
+def test_first_calls_from_threads_at_once_do_not_deadlock():
+    # Threads released together by a barrier make the process's first arrays at the same
+    # moment; each run is a fresh interpreter, where nothing was made before.
+    package_dir = os.path.dirname(os.path.dirname(helixkit.__file__))
+    for _ in range(3):
+        done = subprocess.run([sys.executable, "-c", FIRST_CALLS_AT_ONCE, package_dir],
+                              capture_output=True, text=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == "done\n"
