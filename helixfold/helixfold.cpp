@@ -586,8 +586,10 @@ bool run_crosstalk(const settings& s, int thread_count) {
 
   std::string out;
   if (s.top > 0) {
-    // The unintended pairs: every entry off the diagonal; for word-word and
-    // complement-complement, whose matrices pair like strands, each unordered pair once.
+    // The unintended pairs: for word-complement every entry off the diagonal (the diagonal
+    // is the intended duplex); for word-word and complement-complement, whose matrices pair
+    // like strands, each unordered pair once, the diagonal included: a strand with itself
+    // is a homodimer, unintended too.
     struct pair_entry {
       size_t i, j;
       double energy;
@@ -595,7 +597,8 @@ bool run_crosstalk(const settings& s, int thread_count) {
     std::vector<pair_entry> pairs;
     for (size_t i = 0; i < n; ++i)
       for (size_t j = 0; j < n; ++j) {
-        if (i == j || (mode != crosstalk_mode::word_complement && j < i)) continue;
+        const bool intended = mode == crosstalk_mode::word_complement && i == j;
+        if (intended || (mode != crosstalk_mode::word_complement && j < i)) continue;
         pairs.push_back({i, j, m[i * n + j]});
       }
     std::stable_sort(pairs.begin(), pairs.end(),
@@ -918,7 +921,7 @@ command crosstalk_command(CLI::App& app, settings& s) {
       "  cross-talk. JSON: an object per word with name, sequence and dG, the row.\n"
       "  With --top K: rank, name1, name2, strand1, strand2, dG of the K most stable\n"
       "  unintended pairs (off the diagonal; for word-word and complement-complement each\n"
-      "  pair once), strongest first.\n" +
+      "  pair once, each strand with itself included), strongest first.\n" +
       std::string(kExitStatus));
   return {crosstalk, true, [](settings& run, int threads) { return run_crosstalk(run, threads); }};
 }

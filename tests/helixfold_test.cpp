@@ -729,4 +729,36 @@ TEST(Helixfold, HelpThatCannotBeWrittenFails) {
   }
 }
 
+// --top in word-word and complement-complement mode lists each strand with itself too (a
+// homodimer is unintended); only word-complement's diagonal, the intended duplex, is left out.
+TEST(Helixfold, CrosstalkTopIncludesHomodimersWhereTheyAreUnintended) {
+  // GGCGCGCC is its own complement: its homodimer is the strongest pair of like strands.
+  const std::string words =
+      write_temp_file("homodimer.txt", ">a\nGGCGCGCC\n>b\nATTGACAT\n>c\nTTAGCATA\n");
+  const struct {
+    const char* mode;
+    std::size_t listed;     // of 3 words, all pairs listed
+    const char* strongest;  // name1 and name2 of rank 1
+  } kCases[] = {
+      {"word-word", 6, "a a"},
+      {"complement-complement", 6, "wcc(a) wcc(a)"},
+      {"word-complement", 6, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    const program_result got = helixfold({"crosstalk", "--mode", c.mode, "--top", "100", words});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<row> listed = parse_tsv(got.out);
+    EXPECT_EQ(listed.size(), c.listed);
+    bool self = false;
+    for (const row& r : listed) self = self || r.at("strand1") == r.at("strand2");
+    if (c.strongest != nullptr) {
+      EXPECT_EQ(listed.at(0).at("name1") + " " + listed.at(0).at("name2"), c.strongest);
+    } else {
+      for (const row& r : listed) EXPECT_NE(r.at("name1"), r.at("name2").substr(4, 1));
+    }
+    EXPECT_EQ(self, c.strongest != nullptr);
+  }
+}
+
 }  // namespace
