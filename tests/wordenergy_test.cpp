@@ -160,7 +160,7 @@ TEST_F(WordenergyTest, DisplayModesPrintHeaderRuleAndOneLinePerPair) {
       {{}, h0, direct},
       {{"-direct"}, h0, direct},
       {{"-rev1", "-direct"}, h0, direct},     // the last mode option wins
-      {{"-nucleicacid", "rna"}, h0, direct},  // only "RNA" selects RNA
+      {{"-nucleicacid", "dna"}, h0, direct},  // the material in either case
       {{"stray", "12abc"}, h0, direct},       // arguments that are no option: ignored
       {{"-rev1"}, h1, {"c0 w1 w0 c1 c0 w1", "c0 w2 w0 c2 c0 w2", "c1 w2 w1 c2 c1 w2"}},
       {{"-rev2"},
@@ -391,6 +391,21 @@ TEST_F(WordenergyTest, RunsFromAnyWorkingDirectoryAndSurvivesALongInvocationPath
                           " characters: " + dir + "/Helixkit/params/helixkit.conf\n");
 }
 
+// -nucleicacid names the material in either case: rna, Rna and RNA fold alike, as RNA.
+TEST_F(WordenergyTest, NucleicAcidInEitherCase) {
+  const std::vector<std::string> pair = {"-str1", "GGACTTCGGTCC", "-str2", "GGACCGAAGTCC"};
+  auto with = [&](const char* material) {
+    std::vector<std::string> args = pair;
+    args.insert(args.end(), {"-nucleicacid", material});
+    return run(args);
+  };
+  const Result rna = with("RNA"), dna = with("DNA");
+  ASSERT_EQ(rna.status, 0) << rna.err;
+  EXPECT_NE(rna.out, dna.out);
+  for (const char* material : {"rna", "Rna"}) EXPECT_EQ(with(material).out, rna.out) << material;
+  EXPECT_EQ(with("dna").out, dna.out);
+}
+
 TEST_F(WordenergyTest, OptionErrorsNameTheOptionAndTheCheck) {
   struct Case {
     std::vector<std::string> args;
@@ -409,6 +424,12 @@ TEST_F(WordenergyTest, OptionErrorsNameTheOptionAndTheCheck) {
       {{"-str1", ""}, "wordenergy: option -str1: empty value (n == 1)\n"},
       {{"-len", "0"}, "wordenergy: option -len: the word length must be from 1 to 3000, not 0\n"},
       {{"-words", "-1"}, "wordenergy: option -words: the number of words must not be negative\n"},
+      {{"-nucleicacid", "RNA2"},
+       "wordenergy: option -nucleicacid: the nucleic acid must be DNA or RNA (either case), not "
+       "\"RNA2\"\n"},
+      {{"-nucleicacid", std::string(70, 'x')},
+       "wordenergy: option -nucleicacid: the nucleic acid must be DNA or RNA (either case), not \"" +
+           std::string(60, 'x') + "...\"\n"},
   };
   for (const Case& c : cases) {
     Result r = run(c.args);

@@ -311,6 +311,27 @@ TEST(WordmosaicWordsFile, RnaWordsWrittenWithTKeepTheirTetraloop) {
   EXPECT_EQ(t.records[0].energy, u.records[0].energy);
 }
 
+// Characters that are no letter are dropped and letters beyond the group's first word cut,
+// as before, but each such word gets a warning naming the line, the group and the word.
+TEST(WordmosaicWordsFile, DroppedAndCutLettersAreWarnedAbout) {
+  const mosaic_result clean = run_mosaic("*\nGGA\n*\nGAAA\nGCAA\n*\nUCC\n", {"-c", "2"});
+  const mosaic_result messy =
+      run_mosaic("*\nG-GA\n*\nGAAA\nGCAAT\n*\nUC C\n", {"-c", "2"});
+  ASSERT_EQ(clean.raw.status, 0) << clean.raw.err;
+  EXPECT_EQ(messy.raw.status, 0) << messy.raw.err;
+  ASSERT_EQ(messy.records.size(), clean.records.size());
+  for (std::size_t k = 0; k < clean.records.size(); ++k) {
+    EXPECT_EQ(messy.records[k].structure, clean.records[k].structure);
+    EXPECT_EQ(messy.records[k].energy, clean.records[k].energy);
+  }
+  EXPECT_EQ(clean.raw.err, "");
+  for (const char* warning :
+       {", line 2: group 1, word 1 \"G-GA\": 1 characters that are not A, C, G, T or U dropped\n",
+        ", line 5: group 2, word 2 \"GCAAT\": cut to the 4 letters of its group's first word\n"})
+    EXPECT_NE(messy.raw.err.find(warning), std::string::npos) << messy.raw.err;
+  EXPECT_EQ(std::count(messy.raw.err.begin(), messy.raw.err.end(), '\n'), 2) << messy.raw.err;
+}
+
 TEST(WordmosaicWordsFile, ShortStrandsStayOpen) {
   for (const groups_t& groups : {groups_t{{"G"}}, groups_t{{"GC", "CG"}, {"AAA"}}}) {
     const mosaic_result result = run_groups(groups, 1);

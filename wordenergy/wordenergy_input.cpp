@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "constants.h"
+#include "quoted_text.h"
 
 // The usage text: every option on a line of its own.
 const char kWordenergyUsage[] =
@@ -19,7 +20,7 @@ const char kWordenergyUsage[] =
     "  -words N          number of words in the file (default 5); also the junction targets\n"
     "  -len L            letters per word, 1 to 3000 (default 12)\n"
     "  -temperature T    degrees Celsius, 0 to 100 (default 37)\n"
-    "  -nucleicacid RNA  RNA parameters; any other value means DNA (the default)\n"
+    "  -nucleicacid NA   DNA (the default) or RNA parameters, in either case\n"
     "  -alph N           accepted, no effect\n"
     "  -direct           table of w_i with w_j, i < j (the default)\n"
     "  -rev1             table of wcc(w_i) with w_j, i < j\n"
@@ -108,6 +109,19 @@ class option_reader {
   }
 
   // "%s": the first token free of white space.
+  // -nucleicacid: DNA or RNA in either case; any other value is refused.
+  bool material_value(int& k, int& code) {
+    std::string type;
+    if (!string_value(k, type)) return false;
+    std::string upper = type;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper != "RNA" && upper != "DNA")
+      return value_error("-nucleicacid", "the nucleic acid must be DNA or RNA (either case), not " +
+                                             quoted_text::quoted(type));
+    code = upper == "RNA" ? 0 : 1;
+    return true;
+  }
+
   bool string_value(int& k, std::string& out) {
     const char* option = argv_[k];
     const char* text = nullptr;
@@ -201,9 +215,7 @@ options_outcome try_parse_options(int argc, char** argv, wordenergy_options& o) 
     } else if (std::strcmp(option, "-temperature") == 0) {
       read = in.double_value(k, o.temperature);
     } else if (std::strcmp(option, "-nucleicacid") == 0) {
-      std::string type;
-      read = in.string_value(k, type);
-      if (read) o.nucleicacidcode = type == "RNA" ? 0 : 1;
+      read = in.material_value(k, o.nucleicacidcode);
     } else if (std::strcmp(option, "-direct") == 0) {
       o.displayFlag = 0;
     } else if (std::strcmp(option, "-rev1") == 0) {
