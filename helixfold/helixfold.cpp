@@ -547,9 +547,7 @@ crosstalk_mode mode_of(const std::string& name) {
 }
 
 std::string reverse_complement(const std::string& word, bool rna) {
-  std::string result(word.size(), '\0');
-  reverse_complement_of_seq(word.c_str(), &result[0]);
-  return normalised(result, rna);
+  return helixkit::reverse_complement(word, rna ? "rna" : "dna");
 }
 
 bool run_crosstalk(const settings& s, int thread_count) {
@@ -881,6 +879,40 @@ command eval_command(CLI::App& app, settings& s) {
           }};
 }
 
+// ---- revcomp ----
+
+const std::vector<const char*> kRevcompColumns = {"name", "sequence", "revcomp", "duplex"};
+
+outcome do_revcomp(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  if (!strands_of(r, s, strands, o)) return o;
+  if (strands.size() != 1) {
+    o.err = problem_of(r, "revcomp takes one strand");
+    return o;
+  }
+  const std::string complement = helixkit::reverse_complement(strands[0], s.rna ? "rna" : "dna");
+  o.out = format_line(s, kRevcompColumns,
+                      {cell::str(r.name), cell::str(strands[0]), cell::str(complement),
+                       cell::str(strands[0] + "&" + complement)});
+  return o;
+}
+
+command revcomp_command(CLI::App& app, settings& s) {
+  CLI::App* revcomp = app.add_subcommand(
+      "revcomp", "the Watson-Crick reverse complement of each strand, and its duplex record");
+  add_common_options(revcomp, s, false);
+  revcomp->footer(std::string(kInput) +
+                  "\nOUTPUT\n"
+                  "  name, sequence, revcomp, duplex: the strand, its reverse complement wcc(S)\n"
+                  "  (upper case; T for DNA, U for --rna) and the record S&wcc(S) that mfe, subopt\n"
+                  "  and pf read (`cut -f4` of the TSV, without its header).\n" +
+                  kExitStatus);
+  return {revcomp, false, [](settings& run, int threads) {
+            return run_record_command(run, threads, kRevcompColumns, do_revcomp, false);
+          }};
+}
+
 command tm_command(CLI::App& app, settings& s) {
   CLI::App* tm = app.add_subcommand(
       "tm", "melting temperature of each strand's duplex with its exact complement");
@@ -1034,7 +1066,8 @@ int run_helixfold(int argc, char** argv) {
              std::string(kExitStatus));
   // In the order of the help.
   const command commands[] = {mfe_command(app, s), subopt_command(app, s),    eval_command(app, s),
-                              tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s)};
+                              tm_command(app, s),  crosstalk_command(app, s), pf_command(app, s),
+                              revcomp_command(app, s)};
 
   try {
     app.parse(argc, argv);

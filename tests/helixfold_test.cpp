@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common.h"
+#include "helixkit/helixkit.h"
 #include "p_min_folding.h"
 #include "p_partition.h"
 #include "p_specific_functions.h"
@@ -759,6 +760,43 @@ TEST(Helixfold, CrosstalkTopIncludesHomodimersWhereTheyAreUnintended) {
     }
     EXPECT_EQ(self, c.strongest != nullptr);
   }
+}
+
+// revcomp: each strand's reverse complement, in upper case with the material's letters, and
+// the duplex record S&wcc(S), which mfe reads as the strand with its exact complement.
+TEST(Helixfold, RevcompGivesTheComplementAndTheDuplexRecord) {
+  const struct {
+    const char* material;
+    const char* strand;
+    const char* complement;
+  } kCases[] = {
+      {"--dna", "GGTCAGaactga", "TCAGTTCTGACC"},
+      {"--dna", "ACGU", "ACGT"},
+      {"--rna", "ACGT", "ACGU"},
+      {"--rna", "g", "C"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.strand);
+    const std::string file = write_temp_file("revcomp.txt", std::string(c.strand) + "\n");
+    const program_result got = helixfold({"revcomp", c.material, file});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<row> rows = parse_tsv(got.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("revcomp"), c.complement);
+    EXPECT_EQ(rows[0].at("duplex"), rows[0].at("sequence") + "&" + c.complement);
+    EXPECT_EQ(helixkit::reverse_complement(c.strand, c.material + 2), c.complement);
+  }
+  // The duplex record folds to the full duplex; two strands and bad letters are refused.
+  const std::string duplex = write_temp_file("duplex.txt", "GGTCAGAACTGA&TCAGTTCTGACC\n");
+  EXPECT_EQ(parse_tsv(helixfold({"mfe", duplex}).out).at(0).at("structure"),
+            "((((((((((((&))))))))))))");
+  const std::string bad = write_temp_file("bad_revcomp.txt", "ACGT&ACGT\nACGX\nACGT\n");
+  const program_result refused = helixfold({"revcomp", bad});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(parse_tsv(refused.out).size(), 1u);
+  EXPECT_NE(refused.err.find("revcomp takes one strand"), std::string::npos);
+  EXPECT_NE(refused.err.find("Sequence not valid: X found"), std::string::npos);
+  EXPECT_THROW(helixkit::reverse_complement("ACGT", "xna"), helixkit::error);
 }
 
 }  // namespace

@@ -119,6 +119,11 @@ struct ensemble_result {
 ensemble_result ensemble(const parameter_set& set, std::string_view s1, std::string_view s2 = {},
                          const ensemble_options& options = {});
 
+// The Watson-Crick reverse complement of strand (1 to 3000 letters A, C, G, T, U in either
+// case), in upper case with T for "dna" and U for "rna" (either case): the strand that
+// strand binds as a duplex, so that strand + "&" + reverse_complement(strand) is its record.
+std::string reverse_complement(std::string_view strand, std::string_view material = "dna");
+
 // Which strands the cross-talk matrix pairs: word_complement folds w_i with the reverse
 // complement of w_j (the diagonal holds each word's intended duplex), word_word w_i with
 // w_j, complement_complement the complements of both.

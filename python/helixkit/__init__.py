@@ -39,6 +39,7 @@ __all__ = [
     "enthalpy",
     "melting_temperature",
     "melting_temperature_of_structure",
+    "reverse_complement",
     "crosstalk",
     "wordmosaic",
     "ensemble",
@@ -144,6 +145,12 @@ def melting_temperature_of_structure(s1: str, s2: str, structure: str, conc1: fl
     c1, c2, na = _concentrations(conc1, conc2, salt)
     return _core.melting_temperature_of_structure(s1, s2, structure, c1, c2, na, material,
                                                   temperature)
+
+
+def reverse_complement(seq: str, *, material: str = "dna") -> str:
+    """The Watson-Crick reverse complement of seq in upper case, with T for DNA and U for
+    RNA: the strand seq binds, so that f"{seq}&{reverse_complement(seq)}" is its duplex."""
+    return _core.reverse_complement(seq, material)
 
 
 CROSSTALK_MODES = {"word-complement": 0, "word-word": 1, "complement-complement": 2}

@@ -282,4 +282,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("melting_temperature_of_structure", &melting_temperature_of_structure);
   m.def("crosstalk", &crosstalk);
   m.def("ensemble", &ensemble);
+  m.def("reverse_complement", [](const std::string& strand, const std::string& material) {
+    return helixkit::reverse_complement(strand, material);
+  });
 }

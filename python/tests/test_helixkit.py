@@ -317,3 +317,13 @@ def test_first_calls_from_threads_at_once_do_not_deadlock():
                               capture_output=True, text=True, timeout=60)
         assert done.returncode == 0, done.stderr
         assert done.stdout == "done\n"
+
+
+def test_reverse_complement():
+    for seq, material, expected in [("GGTCAGaactga", "dna", "TCAGTTCTGACC"),
+                                    ("ACGU", "dna", "ACGT"), ("ACGT", "RNA", "ACGU")]:
+        assert helixkit.reverse_complement(seq, material=material) == expected
+    for bad, message in [("ACGX", "Sequence not valid"), ("", "Empty sequence")]:
+        with pytest.raises(ValueError) as raised:
+            helixkit.reverse_complement(bad)
+        assert message in str(raised.value)

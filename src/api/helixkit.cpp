@@ -320,6 +320,19 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
   return result;
 }
 
+std::string reverse_complement(std::string_view strand, std::string_view material) {
+  std::string kind(material);
+  std::transform(kind.begin(), kind.end(), kind.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (kind != "dna" && kind != "rna")
+    fail("reverse_complement: the material must be \"dna\" or \"rna\", not \"" + kind + "\"");
+  const std::string s = checked_strand(strand);
+  std::string result(s.size(), '\0');
+  reverse_complement_of_seq(s.c_str(), &result[0]);  // U for T: RNA letters
+  if (kind == "dna") std::replace(result.begin(), result.end(), 'U', 'T');
+  return result;
+}
+
 std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::string>& words,
                               crosstalk_mode mode, int threads) {
   for (std::size_t i = 0; i < words.size(); ++i)
