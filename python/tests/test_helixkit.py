@@ -327,3 +327,26 @@ def test_reverse_complement():
         with pytest.raises(ValueError) as raised:
             helixkit.reverse_complement(bad)
         assert message in str(raised.value)
+
+
+def test_crosstalk_example_reads_what_helixfold_reads(tmp_path):
+    # The same three words as a word file, a plain list and FASTA (with a comment, blank
+    # lines and a word over two lines): the same picture of three words.
+    words = ["GGTCAGAACTGA", "GACAATCGACAG", "TTGCGGGTAGTT"]
+    layouts = {
+        "header.txt": "3 12\n" + "\n".join(words) + "\n",
+        "plain.txt": "# words\n\n" + "\n".join(words) + "\n",
+        "words.fa": ">a\nGGTCAG\nAACTGA\n>b\n" + words[1] + "\n\n>c\n" + words[2] + "\n",
+    }
+    example = os.path.join(SOURCE_DIR, "examples", "crosstalk.py")
+    package_dir = os.path.dirname(os.path.dirname(helixkit.__file__))
+    for name, text in layouts.items():
+        source = tmp_path / name
+        source.write_text(text)
+        target = tmp_path / (name + ".png")
+        done = subprocess.run([sys.executable, example, str(source), str(target)],
+                              capture_output=True, text=True,
+                              env=dict(os.environ, PYTHONPATH=package_dir, MPLBACKEND="Agg"))
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == f"{target}: the cross-talk of 3 words\n"
+        assert target.stat().st_size > 0
