@@ -406,6 +406,18 @@ TEST_F(WordenergyTest, NucleicAcidInEitherCase) {
   EXPECT_EQ(with("dna").out, dna.out);
 }
 
+// A UTF-8 byte-order mark at the start of a word file is skipped: the tables are those of
+// the file without it.
+TEST_F(WordenergyTest, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string plain = word_file(kWords3);
+  const std::string with_mark = write_file("bom_words.txt", "\xEF\xBB\xBF" + plain);
+  const std::string without = write_file("plain_words.txt", plain);
+  const Result a = run({"-file", with_mark, "-words", "3", "-len", "12"});
+  const Result b = run({"-file", without, "-words", "3", "-len", "12"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out.substr(a.out.find('\n')), b.out.substr(b.out.find('\n')));
+}
+
 TEST_F(WordenergyTest, OptionErrorsNameTheOptionAndTheCheck) {
   struct Case {
     std::vector<std::string> args;
@@ -584,6 +596,13 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
       {"3 12\nGGTCAGAACTGA\n\nGACAATCGACAG\nCCAATGCTAGCA\n",
        ": line 3 (word 2): \"\" has 0 letters, but -len gives 12\n"},
       {"three 12\nGGTCAGAACTGA\n", ": line 1: expected the number of words and the word length\n"},
+      // A third field on the header's line was read as word 1.
+      {"3 12 GGTCAGAACTGA\nGACAATCGACAG\nCCAATGCTAGCA\n",
+       ": line 1: the header holds more than the number of words and the word length: "
+       "\"GGTCAGAACTGA\"\n"},
+      // A byte-order mark is skipped only at the very start.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "3 12\nGGTCAGAACTGA\n",
+       ": line 1: expected the number of words and the word length\n"},
       // A NUL byte in a quoted record: the whole message is printed, up to its newline.
       {std::string("3 12\nGGTCAGAACTGA\nGACA\0TCGACA\nCCAATGCTAGCA\n", 43),
        std::string(": line 3 (word 2): \"GACA\0TCGACA\" has 11 letters, but -len gives 12\n", 67)},

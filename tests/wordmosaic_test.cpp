@@ -332,6 +332,14 @@ TEST(WordmosaicWordsFile, DroppedAndCutLettersAreWarnedAbout) {
   EXPECT_EQ(std::count(messy.raw.err.begin(), messy.raw.err.end(), '\n'), 2) << messy.raw.err;
 }
 
+TEST(WordmosaicWordsFile, ByteOrderMarkAtTheStartIsSkipped) {
+  const mosaic_result plain = run_mosaic("*\nGGGGAAAACCCC\n", {"-c", "1"});
+  const mosaic_result marked = run_mosaic("\xEF\xBB\xBF*\nGGGGAAAACCCC\n", {"-c", "1"});
+  ASSERT_EQ(marked.raw.status, 0) << marked.raw.err;
+  ASSERT_EQ(marked.records.size(), 1u);
+  EXPECT_EQ(marked.records[0].energy, plain.records.at(0).energy);
+}
+
 TEST(WordmosaicWordsFile, ShortStrandsStayOpen) {
   for (const groups_t& groups : {groups_t{{"G"}}, groups_t{{"GC", "CG"}, {"AAA"}}}) {
     const mosaic_result result = run_groups(groups, 1);

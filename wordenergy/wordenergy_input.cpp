@@ -324,6 +324,8 @@ status try_parse_word_file(const std::string& filename, const std::string& text,
       ++pos;
     }
   };
+  // A UTF-8 byte-order mark at the start of the file is skipped.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   // The header: the number of words, then a word length that -len overrides.
   long header[2];
   for (long& value : header) {
@@ -335,6 +337,19 @@ status try_parse_word_file(const std::string& filename, const std::string& text,
       return word_file_problem(filename + ": line " + std::to_string(line) +
                                ": expected the number of words and the word length");
     pos = end - begin;
+  }
+  // Nothing else on the header's line: a third field would otherwise be read as word 1.
+  size_t rest = pos;
+  while (rest < text.size() && text[rest] != '\n' &&
+         std::isspace(static_cast<unsigned char>(text[rest])))
+    ++rest;
+  if (rest < text.size() && text[rest] != '\n') {
+    const size_t stop = text.find('\n', rest);
+    const std::string extra = text.substr(rest, stop == std::string::npos ? std::string::npos : stop - rest);
+    return word_file_problem(filename + ": line " + std::to_string(line) +
+                             ": the header holds more than the number of words and the word "
+                             "length: " +
+                             quoted_text::quoted(extra));
   }
   if (header[0] != nowords)
     return word_file_problem(filename + ": the file holds " + std::to_string(header[0]) +

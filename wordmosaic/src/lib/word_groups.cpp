@@ -87,6 +87,8 @@ status try_read_words(std::FILE* file, const char* filename, word_pool& pool,
     if (std::ferror(file)) return system_failure("Cannot read file", filename);
     if (!any) break;
     line_number++;
+    // A UTF-8 byte-order mark at the start of the file is skipped.
+    if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (line.size() > static_cast<std::size_t>(MAX_LINE))
       return bad_words(filename, line_number,
                        "line longer than " + std::to_string(MAX_LINE) + " characters");
