@@ -16,6 +16,7 @@
 // Exit status: 0 after a clean run (and for --help, --version), 1 when a record was bad, a
 // file could not be read, the parameter set could not be loaded or the output could not be
 // written, 2 for a usage error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -91,6 +92,7 @@ struct settings {
   std::string totals_text;     // pf --conc as given
   std::vector<double> totals;  // pf --conc: mol/L of strand 1 and strand 2; empty when not given
   std::vector<std::string> files;
+  std::string output;  // -o FILE: written whole or not at all
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
 
@@ -743,6 +745,9 @@ void add_common_options(CLI::App* sub, settings& s, bool folds) {
   sub->add_option("--threads", s.threads,
                   "threads, 0 for every core (default); the output is the same for any number")
       ->check(CLI::Range(0, kMaxThreads));
+  sub->add_option("-o,--output", s.output,
+                  "write to this file instead of standard output: into a temporary file beside "
+                  "it, renamed to FILE at the end, so that FILE is whole or absent");
   sub->add_option("FILE", s.files, "input files; standard input when none, or for -");
 }
 
@@ -1032,6 +1037,57 @@ int parse_failed(CLI::App& app, const CLI::ParseError& e, int argc, char** argv)
   return kUsageError;
 }
 
+// ---- -o FILE ----
+//
+// Standard output goes to a temporary file in FILE's directory, renamed to FILE once
+// everything is written and flushed: a run stopped half-way (killed, a full disk) leaves no
+// FILE that looks complete. The temporary file is removed on every exit before the rename.
+
+std::string pending_output;  // the temporary file, until it is renamed
+
+void remove_pending_output() {
+  if (!pending_output.empty()) std::remove(pending_output.c_str());
+}
+
+// Points standard output at a new temporary file beside path; false, with the reason.
+bool open_output(const std::string& path) {
+  std::string name = path + ".tmp-XXXXXX";
+  const int fd = mkstemp(&name[0]);
+  if (fd < 0) {
+    std::fprintf(stderr, "helixfold: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  // The permissions of a file the program had created itself (mkstemp gives 0600).
+  const mode_t mask = umask(0);
+  umask(mask);
+  (void)fchmod(fd, 0666 & ~mask);
+  std::fflush(stdout);
+  const bool moved = dup2(fd, STDOUT_FILENO) >= 0;
+  const int saved = errno;
+  close(fd);
+  pending_output = name;
+  std::atexit(remove_pending_output);
+  if (!moved) {
+    std::fprintf(stderr, "helixfold: %s: %s\n", path.c_str(), std::strerror(saved));
+    return false;
+  }
+  return true;
+}
+
+// After finish_output: the data on disk, then the rename; false, with the reason.
+bool close_output(const std::string& path) {
+  if (fsync(STDOUT_FILENO) != 0 && errno != EINVAL) {
+    std::fprintf(stderr, "helixfold: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (std::rename(pending_output.c_str(), path.c_str()) != 0) {
+    std::fprintf(stderr, "helixfold: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  pending_output.clear();
+  return true;
+}
+
 // Loads the parameter set of the run; false, with the reason on standard error, when it
 // cannot be loaded.
 bool load_parameter_set(settings& s) {
@@ -1083,10 +1139,12 @@ int run_helixfold(int argc, char** argv) {
   const int thread_count = helixkit::threads_to_use(s.threads);
   if (chosen->needs_parameters && !load_parameter_set(s)) return kBadInput;
 
+  if (!s.output.empty() && !open_output(s.output)) return kBadInput;
   // Standard input is read through std::cin alone, the output written through stdio.
   std::ios::sync_with_stdio(false);
   const bool clean = chosen->run(s, thread_count);
   finish_output();
+  if (!s.output.empty() && !close_output(s.output)) return kBadInput;
   return clean ? 0 : kBadInput;
 }
 

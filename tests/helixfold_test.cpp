@@ -2,9 +2,14 @@
 // functions called directly, TSV and JSON read back, the input forms, the independence of the
 // output from the number of threads, bad records and usage errors.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -797,6 +802,54 @@ TEST(Helixfold, RevcompGivesTheComplementAndTheDuplexRecord) {
   EXPECT_NE(refused.err.find("revcomp takes one strand"), std::string::npos);
   EXPECT_NE(refused.err.find("Sequence not valid: X found"), std::string::npos);
   EXPECT_THROW(helixkit::reverse_complement("ACGT", "xna"), helixkit::error);
+}
+
+// -o FILE: the same bytes as standard output, nothing left beside it; a run killed half-way
+// leaves no FILE at all (the output went to a temporary file, renamed only at the end).
+TEST(Helixfold, OutputFileIsWholeOrAbsent) {
+  const std::string input = write_temp_file("o_input.txt", "GGTCAGAACTGA\nGCGCAAAGCGC\n");
+  char dir_template[] = "/tmp/helixkit_o_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template, target = dir + "/out.tsv";
+  for (const char* command : {"mfe", "pf"}) {
+    SCOPED_TRACE(command);
+    const program_result direct = helixfold({command, input});
+    const program_result to_file = helixfold({command, "-o", target, input});
+    EXPECT_EQ(to_file.status, 0) << to_file.err;
+    EXPECT_EQ(to_file.out, "");
+    std::ifstream in(target);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str(), direct.out);
+    std::remove(target.c_str());
+  }
+  // Killed while it waits for more records: no FILE, whole or cut.
+  int feed[2];
+  ASSERT_EQ(pipe(feed), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(feed[0], STDIN_FILENO);
+    close(feed[1]);
+    execl(HELIXFOLD_PATH, "helixfold", "mfe", "--threads", "1", "-o", target.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(feed[0]);
+  const std::string records = "GGTCAGAACTGA\nGCGCAAAGCGC\n";
+  ASSERT_EQ(write(feed[1], records.data(), records.size()), static_cast<ssize_t>(records.size()));
+  usleep(300000);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(feed[1]);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  // A directory that does not exist: the reason, exit 1.
+  const program_result nowhere = helixfold({"mfe", "-o", dir + "/no/out.tsv", input});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.err.find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 }  // namespace
