@@ -93,6 +93,7 @@ struct settings {
   std::vector<double> totals;  // pf --conc: mol/L of strand 1 and strand 2; empty when not given
   std::vector<std::string> files;
   std::string output;  // -o FILE: written whole or not at all
+  int limit = helixkit::kDefaultSuboptimalLimit;  // subopt --limit
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
 
@@ -139,6 +140,13 @@ void finish_output() {
 std::string fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// A bound as the messages write it: 0.001, 1000, 1e-07.
+std::string shortest(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
 
@@ -227,7 +235,12 @@ std::string header_line(const std::vector<const char*>& names) {
 struct outcome {
   std::string out;
   std::string err;
+  std::string note;  // a line on standard error that is no problem of the record (a cut list)
 };
+
+// Exit status of a run whose records were all printed, but some list cut at its limit.
+constexpr int kListCut = 3;
+bool any_list_cut = false;
 
 std::string with_break(const std::string& library_structure) {
   std::string s = library_structure;
@@ -306,6 +319,27 @@ entries make_entries(size_t count, std::vector<double>& energies) {
   return e;
 }
 
+// subopt -e: every structure within the range, from a search that keeps --limit structures;
+// when that cut the list, the structures found and a line that says so.
+outcome subopt_range_outcome(const record& r, const settings& s, const std::string& s1,
+                             const std::string& s2) {
+  outcome o;
+  const helixkit::suboptimal_range list =
+      helixkit::subopt_range(s.parameters(), s1, s2, s.range, s.limit);
+  for (size_t k = 0; k < list.structures.size(); ++k)
+    o.out += format_line(s, kSuboptColumns,
+                         {cell::str(r.name), cell::integer(static_cast<long>(k + 1)),
+                          cell::energy(list.structures[k].energy),
+                          cell::str(list.structures[k].structure)});
+  if (list.cut)
+    o.note = problem_of(r, "the list within -e " + shortest(s.range) + " stops at " +
+                               std::to_string(list.structures.size()) +
+                               " structures: the search keeps at most --limit " +
+                               std::to_string(s.limit) +
+                               " at a time, and more may lie within the range");
+  return o;
+}
+
 outcome do_subopt(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
@@ -322,6 +356,7 @@ outcome do_subopt(const record& r, const settings& s) {
                                 " bases; maximum allowed: " + std::to_string(MAXSLEN - 1));
       return o;
     }
+    if (!by_number) return subopt_range_outcome(r, s, s1, "");
     const int window = by_number ? 5000 : static_cast<int>(std::lround(s.range * 100));
     p_sub_folding search(&s1[0], window, s.tables());
     if (by_number) search.set_limit(s.number);
@@ -338,9 +373,8 @@ outcome do_subopt(const record& r, const settings& s) {
                                 " bases joined; maximum allowed: " + std::to_string(MAXSLEN - 2));
       return o;
     }
-    const std::vector<helixkit::suboptimal> list =
-        by_number ? helixkit::subopt(s.parameters(), s1, s2, s.number)
-                  : helixkit::subopt_within(s.parameters(), s1, s2, s.range);
+    if (!by_number) return subopt_range_outcome(r, s, s1, s2);
+    const std::vector<helixkit::suboptimal> list = helixkit::subopt(s.parameters(), s1, s2, s.number);
     for (size_t k = 0; k < list.size(); ++k)
       o.out += format_line(s, kSuboptColumns,
                            {cell::str(r.name), cell::integer(static_cast<long>(k + 1)),
@@ -529,7 +563,8 @@ bool run_records(record_reader& reader, int thread_count, const Work& work) {
         [&](size_t k) {
           const outcome o = std::move(results[k]);
           if (!o.err.empty()) clean = false;
-          if (put_out(o.out) && put_err(o.err)) return true;
+          if (!o.note.empty()) any_list_cut = true;
+          if (put_out(o.out) && put_err(o.err + o.note)) return true;
           write_error = errno;
           return false;
         });
@@ -651,7 +686,9 @@ const char kExitStatus[] =
     "  1  a record was bad (reported on standard error with its file, line, number and name,\n"
     "     and skipped; the others are printed), a file could not be read, the parameter set\n"
     "     could not be loaded, or standard output could not be written\n"
-    "  2  usage error: an unknown command or option, or an option value out of range\n";
+    "  2  usage error: an unknown command or option, or an option value out of range\n"
+    "  3  subopt -e: every record was printed, but a list stopped at the search's --limit\n"
+    "     (said on standard error with the record); raise --limit for the rest\n";
 
 const char kInput[] =
     "\nINPUT\n"
@@ -664,13 +701,6 @@ const char kInput[] =
 //
 // Each names what is wrong in words: not a number, not finite, or outside its range
 // (CLI11 puts the option's name in front).
-
-// A bound as the messages write it: 0.001, 1000, 1e-07.
-std::string shortest(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
 
 // A whole decimal number: optional blanks around it, nothing else; false otherwise.
 bool parse_number(const std::string& text, double& value) {
@@ -852,6 +882,10 @@ command subopt_command(CLI::App& app, settings& s) {
                    ->add_option("-e", s.range,
                                 "every structure within RANGE kcal/mol of the minimum, 0 to 1000")
                    ->check(number_from(0.0, 1000.0, false, " kcal/mol"));
+  subopt->add_option("--limit", s.limit,
+                     "with -e: the most structures the search keeps at a time (default 100; "
+                     "each takes about 3 kB); a list cut at it exits with status 3")
+      ->check(whole_number_from(1));
   number->excludes(range);
   subopt->footer(std::string(kInput) +
                  "\nOUTPUT\n"
@@ -1145,7 +1179,7 @@ int run_helixfold(int argc, char** argv) {
   const bool clean = chosen->run(s, thread_count);
   finish_output();
   if (!s.output.empty() && !close_output(s.output)) return kBadInput;
-  return clean ? 0 : kBadInput;
+  return clean ? (any_list_cut ? kListCut : 0) : kBadInput;
 }
 
 int main(int argc, char** argv) {

@@ -252,4 +252,41 @@ TEST(Api, ImpossibleResultsAreRefused) {
   EXPECT_GT(helixkit::energy(set, "GCAT", "ATGC", "(...&...)"), -100.0);
 }
 
+// subopt_range says when the search's limit cut the list within the range, and a larger
+// limit lists more; a list that holds everything within the range is not cut.
+TEST(Api, SuboptimalRangeSaysWhenItsLimitCutTheList) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  const std::string big1 = "GGGAAACCCAAAGGGAAACCC", big2 = "GGGTTTCCC";
+  const struct {
+    std::string s1, s2;
+    double range;
+    int limit;
+    bool cut;
+    std::size_t at_least;  // structures listed
+  } kCases[] = {
+      {"GCGC", "GCGC", 1000, 100, false, 2},
+      {big1, big2, 1000, 100, true, 200},
+      {big1, big2, 1000, 400, true, 800},
+      {big1, big2, 0.5, 100, false, 1},
+      {big1 + "AAA", "", 1000, 100, true, 100},
+      {big1 + "AAA", "", 1000, 300, true, 300},
+      {"GCGCAAAGCGC", "", 1000, 100, false, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.s1 + "&" + c.s2 + " limit " + std::to_string(c.limit));
+    const helixkit::suboptimal_range got = helixkit::subopt_range(set, c.s1, c.s2, c.range, c.limit);
+    EXPECT_EQ(got.cut, c.cut);
+    EXPECT_GE(got.structures.size(), c.at_least);
+    for (std::size_t k = 1; k < got.structures.size(); ++k)
+      EXPECT_GE(got.structures[k].energy, got.structures[k - 1].energy - 1e-9);
+    if (!c.s2.empty() && c.limit == helixkit::kDefaultSuboptimalLimit) {
+      const std::vector<helixkit::suboptimal> same = helixkit::subopt_within(set, c.s1, c.s2, c.range);
+      ASSERT_EQ(same.size(), got.structures.size());
+      for (std::size_t k = 0; k < same.size(); ++k)
+        EXPECT_EQ(same[k].structure, got.structures[k].structure);
+    }
+  }
+  EXPECT_THROW(helixkit::subopt_range(set, "GCGC", "GCGC", 1.0, 0), helixkit::error);
+}
+
 }  // namespace

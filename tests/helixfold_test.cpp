@@ -852,4 +852,39 @@ TEST(Helixfold, OutputFileIsWholeOrAbsent) {
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
+// subopt -e: a list that the search's limit cut is printed whole, with a line that says so,
+// and exit status 3; --limit raises it; a list not cut exits 0 without a word.
+TEST(Helixfold, SuboptRangeSaysWhenItsLimitCutTheList) {
+  const std::string big = write_temp_file("big.txt", "GGGAAACCCAAAGGGAAACCC&GGGTTTCCC\n");
+  const std::string small = write_temp_file("small.txt", "GCGC&GCGC\nGCGCAAAGCGC\n");
+  const struct {
+    std::string file;
+    std::vector<std::string> options;
+    int status;
+    std::size_t lines;  // structures printed
+    const char* note;   // in standard error, or nothing
+  } kCases[] = {
+      {big, {}, 3, 200, "record 1 (1): the list within -e 1000 stops at 200 structures: the "
+                        "search keeps at most --limit 100 at a time"},
+      {big, {"--limit", "150"}, 3, 300, "stops at 300 structures"},
+      {big, {"--format", "json"}, 3, 200, "stops at 200 structures"},
+      {small, {}, 0, 0, nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"subopt", "-e", "1000"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(c.file);
+    const program_result got = helixfold(args);
+    EXPECT_EQ(got.status, c.status) << got.err;
+    if (c.note != nullptr) {
+      EXPECT_NE(got.err.find(c.note), std::string::npos) << got.err;
+      EXPECT_EQ(std::count(got.out.begin(), got.out.end(), '\n'),
+                static_cast<long>(c.lines) + (c.options.empty() || c.options[0] != "--format"));
+    } else {
+      EXPECT_EQ(got.err, "");
+    }
+  }
+  EXPECT_EQ(helixfold({"subopt", "-e", "1", "--limit", "0", small}).status, 2);
+}
+
 }  // namespace

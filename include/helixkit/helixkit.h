@@ -46,6 +46,18 @@ std::vector<suboptimal> subopt(const parameter_set& set, std::string_view s1, st
 std::vector<suboptimal> subopt_within(const parameter_set& set, std::string_view s1,
                                       std::string_view s2, double range);
 
+// Every structure within range kcal/mol (0 to 1000) of the minimum of s1 (with s2, or
+// alone when s2 is empty), lowest first, from a search that keeps up to limit structures at
+// a time (subopt_within keeps 100; a larger limit takes more memory, about 3 kB a
+// structure). cut: the search held as many as it may, so that the list may lack some.
+struct suboptimal_range {
+  std::vector<suboptimal> structures;
+  bool cut = false;
+};
+inline constexpr int kDefaultSuboptimalLimit = 100;
+suboptimal_range subopt_range(const parameter_set& set, std::string_view s1, std::string_view s2,
+                              double range, int limit = kDefaultSuboptimalLimit);
+
 // The free energy and the enthalpy of a given structure of s1 with s2 (one '&' after
 // strand 1's bases, or none); every pair must be one the bases can form.
 double energy(const parameter_set& set, std::string_view s1, std::string_view s2,

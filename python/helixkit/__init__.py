@@ -22,6 +22,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import warnings
 from dataclasses import dataclass
 from typing import List, Optional, Sequence, Tuple
 
@@ -35,6 +36,7 @@ __all__ = [
     "CROSSTALK_MODES",
     "mfe",
     "subopt",
+    "SuboptimalLimitWarning",
     "energy",
     "enthalpy",
     "melting_temperature",
@@ -83,13 +85,29 @@ def mfe(s1: str, s2: Optional[str] = None, *, material: str = "dna",
     return Fold(e, structure, h)
 
 
+class SuboptimalLimitWarning(RuntimeWarning):
+    """subopt(delta=...) stopped at the search's limit: more structures may lie within delta."""
+
+
 def subopt(s1: str, s2: str, n: Optional[int] = None, delta: Optional[float] = None, *,
-           material: str = "dna", temperature: float = 37.0) -> List[Tuple[float, str]]:
+           material: str = "dna", temperature: float = 37.0,
+           limit: int = 100) -> List[Tuple[float, str]]:
     """Structures of s1 with s2 in order of energy, as (energy, structure).
 
     Exactly one of n and delta: n (1 to 100) gives the n of lowest energy, delta (0 to
     1000 kcal/mol) those within delta of the minimum. Each is re-evaluated with the full
-    energy model; the minimum-free-energy structure comes first."""
+    energy model; the minimum-free-energy structure comes first. With delta the search
+    keeps up to limit structures at a time (about 3 kB each); when that cut the list, a
+    SuboptimalLimitWarning says so (raise limit for the rest)."""
+    if delta is not None and n is None:
+        if not (isinstance(limit, int) and not isinstance(limit, bool) and limit >= 1):
+            raise ValueError(f"subopt: limit must be a whole number of at least 1, not {limit!r}")
+        found, cut = _core.subopt_range(s1, s2, delta, limit, material, temperature)
+        if cut:
+            warnings.warn(f"subopt: the list within delta {delta} stops at {len(found)} "
+                          f"structures: the search keeps at most limit={limit} at a time, and "
+                          "more may lie within delta", SuboptimalLimitWarning, stacklevel=2)
+        return found
     return _core.subopt(s1, s2, n, delta, material, temperature)
 
 

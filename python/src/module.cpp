@@ -115,6 +115,22 @@ py::tuple mfe(const std::string& strand1, const std::optional<std::string>& stra
   return py::make_tuple(f.energy, f.structure, optional_float(f.enthalpy));
 }
 
+// subopt with delta: (list, cut), the list from a search that keeps up to limit structures,
+// cut when that may have left some out.
+py::tuple subopt_range(const std::string& strand1, const std::string& strand2, double range,
+                       int limit, const std::string& material, double temperature) {
+  const helixkit::parameter_set set = set_for(material, temperature);
+  helixkit::suboptimal_range found;
+  {
+    py::gil_scoped_release release;
+    found = helixkit::subopt_range(set, strand1, strand2, range, limit);
+  }
+  py::list result;
+  for (const helixkit::suboptimal& s : found.structures)
+    result.append(py::make_tuple(s.energy, s.structure));
+  return py::make_tuple(result, found.cut);
+}
+
 py::list subopt(const std::string& strand1, const std::string& strand2,
                 const std::optional<int>& number, const std::optional<double>& range,
                 const std::string& material, double temperature) {
@@ -276,6 +292,7 @@ PYBIND11_MODULE(_core, m) {
   });
   m.def("mfe", &mfe);
   m.def("subopt", &subopt);
+  m.def("subopt_range", &subopt_range);
   m.def("energy", &energy);
   m.def("enthalpy", &enthalpy);
   m.def("melting_temperature", &melting_temperature);

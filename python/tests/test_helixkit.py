@@ -350,3 +350,17 @@ def test_crosstalk_example_reads_what_helixfold_reads(tmp_path):
         assert done.returncode == 0, done.stderr
         assert done.stdout == f"{target}: the cross-talk of 3 words\n"
         assert target.stat().st_size > 0
+
+
+def test_subopt_says_when_its_limit_cut_the_list():
+    big1, big2 = "GGGAAACCCAAAGGGAAACCC", "GGGTTTCCC"
+    with pytest.warns(helixkit.SuboptimalLimitWarning, match="stops at 200 structures"):
+        assert len(helixkit.subopt(big1, big2, delta=1000)) == 200
+    with pytest.warns(helixkit.SuboptimalLimitWarning, match="limit=400"):
+        assert len(helixkit.subopt(big1, big2, delta=1000, limit=400)) == 800
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert helixkit.subopt("GCGC", "GCGC", delta=1000)
+    with pytest.raises(ValueError, match="limit must be a whole number"):
+        helixkit.subopt(big1, big2, delta=1, limit=0)

@@ -202,13 +202,40 @@ std::vector<suboptimal> subopt(const parameter_set& set, std::string_view strand
 std::vector<suboptimal> subopt_within(const parameter_set& set, std::string_view strand1,
                                       std::string_view strand2, double range) {
   std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
-  require(check_ordered_suboptimals_range_input(s1.c_str(), s2.c_str(), range));
-  const entries e = make_entries(201);
-  std::vector<double> energies(201);
-  int written = 0;
-  duohelix_ordered_suboptimals_range(tables_of(set), &s1[0], &s2[0], range, e.get(),
-                                     energies.data(), written);
-  return collect(e, energies, written);
+  return subopt_range(set, s1, s2, range).structures;
+}
+
+suboptimal_range subopt_range(const parameter_set& set, std::string_view strand1,
+                              std::string_view strand2, double range, int limit) {
+  std::string s1 = checked_strand(strand1);
+  if (limit < 1) fail("subopt: the most structures a search keeps must be at least 1");
+  suboptimal_range result;
+  if (strand2.empty()) {
+    // One strand: the search's own list, best first, with its energies.
+    if (!(range >= 0 && range <= 1000))
+      fail("subopt: the energy range must be from 0 to 1000 kcal/mol");
+    if (s1.size() + 1 > static_cast<std::size_t>(MAXSLEN))
+      fail("strand too long for its structures: " + std::to_string(s1.size()) +
+           " bases; maximum allowed: " + std::to_string(MAXSLEN - 1));
+    p_sub_folding search(&s1[0], static_cast<int>(std::lround(range * 100)), tables_of(set));
+    search.set_limit(limit);
+    double enthalpy = 0;
+    search.monohelix(enthalpy);
+    const std::size_t room = 2 * static_cast<std::size_t>(limit) + 1;
+    const entries e = make_entries(room);
+    std::vector<double> energies(room);
+    const int got = search.return_structures(e.get(), energies.data());
+    result.structures = collect(e, energies, got);
+    result.cut = got >= limit;
+    return result;
+  }
+  std::string s2 = checked_strand(strand2);
+  suboptimal_entries list;
+  require(suboptimals_within(tables_of(set), &s1[0], &s2[0], range, limit, list));
+  for (std::size_t k = 0; k < list.structures.size(); ++k)
+    result.structures.push_back({list.energies[k], api_structure(list.structures[k])});
+  result.cut = list.cut;
+  return result;
 }
 
 double energy(const parameter_set& set, std::string_view strand1, std::string_view strand2,
