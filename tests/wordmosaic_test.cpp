@@ -433,8 +433,8 @@ TEST(WordmosaicBadInput, UsageShowsTheValuesInForceAndHelpGoesToStandardOutput) 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage: ", 0), 0u);
-    EXPECT_NE(result.out.find("  -s \t\t\tSymplify, i.e. do not calculate internal loops and "
-                              "multi loops\n"),
+    EXPECT_NE(result.out.find("  -s \t\t\tSimplify: no multi-loops (bulges and internal loops "
+                              "are kept)\n"),
               std::string::npos);
   }
 }
@@ -462,6 +462,31 @@ TEST(WordmosaicBadInput, UsageThatCannotBeWrittenFails) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("wordmosaic: cannot write the output"), std::string::npos);
   }
+}
+
+// -s leaves out multi-loops only: a bulge is still found; -d changes nothing; -p adds each
+// combination's sequence, the words of its groups joined.
+TEST(WordmosaicSearch, SimplifyDebugAndSequencesDoWhatTheUsageSays) {
+  const std::string bulge = "*\nGGGGAC\n*\nAGAAAC\n*\nGUCCCC\n";
+  const std::string multi = "*\nGCGCGCAGGGGAAA\n*\nCCCCAGGGGAAACC\n*\nCCAGCGCGC\n";
+  for (const std::string& words : {bulge, multi}) {
+    const mosaic_result plain = run_mosaic(words, {"-w", "RNA"});
+    const mosaic_result simple = run_mosaic(words, {"-w", "RNA", "-s"});
+    const mosaic_result debug = run_mosaic(words, {"-w", "RNA", "-d"});
+    ASSERT_EQ(plain.records.size(), 1u);
+    ASSERT_EQ(simple.records.size(), 1u);
+    EXPECT_EQ(debug.records.at(0).structure, plain.records[0].structure);
+    const bool has_multi = words == multi;
+    // Without multi-loops the multi-loop structure cannot form; the bulge can.
+    EXPECT_EQ(simple.records[0].structure == plain.records[0].structure, !has_multi)
+        << plain.records[0].structure << " " << simple.records[0].structure;
+  }
+  scratch_dir dir;
+  const program_result listed = run_program(
+      WORDMOSAIC_PATH, {"-f", dir.file("w.txt", "*\nGGA\nGCA\n*\nGAAA\n*\nUCC\n"), "-c", "2", "-p"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("\nSeq 0: GGAGAAAUCC\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\nSeq 1: GCAGAAAUCC\n"), std::string::npos) << listed.out;
 }
 
 TEST(WordmosaicBadInput, TemperatureLimitsAreInclusive) {

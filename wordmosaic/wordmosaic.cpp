@@ -33,6 +33,7 @@ int dna_or_rna = 1;
 int temperature = 37;
 int simplify = 0;
 int debug = 1;
+bool print_sequences = false;  // -p
 char file_name[MAX_FILE_NAME + 1] = "";
 
 doubly_linked_list list;
@@ -65,6 +66,7 @@ void get_arguments(int argc, char** argv) {
   temperature = o.temperature;
   simplify = o.simplify;
   debug = o.debug;
+  print_sequences = o.sequences;
   std::memcpy(file_name, o.file_name.c_str(), o.file_name.size() + 1);
 }
 
@@ -255,6 +257,13 @@ int run_wordmosaic(int argc, char** argv) {
     std::printf("Comb %d: (", n);
     for (int k = 0; k < nb_groups; k++) std::printf("%d ", records[n].combination[k]);
     std::printf(") %s %.2f\n", records[n].structure, records[n].energy);
+    if (print_sequences) {
+      // The words of the combination, group by group, as the file gives them.
+      std::string sequence;
+      for (int k = 0; k < nb_groups; k++)
+        sequence += pool.groups[k].word[static_cast<std::size_t>(records[n].combination[k])];
+      std::printf("Seq %d: %s\n", n, sequence.c_str());
+    }
   }
   records.reset();
   std::printf("CPU time: %.2lf\n", static_cast<double>(watch.elapsed()));

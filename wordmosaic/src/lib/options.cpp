@@ -33,8 +33,9 @@ std::string usage_text(const char* prog, const mosaic_options& o) {
                 "  -t <temperature> \tTemperature, between 0 and 100 Celsius, default: %d\n",
                 o.temperature);
   text += line;
-  text += "  -d \t\t\tTurn debug on\n";
-  text += "  -s \t\t\tSymplify, i.e. do not calculate internal loops and multi loops\n";
+  text += "  -d \t\t\tAccepted; changes nothing in the output\n";
+  text += "  -s \t\t\tSimplify: no multi-loops (bulges and internal loops are kept)\n";
+  text += "  -p \t\t\tAfter each combination, a line \"Seq n: \" and its sequence\n";
   return text;
 }
 
@@ -66,7 +67,7 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
   for (;;) {
     // -? is no option to getopt, so that it reports it as it reports every unknown letter:
     // with optopt, which a valid letter leaves as an earlier problem set it.
-    const int option = getopt(argc, argv, ":c:f:w:t:dsh");
+    const int option = getopt(argc, argv, ":c:f:w:t:dsph");
     if (option == -1) break;
     switch (option) {
       case 'c':
@@ -106,6 +107,9 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
         break;
       case 's':
         o.simplify = 1;
+        break;
+      case 'p':
+        o.sequences = true;
         break;
       case 'h':
         return stop_with_usage(0);
