@@ -33,4 +33,11 @@ inline std::string quoted(const std::string& token, std::size_t length) {
 // A whole piece of input as a message quotes it.
 inline std::string quoted(const std::string& token) { return quoted(token, token.size()); }
 
+// The same cut, every byte kept as it is (the messages of wordenergy, which show the bytes
+// of the input themselves).
+inline std::string quoted_raw(const std::string& token) {
+  if (token.size() <= kQuoteLimit) return "\"" + token + "\"";
+  return "\"" + token.substr(0, kQuoteLimit) + "...\"";
+}
+
 }  // namespace quoted_text

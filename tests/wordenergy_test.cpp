@@ -439,6 +439,9 @@ TEST_F(WordenergyTest, OptionErrorsNameTheOptionAndTheCheck) {
       {{"-nucleicacid", "RNA2"},
        "wordenergy: option -nucleicacid: the nucleic acid must be DNA or RNA (either case), not "
        "\"RNA2\"\n"},
+      // A long value is quoted to its first 60 characters.
+      {{"-len", std::string(100, '9')},
+       "wordenergy: option -len: \"" + std::string(60, '9') + "...\" is out of range (n == 1)\n"},
       {{"-nucleicacid", std::string(70, 'x')},
        "wordenergy: option -nucleicacid: the nucleic acid must be DNA or RNA (either case), not \"" +
            std::string(60, 'x') + "...\"\n"},
@@ -596,6 +599,8 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
       {"3 12\nGGTCAGAACTGA\n\nGACAATCGACAG\nCCAATGCTAGCA\n",
        ": line 3 (word 2): \"\" has 0 letters, but -len gives 12\n"},
       {"three 12\nGGTCAGAACTGA\n", ": line 1: expected the number of words and the word length\n"},
+      {"3 12\n" + std::string(1000, 'A') + "\n",
+       ": line 2 (word 1): \"" + std::string(60, 'A') + "...\" has 1000 letters, but -len gives 12\n"},
       // A third field on the header's line was read as word 1.
       {"3 12 GGTCAGAACTGA\nGACAATCGACAG\nCCAATGCTAGCA\n",
        ": line 1: the header holds more than the number of words and the word length: "

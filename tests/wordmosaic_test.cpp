@@ -489,6 +489,19 @@ TEST(WordmosaicSearch, SimplifyDebugAndSequencesDoWhatTheUsageSays) {
   EXPECT_NE(listed.out.find("\nSeq 1: GCAGAAAUCC\n"), std::string::npos) << listed.out;
 }
 
+TEST(WordmosaicBadInput, LongArgumentsAreQuotedToSixtyCharacters) {
+  const std::string long_value(5000, 'x');
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f", "w.txt", "-w", long_value},
+        std::vector<std::string>{"-f", "w.txt", "-c", long_value},
+        std::vector<std::string>{"-f", "w.txt", long_value}}) {
+    const program_result result = run_program(WORDMOSAIC_PATH, args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\"" + std::string(60, 'x') + "...\""), std::string::npos);
+    EXPECT_EQ(result.err.find(std::string(61, 'x')), std::string::npos);
+  }
+}
+
 TEST(WordmosaicBadInput, TemperatureLimitsAreInclusive) {
   for (const char* t : {"0", "100"}) {
     const mosaic_result result = run_groups({{"GGGGAAAACCCC"}}, 1, {"-t", t});

@@ -85,9 +85,9 @@ class option_reader {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
     if (end == text || !only_space(end))
-      return option_error(option, "\"" + std::string(text) + "\" is not an integer", "n == 1");
+      return option_error(option, quoted_text::quoted_raw(text) + " is not an integer", "n == 1");
     if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
-      return option_error(option, "\"" + std::string(text) + "\" is out of range", "n == 1");
+      return option_error(option, quoted_text::quoted_raw(text) + " is out of range", "n == 1");
     out = static_cast<int>(v);
     return true;
   }
@@ -101,9 +101,9 @@ class option_reader {
     char* end = nullptr;
     double v = std::strtod(text, &end);
     if (end == text || !only_space(end))
-      return option_error(option, "\"" + std::string(text) + "\" is not a number", "n == 1");
+      return option_error(option, quoted_text::quoted_raw(text) + " is not a number", "n == 1");
     if (!std::isfinite(v))
-      return option_error(option, "\"" + std::string(text) + "\" is not a finite number", "n == 1");
+      return option_error(option, quoted_text::quoted_raw(text) + " is not a finite number", "n == 1");
     out = v;
     return true;
   }
@@ -117,7 +117,7 @@ class option_reader {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper != "RNA" && upper != "DNA")
       return value_error("-nucleicacid", "the nucleic acid must be DNA or RNA (either case), not " +
-                                             quoted_text::quoted(type));
+                                             quoted_text::quoted_raw(type));
     code = upper == "RNA" ? 0 : 1;
     return true;
   }
@@ -138,8 +138,8 @@ class option_reader {
     const char* begin = text;
     while (std::isspace(static_cast<unsigned char>(*begin))) ++begin;
     if (!only_space(begin + out.size()))
-      return value_error(option, "\"" + std::string(text) +
-                                     "\" holds white space; a strand is one run of letters");
+      return value_error(option, quoted_text::quoted_raw(text) +
+                                     " holds white space; a strand is one run of letters");
     return true;
   }
 
@@ -148,7 +148,7 @@ class option_reader {
     const char* option = argv_[k];
     const char* text = nullptr;
     if (!value(k, text)) return false;
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string quoted = quoted_text::quoted_raw(text);
     errno = 0;
     char* end = nullptr;
     const long part = std::strtol(text, &end, 10);
@@ -349,7 +349,7 @@ status try_parse_word_file(const std::string& filename, const std::string& text,
     return word_file_problem(filename + ": line " + std::to_string(line) +
                              ": the header holds more than the number of words and the word "
                              "length: " +
-                             quoted_text::quoted(extra));
+                             quoted_text::quoted_raw(extra));
   }
   if (header[0] != nowords)
     return word_file_problem(filename + ": the file holds " + std::to_string(header[0]) +
@@ -372,7 +372,7 @@ status try_parse_word_file(const std::string& filename, const std::string& text,
                                ": carriage return before the newline (lines must end in a single "
                                "newline)");
     if (static_cast<long>(record.size()) != wordlen)
-      return word_file_problem(where + ": \"" + record + "\" has " +
+      return word_file_problem(where + ": " + quoted_text::quoted_raw(record) + " has " +
                                std::to_string(record.size()) + " letters, but -len gives " +
                                std::to_string(wordlen));
     for (size_t c = 0; c < record.size(); ++c) {

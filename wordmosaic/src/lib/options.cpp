@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "../h/globals.h"
+#include "quoted_text.h"
 
 namespace mosaic {
 
@@ -72,7 +73,7 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
     switch (option) {
       case 'c':
         if (!parse_int(optarg, o.num_outputs) || o.num_outputs < 1) {
-          say("-c needs a whole number of at least 1, not \"" + std::string(optarg) + "\"");
+          say("-c needs a whole number of at least 1, not " + quoted_text::quoted(optarg));
           error = true;
         }
         break;
@@ -92,13 +93,13 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
         } else if (std::strcmp(optarg, "RNA") == 0) {
           o.dna_or_rna = 0;
         } else {
-          say("-w takes DNA or RNA, not \"" + std::string(optarg) + "\"");
+          say("-w takes DNA or RNA, not " + quoted_text::quoted(optarg));
           error = true;
         }
         break;
       case 't':
         if (!parse_int(optarg, o.temperature)) {
-          say("-t needs a whole number of degrees Celsius, not \"" + std::string(optarg) + "\"");
+          say("-t needs a whole number of degrees Celsius, not " + quoted_text::quoted(optarg));
           error = true;
         }
         break;
@@ -132,7 +133,7 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
     error = true;
   }
   if (!error && optind < argc) {
-    say("unexpected argument \"" + std::string(argv[optind]) + "\"");
+    say("unexpected argument " + quoted_text::quoted(argv[optind]));
     error = true;
   }
   if (error) return stop_with_usage(2);
