@@ -548,6 +548,11 @@ TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
   EXPECT_EQ(parse_tsv(crosstalk.out).size(), 2u);
   EXPECT_NE(crosstalk.err.find("record 2 (2): Sequence not valid: X found"), std::string::npos);
   EXPECT_NE(crosstalk.err.find("/nonexistent/words.txt: "), std::string::npos);
+  // A directory given as a FILE: the reason, not a bare "read error".
+  const program_result directory = helixfold({"mfe", "/tmp"});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_NE(directory.err.find("helixfold: /tmp: cannot read: Is a directory"), std::string::npos)
+      << directory.err;
 }
 
 TEST(Helixfold, UsageErrorsExitWithStatusTwo) {

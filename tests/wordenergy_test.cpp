@@ -439,6 +439,11 @@ TEST_F(WordenergyTest, OptionErrorsNameTheOptionAndTheCheck) {
       {{"-nucleicacid", "RNA2"},
        "wordenergy: option -nucleicacid: the nucleic acid must be DNA or RNA (either case), not "
        "\"RNA2\"\n"},
+      // One strand of a pair alone would be folded with an empty one.
+      {{"-str1", "ACGT"},
+       "wordenergy: option -str1: one pair needs both -str1 and -str2; -str2 is missing\n"},
+      {{"-str2", "ACGT"},
+       "wordenergy: option -str2: one pair needs both -str1 and -str2; -str1 is missing\n"},
       // A long value is quoted to its first 60 characters.
       {{"-len", std::string(100, '9')},
        "wordenergy: option -len: \"" + std::string(60, '9') + "...\" is out of range (n == 1)\n"},

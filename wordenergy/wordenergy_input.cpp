@@ -286,6 +286,11 @@ options_outcome try_parse_options(int argc, char** argv, wordenergy_options& o) 
     in.value_error("-threads", "the number of threads must be from 0 (every core) to " +
                                    std::to_string(kMaxThreads) + ", not " +
                                    std::to_string(o.threads));
+  // One pair is two strands: one of them alone would be folded with an empty strand.
+  else if (o.displayFlag == 4 && o.joint == 0 && o.strand1.empty() != o.strand2.empty())
+    in.value_error(o.strand1.empty() ? "-str2" : "-str1",
+                   std::string("one pair needs both -str1 and -str2; ") +
+                       (o.strand1.empty() ? "-str1" : "-str2") + " is missing");
   // One pair has no parts: a split of it would print it in part 1 and nothing elsewhere.
   else if (o.sharded && o.joint == 0 && (o.displayFlag == 4 || o.displayFlag == 6))
     in.value_error("-shard",

@@ -246,6 +246,8 @@ def wordmosaic(groups: Sequence[Sequence[str]], k: int = 1, *, material: str = "
     if run.returncode != 0:
         # The message, without the usage text that follows a usage error.
         message = run.stderr.split("\nUsage:")[0].strip() or run.stdout.strip()
+        # The file is this function's own: the message names the caller's groups instead.
+        message = re.sub(r"^words\.txt(, line \d+)?: ", "wordmosaic: the groups given: ", message)
         raise ValueError(message or f"wordmosaic: exit status {run.returncode}")
     result = []
     for line in run.stdout.splitlines():

@@ -364,3 +364,11 @@ def test_subopt_says_when_its_limit_cut_the_list():
         assert helixkit.subopt("GCGC", "GCGC", delta=1000)
     with pytest.raises(ValueError, match="limit must be a whole number"):
         helixkit.subopt(big1, big2, delta=1, limit=0)
+
+
+def test_wordmosaic_errors_name_the_groups_not_a_file():
+    with pytest.raises(ValueError) as raised:
+        helixkit.wordmosaic([["A" * 29]] * 40)
+    message = str(raised.value)
+    assert message.startswith("wordmosaic: the groups given: the strand of a combination")
+    assert "words.txt" not in message
