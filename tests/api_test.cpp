@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,38 @@ TEST(Api, SuboptimalRangeSaysWhenItsLimitCutTheList) {
     }
   }
   EXPECT_THROW(helixkit::subopt_range(set, "GCGC", "GCGC", 1.0, 0), helixkit::error);
+}
+
+// Every pair of strands of 2 and 3 bases: the minimum free energy is the least energy of the
+// structures the suboptimal list gives (a pair over the break may close fewer than three
+// bases, and the fill finds it as the evaluation scores it), and the list is sorted and
+// holds each structure once.
+TEST(Api, TinyStrandsAgreeInMfeSuboptimalsAndEvaluation) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  std::vector<std::string> strands;
+  for (int length = 2; length <= 3; ++length)
+    for (int code = 0; code < (1 << (2 * length)); ++code) {
+      std::string s;
+      for (int k = 0; k < length; ++k) s += "ACGT"[(code >> (2 * k)) & 3];
+      strands.push_back(s);
+    }
+  int disagreements = 0;
+  for (const std::string& a : strands)
+    for (const std::string& b : strands) {
+      const helixkit::fold f = helixkit::mfe(set, a, b);
+      EXPECT_EQ(helixkit::energy(set, a, b, f.structure), f.energy) << a << "&" << b;
+      const std::vector<helixkit::suboptimal> list = helixkit::subopt(set, a, b, 3);
+      std::set<std::string> seen;
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        if (list[k].energy < f.energy - 1e-9) ++disagreements;
+        if (k > 0 && list[k].energy < list[k - 1].energy - 1e-9) ++disagreements;
+        if (!seen.insert(list[k].structure).second) ++disagreements;
+      }
+      if (disagreements > 0) {
+        ADD_FAILURE() << a << "&" << b << ": mfe " << f.energy << " " << f.structure;
+        return;
+      }
+    }
 }
 
 }  // namespace
