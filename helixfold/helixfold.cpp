@@ -17,6 +17,7 @@
 // Exit status: 0 after a clean run (and for --help, --version), 1 when a record was bad, a
 // file could not be read, the parameter set could not be loaded or the output could not be
 // written, 2 for a usage error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@
 #include "p_sub_folding.h"
 #include "parameter_data.h"
 #include "parameter_location.h"
+#include "quoted_text.h"
 #include "records.h"
 #include "serve.h"
 
@@ -70,6 +73,12 @@ constexpr int kUsageError = 2;
 constexpr int kMaxThreads = 1024;
 
 using json = nlohmann::ordered_json;
+
+// One JSON Lines object. A text that is not valid UTF-8 (a FASTA name with a Latin-1 byte)
+// has each bad byte replaced by U+FFFD, so that the line is valid JSON and nothing throws.
+std::string json_text(const json& object) {
+  return object.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
+}
 
 struct settings {
   bool dna = false;
@@ -104,6 +113,8 @@ struct settings {
   helixkit::design_request design;
   std::string gc_text, tm_text, forbid_text, keep_file, combinations_text = "all";
   int exit_status = 0;  // design: 3 when a constraint is unmet
+  std::string output;  // -o FILE: written whole or not at all
+  int limit = helixkit::kDefaultSuboptimalLimit;  // subopt --limit
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
 
@@ -159,6 +170,13 @@ void finish_output() {
 std::string fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// A bound as the messages write it: 0.001, 1000, 1e-07.
+std::string shortest(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
 
@@ -229,7 +247,7 @@ std::string format_line(const settings& s, const std::vector<const char*>& names
     else
       object[names[k]] = c.text;
   }
-  return object.dump() + '\n';
+  return json_text(object);
 }
 
 std::string header_line(const std::vector<const char*>& names) {
@@ -247,7 +265,12 @@ std::string header_line(const std::vector<const char*>& names) {
 struct outcome {
   std::string out;
   std::string err;
+  std::string note;  // a line on standard error that is no problem of the record (a cut list)
 };
+
+// Exit status of a run whose records were all printed, but some list cut at its limit.
+constexpr int kListCut = 3;
+bool any_list_cut = false;
 
 std::string with_break(const std::string& library_structure) {
   std::string s = library_structure;
@@ -317,6 +340,27 @@ entries make_entries(size_t count, std::vector<double>& energies) {
   return e;
 }
 
+// subopt -e: every structure within the range, from a search that keeps --limit structures;
+// when that cut the list, the structures found and a line that says so.
+outcome subopt_range_outcome(const record& r, const settings& s, const std::string& s1,
+                             const std::string& s2) {
+  outcome o;
+  const helixkit::suboptimal_range list =
+      helixkit::subopt_range(s.parameters(), s1, s2, s.range, s.limit);
+  for (size_t k = 0; k < list.structures.size(); ++k)
+    o.out += format_line(s, kSuboptColumns,
+                         {cell::str(r.name), cell::integer(static_cast<long>(k + 1)),
+                          cell::energy(list.structures[k].energy),
+                          cell::str(list.structures[k].structure)});
+  if (list.cut)
+    o.note = problem_of(r, "the list within -e " + shortest(s.range) + " stops at " +
+                               std::to_string(list.structures.size()) +
+                               " structures: the search keeps at most --limit " +
+                               std::to_string(s.limit) +
+                               " at a time, and more may lie within the range");
+  return o;
+}
+
 outcome do_subopt(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
@@ -333,6 +377,7 @@ outcome do_subopt(const record& r, const settings& s) {
                                 " bases; maximum allowed: " + std::to_string(MAXSLEN - 1));
       return o;
     }
+    if (!by_number) return subopt_range_outcome(r, s, s1, "");
     const int window = by_number ? 5000 : static_cast<int>(std::lround(s.range * 100));
     p_sub_folding search(&s1[0], window, s.tables());
     if (by_number) search.set_limit(s.number);
@@ -349,9 +394,8 @@ outcome do_subopt(const record& r, const settings& s) {
                                 " bases joined; maximum allowed: " + std::to_string(MAXSLEN - 2));
       return o;
     }
-    const std::vector<helixkit::suboptimal> list =
-        by_number ? helixkit::subopt(s.parameters(), s1, s2, s.number)
-                  : helixkit::subopt_within(s.parameters(), s1, s2, s.range);
+    if (!by_number) return subopt_range_outcome(r, s, s1, s2);
+    const std::vector<helixkit::suboptimal> list = helixkit::subopt(s.parameters(), s1, s2, s.number);
     for (size_t k = 0; k < list.size(); ++k)
       o.out += format_line(s, kSuboptColumns,
                            {cell::str(r.name), cell::integer(static_cast<long>(k + 1)),
@@ -562,7 +606,8 @@ bool run_records(record_reader& reader, int thread_count, const Work& work) {
         [&](size_t k) {
           const outcome o = std::move(results[k]);
           if (!o.err.empty()) clean = false;
-          if (put_out(o.out) && put_err(o.err)) return true;
+          if (!o.note.empty()) any_list_cut = true;
+          if (put_out(o.out) && put_err(o.err + o.note)) return true;
           write_error = errno;
           return false;
         });
@@ -582,9 +627,7 @@ crosstalk_mode mode_of(const std::string& name) {
 }
 
 std::string reverse_complement(const std::string& word, bool rna) {
-  std::string result(word.size(), '\0');
-  reverse_complement_of_seq(word.c_str(), &result[0]);
-  return normalised(result, rna);
+  return helixkit::reverse_complement(word, rna ? "rna" : "dna");
 }
 
 helixkit::crosstalk_measure measure_of(const std::string& name) {
@@ -673,8 +716,10 @@ bool run_crosstalk(const settings& s, int thread_count) {
 
   std::string out;
   if (s.top > 0) {
-    // The unintended pairs: every entry off the diagonal; for word-word and
-    // complement-complement, whose matrices pair like strands, each unordered pair once.
+    // The unintended pairs: for word-complement every entry off the diagonal (the diagonal
+    // is the intended duplex); for word-word and complement-complement, whose matrices pair
+    // like strands, each unordered pair once, the diagonal included: a strand with itself
+    // is a homodimer, unintended too.
     struct pair_entry {
       size_t i, j;
       double energy;
@@ -682,7 +727,8 @@ bool run_crosstalk(const settings& s, int thread_count) {
     std::vector<pair_entry> pairs;
     for (size_t i = 0; i < n; ++i)
       for (size_t j = 0; j < n; ++j) {
-        if (i == j || (mode != crosstalk_mode::word_complement && j < i)) continue;
+        const bool intended = mode == crosstalk_mode::word_complement && i == j;
+        if (intended || (mode != crosstalk_mode::word_complement && j < i)) continue;
         pairs.push_back({i, j, m[i * n + j]});
       }
     // The strongest first: the lowest energy, or the largest fraction bound.
@@ -723,7 +769,7 @@ bool run_crosstalk(const settings& s, int thread_count) {
       for (size_t j = 0; j < n; ++j)
         energies.push_back(std::strtod(text(m[i * n + j]).c_str(), nullptr));
       row[value_name] = energies;
-      out += row.dump() + '\n';
+      out += json_text(row);
     }
   }
   if (!s.svg.empty() && !write_drawing(s.svg, [&] {
@@ -744,7 +790,9 @@ const char kExitStatus[] =
     "  1  a record was bad (reported on standard error with its file, line, number and name,\n"
     "     and skipped; the others are printed), a file could not be read, the parameter set\n"
     "     could not be loaded, or standard output could not be written\n"
-    "  2  usage error: an unknown command or option, or an option value out of range\n";
+    "  2  usage error: an unknown command or option, or an option value out of range\n"
+    "  3  subopt -e: every record was printed, but a list stopped at the search's --limit\n"
+    "     (said on standard error with the record); raise --limit for the rest\n";
 
 const char kInput[] =
     "\nINPUT\n"
@@ -767,6 +815,69 @@ const char kTmFormula[] =
     "  docs/salt.md has every coefficient. The free energies of DNA folds take the salt\n"
     "  term of the ions too (owczarzy): -T 0.368 ln[Na+eq] cal/mol per loop closed by a pair.\n";
 
+// ---- checks of the numeric options ----
+//
+// Each names what is wrong in words: not a number, not finite, or outside its range
+// (CLI11 puts the option's name in front).
+
+// A whole decimal number: optional blanks around it, nothing else; false otherwise.
+bool parse_number(const std::string& text, double& value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(begin, &end);
+  if (end == begin) return false;
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return *end == '\0';
+}
+
+// A finite number from low to high (above low when low_open), with the unit of the range.
+CLI::Validator number_from(double low, double high, bool low_open, const std::string& unit) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        double value = 0;
+        if (!parse_number(text, value)) return quoted_text::quoted(text) + " is not a number";
+        if (!std::isfinite(value)) return quoted_text::quoted(text) + " is not a finite number";
+        if (low_open ? value > low && value <= high : value >= low && value <= high)
+          return std::string();
+        if (low_open && low == 0 && value <= 0) return "must be positive, not " + quoted_text::quoted(text);
+        return std::string("must be ") + (low_open ? "above " : "from ") + shortest(low) +
+               (low_open ? " and at most " : " to ") + shortest(high) + unit + ", not " +
+               quoted_text::quoted(text);
+      },
+      "");
+}
+
+// A whole number of at least low, written in decimal digits.
+CLI::Validator whole_number_from(long long low) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        long long value = 0;
+        if (!CLI::detail::lexical_cast(text, value)) return quoted_text::quoted(text) + " is not a whole number";
+        if (value < low)
+          return "must be " + std::string(low == 1 ? "positive" : "at least " + std::to_string(low)) +
+                 ", not " + quoted_text::quoted(text);
+        return std::string();
+      },
+      "");
+}
+
+// A seed: decimal digits only, 0 to 2^64-1.
+CLI::Validator seed_number() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.size() <= 20 &&
+                            std::all_of(text.begin(), text.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        errno = 0;
+        if (digits) (void)std::strtoull(text.c_str(), nullptr, 10);
+        if (!digits || errno == ERANGE)
+          return "must be a whole number from 0 to 18446744073709551615, not " + quoted_text::quoted(text);
+        return std::string();
+      },
+      "");
+}
+
 void add_common_options(CLI::App* sub, settings& s, bool folds) {
   auto dna = sub->add_flag("--dna", s.dna, "DNA parameters (the default)");
   auto rna = sub->add_flag("--rna", s.rna, "RNA parameters");
@@ -774,7 +885,7 @@ void add_common_options(CLI::App* sub, settings& s, bool folds) {
   sub->add_option("-T,--temperature", s.temperature,
                   folds ? "degrees Celsius, 0 to 100 (default 37)"
                         : "degrees Celsius, 0 to 100; no effect on this command")
-      ->check(CLI::Range(0.0, 100.0));
+      ->check(number_from(0.0, 100.0, false, " degrees C"));
   sub->add_option("--format", s.format,
                   "tsv (a header line, then tab-separated) or json (JSON "
                   "Lines: one object per line, named fields)")
@@ -782,6 +893,9 @@ void add_common_options(CLI::App* sub, settings& s, bool folds) {
   sub->add_option("--threads", s.threads,
                   "threads, 0 for every core (default); the output is the same for any number")
       ->check(CLI::Range(0, kMaxThreads));
+  sub->add_option("-o,--output", s.output,
+                  "write to this file instead of standard output: into a temporary file beside "
+                  "it, renamed to FILE at the end, so that FILE is whole or absent");
   sub->add_option("FILE", s.files, "input files; standard input when none, or for -");
 }
 
@@ -805,6 +919,7 @@ bool parse_concentration(const std::string& part, bool zero_allowed, double& val
   value = std::strtod(part.c_str(), &end);
   return !part.empty() && *end == '\0' && errno == 0 && std::isfinite(value) &&
          (value > 0 || (zero_allowed && value == 0)) &&
+         value <= helixkit::kMaxStrandConcentration &&
          !std::isspace(static_cast<unsigned char>(part[0]));
 }
 
@@ -839,16 +954,18 @@ void add_concentrations(CLI::App* sub, settings& s) {
         std::vector<double> values;
         return parse_strand_concentrations(text, values)
                    ? std::string()
-                   : "give C or A,B in mol/L, each above 0, not " + text;
+                   : "give C or A,B in mol/L, each above 0 and at most 1, not " + text;
       });
-  sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
+  sub->add_option("--na", s.na, "mol/L of sodium (default 1)")
+      ->check(number_from(0.0, 1e9, true, " mol/L"));  // the ions' own ranges: ion_problem
 }
 
 // The ionic conditions, the same on every command: --na where the command has none yet,
 // --mg, --dntp and --salt-model.
 void add_ions(CLI::App* sub, settings& s) {
   if (sub->get_option_no_throw("--na") == nullptr)
-    sub->add_option("--na", s.na, "mol/L of sodium (default 1)")->check(CLI::PositiveNumber);
+    sub->add_option("--na", s.na, "mol/L of sodium (default 1)")
+      ->check(number_from(0.0, 1e9, true, " mol/L"));  // the ions' own ranges: ion_problem
   sub->add_option("--mg", s.mg, "mol/L of Mg2+ (default 0)");
   sub->add_option("--dntp", s.dntp, "mol/L of dNTP, which binds Mg2+ (default 0; needs --mg)");
   sub->add_option("--salt-model", s.salt_model,
@@ -993,6 +1110,11 @@ bool run_record_command(const settings& s, int thread_count,
       outcome o;
       o.err = problem_of(r, one_line(e.what()));
       return o;
+    } catch (const std::exception& e) {
+      // Anything else (memory ran out, say) skips the record too; nothing leaves a thread.
+      outcome o;
+      o.err = problem_of(r, one_line(std::string("cannot compute the record: ") + e.what()));
+      return o;
     }
   });
 }
@@ -1026,7 +1148,11 @@ command subopt_command(CLI::App& app, settings& s) {
   auto range = subopt
                    ->add_option("-e", s.range,
                                 "every structure within RANGE kcal/mol of the minimum, 0 to 1000")
-                   ->check(CLI::Range(0.0, 1000.0));
+                   ->check(number_from(0.0, 1000.0, false, " kcal/mol"));
+  subopt->add_option("--limit", s.limit,
+                     "with -e: the most structures the search keeps at a time (default 100; "
+                     "each takes about 3 kB); a list cut at it exits with status 3")
+      ->check(whole_number_from(1));
   number->excludes(range);
   subopt->footer(std::string(kInput) +
                  "\nOUTPUT\n"
@@ -1059,6 +1185,40 @@ command eval_command(CLI::App& app, settings& s) {
           }};
 }
 
+// ---- revcomp ----
+
+const std::vector<const char*> kRevcompColumns = {"name", "sequence", "revcomp", "duplex"};
+
+outcome do_revcomp(const record& r, const settings& s) {
+  outcome o;
+  std::vector<std::string> strands;
+  if (!strands_of(r, s, strands, o)) return o;
+  if (strands.size() != 1) {
+    o.err = problem_of(r, "revcomp takes one strand");
+    return o;
+  }
+  const std::string complement = helixkit::reverse_complement(strands[0], s.rna ? "rna" : "dna");
+  o.out = format_line(s, kRevcompColumns,
+                      {cell::str(r.name), cell::str(strands[0]), cell::str(complement),
+                       cell::str(strands[0] + "&" + complement)});
+  return o;
+}
+
+command revcomp_command(CLI::App& app, settings& s) {
+  CLI::App* revcomp = app.add_subcommand(
+      "revcomp", "the Watson-Crick reverse complement of each strand, and its duplex record");
+  add_common_options(revcomp, s, false);
+  revcomp->footer(std::string(kInput) +
+                  "\nOUTPUT\n"
+                  "  name, sequence, revcomp, duplex: the strand, its reverse complement wcc(S)\n"
+                  "  (upper case; T for DNA, U for --rna) and the record S&wcc(S) that mfe, subopt\n"
+                  "  and pf read (`cut -f4` of the TSV, without its header).\n" +
+                  kExitStatus);
+  return {revcomp, false, [](settings& run, int threads) {
+            return run_record_command(run, threads, kRevcompColumns, do_revcomp, false);
+          }};
+}
+
 command tm_command(CLI::App& app, settings& s) {
   CLI::App* tm = app.add_subcommand(
       "tm", "melting temperature of each strand's duplex with its exact complement");
@@ -1087,7 +1247,7 @@ command crosstalk_command(CLI::App& app, settings& s) {
                    "dG(w_i, w_j); complement-complement: dG(wcc(w_i), wcc(w_j))")
       ->check(CLI::IsMember({"word-complement", "word-word", "complement-complement"}));
   crosstalk->add_option("--top", s.top, "list only the K strongest unintended pairs")
-      ->check(CLI::PositiveNumber);
+      ->check(whole_number_from(1));
   crosstalk
       ->add_option("--measure", s.measure,
                    "mfe (default): the minimum free energy; ensemble: the ensemble free energy "
@@ -1095,7 +1255,7 @@ command crosstalk_command(CLI::App& app, settings& s) {
                    "--conc")
       ->check(CLI::IsMember({"mfe", "ensemble", "bound"}));
   crosstalk->add_option("--conc", s.conc, "mol/L of each strand for --measure bound (default 1e-7)")
-      ->check(CLI::PositiveNumber);
+      ->check(number_from(0.0, helixkit::kMaxStrandConcentration, true, " mol/L"));
   crosstalk->add_option("--svg", s.svg,
                         "also write the heatmap of the matrix to this SVG file, whole or not at all");
   crosstalk->footer(
@@ -1110,7 +1270,7 @@ command crosstalk_command(CLI::App& app, settings& s) {
       "  cross-talk. JSON: an object per word with name, sequence and dG, the row.\n"
       "  With --top K: rank, name1, name2, strand1, strand2, dG of the K most stable\n"
       "  unintended pairs (off the diagonal; for word-word and complement-complement each\n"
-      "  pair once), strongest first.\n"
+      "  pair once, each strand with itself included), strongest first.\n"
       "  --measure ensemble gives -RT ln Z of each pair (kcal/mol, two decimals; the column\n"
       "  and the JSON field dG_ensemble); --measure bound the fraction of the first strand in\n"
       "  the pair's dimer at equilibrium, each strand at --conc total and the homodimers\n"
@@ -1131,16 +1291,18 @@ command pf_command(CLI::App& app, settings& s) {
   auto sample = pf->add_option("--sample", s.samples,
                                "K structures drawn from the Boltzmann distribution, 1 to 1000000")
                     ->check(CLI::Range(1, 1000000));
-  pf->add_option("--seed", s.seed, "seed of the samples' generator (default 1)")->needs(sample);
+  pf->add_option("--seed", s.seed, "seed of the samples' generator, 0 to 2^64-1 (default 1)")
+      ->check(seed_number())
+      ->needs(sample);
   pf->add_option("--conc", s.totals_text,
-                 "A,B: total mol/L of strand 1 (A) and strand 2 (B), neither negative; the "
+                 "A,B: total mol/L of strand 1 (A) and strand 2 (B), each 0 to 1; the "
                  "equilibrium concentrations of A, B, AB, AA and BB")
       ->check([](const std::string& text) {
         std::vector<double> values;
         return parse_totals(text, values) ? std::string()
-                                          : "give two concentrations A,B in mol/L, neither "
-                                            "negative, not " +
-                                                text;
+                                          : "give two concentrations A,B in mol/L, each "
+                                            "from 0 to 1, not " +
+                                                quoted_text::quoted(text);
       });
   pf->add_option("--dotplot", s.dotplot,
                  "write the dot plot of the one record to this SVG file, whole or not at all: "
@@ -1179,9 +1341,9 @@ command melt_command(CLI::App& app, settings& s) {
       "melt", "melting curves: the fraction of strands in a duplex (or folded) over temperature");
   add_common_options(melt, s, false);
   melt->add_option("--from", s.from, "first temperature of the grid, 0 to 100 (default 20)")
-      ->check(CLI::Range(0.0, 100.0));
+      ->check(number_from(0.0, 100.0, false, " degrees C"));
   melt->add_option("--to", s.to, "last temperature of the grid, 0 to 100 (default 90)")
-      ->check(CLI::Range(0.0, 100.0));
+      ->check(number_from(0.0, 100.0, false, " degrees C"));
   melt->add_option("--step", s.step, "degrees between the grid's temperatures (default 1)")
       ->check([](const std::string& text) {
         char* end = nullptr;
@@ -1190,7 +1352,7 @@ command melt_command(CLI::App& app, settings& s) {
                                          : "the step must be more than 0 degrees, not " + text;
       });
   melt->add_option("--conc", s.conc, "mol/L of each strand (default 1e-7)")
-      ->check(CLI::PositiveNumber);
+      ->check(number_from(0.0, helixkit::kMaxStrandConcentration, true, " mol/L"));
   melt->add_flag("--midpoint", s.midpoint,
                  "a line per record: the temperature where half is bound (or folded)");
   melt->footer(
@@ -1311,7 +1473,7 @@ command serve_command(CLI::App& app, settings&) {
   serve->add_option("--max-jobs", o.limits.max_jobs, "jobs at once (default 2)")
       ->check(CLI::Range(1, 1024));
   serve->add_option("--job-time", o.limits.job_seconds, "seconds of one job (default 60)")
-      ->check(CLI::Range(0.01, 86400.0));
+      ->check(number_from(0.01, 86400.0, false, " s"));
   serve->add_option("--job-threads", o.limits.job_threads, "threads of one job (default 1)")
       ->check(CLI::Range(1, kMaxThreads));
   serve->footer(
@@ -1506,7 +1668,7 @@ command design_command(CLI::App& app, settings& s) {
   design->add_option("--gc", s.gc_text, "MIN:MAX, the fraction of G and C in a word (0.4:0.6)")
       ->check(window_check);
   design->add_option("--max-run", r.max_run, "K: the longest run of one base allowed")
-      ->check(CLI::PositiveNumber);
+      ->check(whole_number_from(1));
   design->add_option("--forbid", s.forbid_text,
                      "SEQ,...: subsequences in no word and no complement");
   design->add_option("--keep", s.keep_file,
@@ -1515,22 +1677,25 @@ command design_command(CLI::App& app, settings& s) {
                      "MIN:MAX degrees Celsius: each word's duplex with its complement")
       ->check(window_check);
   design->add_option("--max-hairpin", r.max_hairpin,
-                     "DG: the strongest hairpin (one-strand MFE) of a word or complement");
+                     "DG: the strongest hairpin (one-strand MFE) of a word or complement")
+      ->check(number_from(-1000.0, 1000.0, false, " kcal/mol"));
   design->add_option("--max-homodimer", r.max_homodimer,
-                     "DG: the strongest dimer of a word or complement with itself");
+                     "DG: the strongest dimer of a word or complement with itself")
+      ->check(number_from(-1000.0, 1000.0, false, " kcal/mol"));
   design->add_option("--max-offtarget", r.max_offtarget,
                      "DG: the strongest off-target of the set; without it the search lowers "
-                     "the worst off-target as far as it can in the time");
+                     "the worst off-target as far as it can in the time")
+      ->check(number_from(-1000.0, 1000.0, false, " kcal/mol"));
   design->add_option("--combinations", s.combinations_text,
                      "all (default), or word-complement,word-word,complement-complement,homodimer");
   design->add_option("--time", r.time_limit, "SECONDS the search may take (default 60)")
-      ->check(CLI::PositiveNumber);
-  design->add_option("--seed", s.seed, "seed of the search (default 1)");
+      ->check(number_from(0.0, 1e7, true, " s"));
+  design->add_option("--seed", s.seed, "seed of the search (default 1)")->check(seed_number());
   design->add_option("--threads", s.threads,
                      "threads, 0 for every core (default); the set is the same for any number")
       ->check(CLI::Range(0, kMaxThreads));
   design->add_option("-T,--temperature", s.temperature, "degrees Celsius, 0 to 100 (default 37)")
-      ->check(CLI::Range(0.0, 100.0));
+      ->check(number_from(0.0, 100.0, false, " degrees C"));
   add_concentrations(design, s);
   design
       ->add_option("--format", s.format,
@@ -1565,7 +1730,13 @@ command design_command(CLI::App& app, settings& s) {
 // A command line that does not parse: --help and --version print and exit 0; anything else
 // is reported with the usage of the command given (or of helixfold) on standard error.
 int parse_failed(CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
-  if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+  if (e.get_exit_code() == 0) {  // --help, --version: written and checked like any output
+    std::ostringstream text, unused;
+    const int status = app.exit(e, text, unused);
+    write_out(text.str());
+    finish_output();
+    return status;
+  }
   CLI::App* used = &app;
   if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
     std::fprintf(stderr, "helixfold: unknown command %s\n", argv[1]);
@@ -1574,6 +1745,57 @@ int parse_failed(CLI::App& app, const CLI::ParseError& e, int argc, char** argv)
   for (CLI::App* sub : app.get_subcommands()) used = sub;
   std::fprintf(stderr, "%s", used->help().c_str());
   return kUsageError;
+}
+
+// ---- -o FILE ----
+//
+// Standard output goes to a temporary file in FILE's directory, renamed to FILE once
+// everything is written and flushed: a run stopped half-way (killed, a full disk) leaves no
+// FILE that looks complete. The temporary file is removed on every exit before the rename.
+
+std::string pending_output;  // the temporary file, until it is renamed
+
+void remove_pending_output() {
+  if (!pending_output.empty()) std::remove(pending_output.c_str());
+}
+
+// Points standard output at a new temporary file beside path; false, with the reason.
+bool open_output(const std::string& path) {
+  std::string name = path + ".tmp-XXXXXX";
+  const int fd = mkstemp(&name[0]);
+  if (fd < 0) {
+    std::fprintf(stderr, "helixfold: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  // The permissions of a file the program had created itself (mkstemp gives 0600).
+  const mode_t mask = umask(0);
+  umask(mask);
+  (void)fchmod(fd, 0666 & ~mask);
+  std::fflush(stdout);
+  const bool moved = dup2(fd, STDOUT_FILENO) >= 0;
+  const int saved = errno;
+  close(fd);
+  pending_output = name;
+  std::atexit(remove_pending_output);
+  if (!moved) {
+    std::fprintf(stderr, "helixfold: %s: %s\n", path.c_str(), std::strerror(saved));
+    return false;
+  }
+  return true;
+}
+
+// After finish_output: the data on disk, then the rename; false, with the reason.
+bool close_output(const std::string& path) {
+  if (fsync(STDOUT_FILENO) != 0 && errno != EINVAL) {
+    std::fprintf(stderr, "helixfold: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (std::rename(pending_output.c_str(), path.c_str()) != 0) {
+    std::fprintf(stderr, "helixfold: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  pending_output.clear();
+  return true;
 }
 
 // Loads the parameter set of the run; false, with the reason on standard error, when it
@@ -1598,7 +1820,7 @@ bool load_parameter_set(settings& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_helixfold(int argc, char** argv) {
   settings s;
   CLI::App app{
       "helixfold: folding, ensembles, energies and melting temperatures of DNA and RNA strands, "
@@ -1611,6 +1833,7 @@ int main(int argc, char** argv) {
              std::string(kExitStatus));
   // In the order of the help.
   std::vector<command> commands = record_commands(app, s);
+  commands.push_back(revcomp_command(app, s));
   commands.push_back(draw_command(app, s));
   add_ions(commands.back().sub, s);
   commands.push_back(design_command(app, s));
@@ -1632,9 +1855,22 @@ int main(int argc, char** argv) {
   const int thread_count = helixkit::threads_to_use(s.threads);
   if (chosen->needs_parameters && !load_parameter_set(s)) return kBadInput;
 
+  if (!s.output.empty() && !open_output(s.output)) return kBadInput;
   // Standard input is read through std::cin alone, the output written through stdio.
   std::ios::sync_with_stdio(false);
   const bool clean = chosen->run(s, thread_count);
   finish_output();
-  return clean ? s.exit_status : kBadInput;
+  if (!s.output.empty() && !close_output(s.output)) return kBadInput;
+  return clean ? (any_list_cut ? kListCut : s.exit_status) : kBadInput;
+}
+
+int main(int argc, char** argv) {
+  // No exception leaves the program: one that no command caught ends it with its reason.
+  try {
+    return run_helixfold(argc, argv);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "helixfold: %s\n", one_line(e.what()).c_str());
+    return kBadInput;
+  }
 }

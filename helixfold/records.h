@@ -3,6 +3,7 @@
 // or a test reads records as the program does.
 #pragma once
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -127,9 +128,17 @@ class record_reader {
     has_pushed_ = true;
   }
 
+  // Why an input could not be read: a directory says so; otherwise the stream knows no more.
+  std::string read_error_reason() const {
+    struct stat info {};
+    if (files_[file_] != "-" && stat(files_[file_].c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      return std::string("cannot read: ") + std::strerror(EISDIR);
+    return "read error";
+  }
+
   void close_input() {
     if (in_ == nullptr) return;
-    if (in_->bad()) problems_ += "helixfold: " + display_name() + ": read error\n";
+    if (in_->bad()) problems_ += "helixfold: " + display_name() + ": " + read_error_reason() + "\n";
     if (expected_ >= 0 && records_of_input_ != expected_)
       problems_ += "helixfold: " + display_name() + ": the first line gives " +
                    std::to_string(expected_) + " words, but the file holds " +

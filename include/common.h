@@ -37,6 +37,18 @@ inline int can_pair(int base1, int base2) {
   return (helixkit_detail::kPairPartners[row] >> base2) & 1;
 }
 
+// Whether the letters of a loop equal a special loop's text: as typed, or with T and U
+// as the same base when t_as_u (RNA written with T still finds its tetraloop).
+inline bool same_loop_letters(const char* letters, const char* text, bool t_as_u) {
+  auto base = [t_as_u](char c) {
+    if (!t_as_u) return c;
+    return c == 'T' ? 'U' : c == 't' ? 'u' : c;
+  };
+  for (; *letters != '\0' && *text != '\0'; ++letters, ++text)
+    if (base(*letters) != base(*text)) return false;
+  return *letters == '\0' && *text == '\0';
+}
+
 // Prints "string1 string2: <system error>" on standard error and exits with status 1.
 [[noreturn]] void giveup(const char* string1, const char* string2);
 // The problem that giveup reports, from the current error number, without exiting.

@@ -21,6 +21,10 @@ struct energy_tables {
   const hairpin_tloop* tloop;
   const int* nb_tloops;
   bool inf_as_zero;
+  // Whether a special loop's text matches the loop's letters with T and U as one base. The
+  // sets of helixkit::parameter_set do (RNA written with T keeps its tetraloop bonuses);
+  // the process-default tables of the specified programs compare the letters as typed.
+  bool t_as_u = false;
 
   // A table entry as this set counts it.
   int read(int v) const { return (inf_as_zero && v >= INF) ? 0 : v; }

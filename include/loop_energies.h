@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common.h"
 #include "constants.h"
 #include "energy_tables.h"
 #include "loop_terms.h"
@@ -16,16 +17,16 @@
 namespace loop_energies {
 
 // Bonus of the special hairpin whose letters (closing pair included) equal those of
-// csequence from i to j; the last matching entry wins.
+// csequence from i to j (T as U when t_as_u); the last matching entry wins.
 inline int special_loop_bonus(const hairpin_tloop* table, int count, const char* csequence, int i,
-                              int j) {
+                              int j, bool t_as_u) {
   char letters[8];
   const int len = j - i + 1;  // 5 or 6
   std::memcpy(letters, csequence + i, len);
   letters[len] = '\0';
   int bonus = 0;
   for (int k = 0; k < count; ++k) {
-    if (std::strcmp(letters, table[k].seq) == 0) bonus = table[k].energy;
+    if (same_loop_letters(letters, table[k].seq, t_as_u)) bonus = table[k].energy;
   }
   return bonus;
 }
@@ -49,8 +50,8 @@ int closed_hairpin_of(const energy_tables& t, int i, int j, const int* c, const 
   }
 
   int bonus = 0;
-  if (size == 3) bonus = special_loop_bonus(t.triloop, *t.nb_triloops, csequence, i, j);
-  if (size == 4) bonus = special_loop_bonus(t.tloop, *t.nb_tloops, csequence, i, j);
+  if (size == 3) bonus = special_loop_bonus(t.triloop, *t.nb_triloops, csequence, i, j, t.t_as_u);
+  if (size == 4) bonus = special_loop_bonus(t.tloop, *t.nb_tloops, csequence, i, j, t.t_as_u);
 
   // The tests on the bases are worked out without a branch each (the bases are as hard
   // to guess as a coin); only a loop whose first three bases are C reads on.

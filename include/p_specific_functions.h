@@ -2,6 +2,8 @@
 // the nearest-neighbour melting temperature and the dangling energy of a free stretch.
 #pragma once
 
+#include <vector>
+#include <string>
 #include "constants.h"
 #include "energy_tables.h"
 #include "status.h"
@@ -125,6 +127,20 @@ long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
 int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,
                                        char (*structures)[MAXSLEN], double* energies,
                                        int& entries);
+// The list of duohelix_ordered_suboptimals_range under a search that keeps up to limit
+// structures at a time (that function keeps 100), into vectors: the structures (the blank
+// between the strands) and their energies, the number taken from the sorted list (not
+// counting a minimum-free-energy entry placed in front), and whether the list was cut: a
+// search held as many structures as it may, so that more may lie within the range.
+struct suboptimal_entries {
+  std::vector<std::string> structures;
+  std::vector<double> energies;
+  int taken = 0;
+  bool cut = false;
+};
+status suboptimals_within(const model_tables& t, char* sequence1, char* sequence2,
+                          double energy_range, int limit, suboptimal_entries& list);
+
 // Their argument checks as cores: the problem they would print on standard error (the
 // number or the range, the joined length), or ok. The strands themselves are checked by
 // the folding (try_check_sequence is its core).

@@ -2,10 +2,12 @@
 // bad input refused with the library's message, leaving the next call right.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,171 @@ TEST(Api, DamagedParameterDirectoryNamesTheFileAndLine) {
   // The set loaded before is untouched, and sets are values: a copy folds the same.
   const helixkit::parameter_set copy = good;
   EXPECT_EQ(helixkit::mfe(copy, "GGTCAGAACTGA", "TCAGTTCTGACC").energy, -13.07);
+}
+
+// RNA written with T is RNA: every computation of a strand and of its U spelling agrees,
+// the special hairpins included (a tetraloop, a hairpin inside a duplex); DNA is unchanged.
+TEST(Api, RnaWrittenWithTIsReadAsU) {
+  const helixkit::parameter_set rna = helixkit::parameter_set::load("rna", 37.0);
+  const struct {
+    const char* s1;
+    const char* s2;
+    const char* structure;
+  } kCases[] = {
+      {"GGACTTCGGTCC", "", "((((....))))"},
+      {"ggacttcggtcc", "", "((((....))))"},
+      {"GGACTTCGGTCC", "A", "((((....))))&."},
+      {"GCGGACTTCGGTCC", "GC", "..((((....))))&.."},
+      {"GAGTGAAAGCTC", "AAGCTT", "((((....))))&......"},
+  };
+  auto as_u = [](std::string s) {
+    for (char& c : s) c = c == 'T' ? 'U' : c == 't' ? 'u' : c;
+    return s;
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.s1);
+    const std::string t1 = c.s1, t2 = c.s2, u1 = as_u(t1), u2 = as_u(t2);
+    const helixkit::fold ft = helixkit::mfe(rna, t1, t2), fu = helixkit::mfe(rna, u1, u2);
+    EXPECT_EQ(ft.energy, fu.energy);
+    EXPECT_EQ(ft.structure, fu.structure);
+    EXPECT_EQ(helixkit::ensemble(rna, t1, t2).energy, helixkit::ensemble(rna, u1, u2).energy);
+    if (!t2.empty()) {  // the functions of two strands
+      EXPECT_EQ(helixkit::subopt(rna, t1, t2, 3).front().energy,
+                helixkit::subopt(rna, u1, u2, 3).front().energy);
+      EXPECT_EQ(helixkit::energy(rna, t1, t2, c.structure),
+                helixkit::energy(rna, u1, u2, c.structure));
+      EXPECT_EQ(helixkit::enthalpy(rna, t1, t2, c.structure),
+                helixkit::enthalpy(rna, u1, u2, c.structure));
+      EXPECT_EQ(helixkit::melting_temperature(rna, t1, t2, c.structure),
+                helixkit::melting_temperature(rna, u1, u2, c.structure));
+    }
+  }
+  // The tetraloop of the first case is worth its bonus: -7.10, not -4.10 without it.
+  EXPECT_EQ(helixkit::mfe(rna, "GGACTTCGGTCC").energy, -7.10);
+  const helixkit::parameter_set dna = helixkit::parameter_set::load("dna", 37.0);
+  load_shipped_set(1, 37.0);
+  std::string s = "GGACTTCGGTCC";
+  std::vector<char> buffer(s.size() + 1);
+  EXPECT_EQ(helixkit::mfe(dna, s).energy, monohelix_slow(&s[0], buffer.data()));
+}
+
+// Values that are no answer are refused, never returned: a structure the model gives no
+// energy, concentrations outside their ranges (not-a-number included), and so a melting
+// temperature below absolute zero; the same call with good input works afterwards.
+TEST(Api, ImpossibleResultsAreRefused) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  const std::string a = "GGTCAGAACTGA", b = "TCAGTTCTGACC";
+  const std::string duplex = "((((((((((((&))))))))))))";
+  const double nan = std::nan("");
+  helixkit::ensemble_options huge;
+  huge.total1 = huge.total2 = 1e150;
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+  } kCases[] = {
+      {"hairpin of 0", [&] { helixkit::energy(set, "GCAT", "ATGC", "()..&...."); },
+       "positions 1 and 2 close a hairpin of 0 bases; a hairpin needs at least 3"},
+      {"hairpin of 2 in strand 2",
+       [&] { helixkit::enthalpy(set, "GCAT", "GAACA", "....&(..)."); }, "a hairpin of 2 bases"},
+      {"always dangle", [&] { helixkit::energy_always_dangle(set, "GACA", "ATGC", "(.).&...."); },
+       "a hairpin of 1 bases"},
+      {"Tm of it", [&] { helixkit::melting_temperature(set, "GCAT", "ATGC", "()..&...."); },
+       "a hairpin of 0 bases"},
+      {"sodium tiny", [&] { helixkit::melting_temperature(a, 1e-7, 1e-7, 1e-300); },
+       "sodium 1e-300: below 0.0001 mol/L is outside the salt corrections"},
+      {"sodium nan", [&] { helixkit::melting_temperature(set, a, b, duplex, 1e-7, 1e-7, nan); },
+       "sodium must be a positive concentration"},
+      {"strand nan", [&] { helixkit::melting_temperature(a, nan); }, "conc1 must be a positive"},
+      {"strand above 1 M", [&] { helixkit::melting_temperature(set, a, b, duplex, 2.0); },
+       "conc1 must be at most 1 mol/L, not 2"},
+      {"ensemble totals", [&] { helixkit::ensemble(set, a, b, huge); },
+       "a total concentration must be at most 1 mol/L, not 1e+150"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error";
+    } catch (const helixkit::error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // The largest totals and the smallest sodium are still computed, and stay physical.
+  huge.total1 = huge.total2 = 1.0;
+  const helixkit::concentrations k = *helixkit::ensemble(set, a, b, huge).concentrations;
+  EXPECT_LE(k.AB.value() + k.AA * 2, 1.0 + 1e-9);
+  EXPECT_GT(helixkit::melting_temperature(a, 1e-7, 1e-7, 1e-3), -273.15);
+  EXPECT_GT(helixkit::energy(set, "GCAT", "ATGC", "(...&...)"), -100.0);
+}
+
+// subopt_range says when the search's limit cut the list within the range, and a larger
+// limit lists more; a list that holds everything within the range is not cut.
+TEST(Api, SuboptimalRangeSaysWhenItsLimitCutTheList) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  const std::string big1 = "GGGAAACCCAAAGGGAAACCC", big2 = "GGGTTTCCC";
+  const struct {
+    std::string s1, s2;
+    double range;
+    int limit;
+    bool cut;
+    std::size_t at_least;  // structures listed
+  } kCases[] = {
+      {"GCGC", "GCGC", 1000, 100, false, 2},
+      {big1, big2, 1000, 100, true, 200},
+      {big1, big2, 1000, 400, true, 800},
+      {big1, big2, 0.5, 100, false, 1},
+      {big1 + "AAA", "", 1000, 100, true, 100},
+      {big1 + "AAA", "", 1000, 300, true, 300},
+      {"GCGCAAAGCGC", "", 1000, 100, false, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.s1 + "&" + c.s2 + " limit " + std::to_string(c.limit));
+    const helixkit::suboptimal_range got = helixkit::subopt_range(set, c.s1, c.s2, c.range, c.limit);
+    EXPECT_EQ(got.cut, c.cut);
+    EXPECT_GE(got.structures.size(), c.at_least);
+    for (std::size_t k = 1; k < got.structures.size(); ++k)
+      EXPECT_GE(got.structures[k].energy, got.structures[k - 1].energy - 1e-9);
+    if (!c.s2.empty() && c.limit == helixkit::kDefaultSuboptimalLimit) {
+      const std::vector<helixkit::suboptimal> same = helixkit::subopt_within(set, c.s1, c.s2, c.range);
+      ASSERT_EQ(same.size(), got.structures.size());
+      for (std::size_t k = 0; k < same.size(); ++k)
+        EXPECT_EQ(same[k].structure, got.structures[k].structure);
+    }
+  }
+  EXPECT_THROW(helixkit::subopt_range(set, "GCGC", "GCGC", 1.0, 0), helixkit::error);
+}
+
+// Every pair of strands of 2 and 3 bases: the minimum free energy is the least energy of the
+// structures the suboptimal list gives (a pair over the break may close fewer than three
+// bases, and the fill finds it as the evaluation scores it), and the list is sorted and
+// holds each structure once.
+TEST(Api, TinyStrandsAgreeInMfeSuboptimalsAndEvaluation) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  std::vector<std::string> strands;
+  for (int length = 2; length <= 3; ++length)
+    for (int code = 0; code < (1 << (2 * length)); ++code) {
+      std::string s;
+      for (int k = 0; k < length; ++k) s += "ACGT"[(code >> (2 * k)) & 3];
+      strands.push_back(s);
+    }
+  int disagreements = 0;
+  for (const std::string& a : strands)
+    for (const std::string& b : strands) {
+      const helixkit::fold f = helixkit::mfe(set, a, b);
+      EXPECT_EQ(helixkit::energy(set, a, b, f.structure), f.energy) << a << "&" << b;
+      const std::vector<helixkit::suboptimal> list = helixkit::subopt(set, a, b, 3);
+      std::set<std::string> seen;
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        if (list[k].energy < f.energy - 1e-9) ++disagreements;
+        if (k > 0 && list[k].energy < list[k - 1].energy - 1e-9) ++disagreements;
+        if (!seen.insert(list[k].structure).second) ++disagreements;
+      }
+      if (disagreements > 0) {
+        ADD_FAILURE() << a << "&" << b << ": mfe " << f.energy << " " << f.structure;
+        return;
+      }
+    }
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST(CheckSequenceDeathTest, MessagesOnStandardOutput) {
       {"", "Empty sequence\n"},
       {std::string(MAXSLEN + 1, 'A'), "Sequence too long; maximum allowed: 3000\n"},
       {"ACXGZ", "Sequence not valid: X found\nOnly acgtuACGTU are allowed\n"},
-      {"ACG T", "Sequence not valid:   found\nOnly acgtuACGTU are allowed\n"},
+      {"ACG T", "Sequence not valid: a blank found\nOnly acgtuACGTU are allowed\n"},
       // The length test comes before the character scan.
       {std::string(MAXSLEN + 1, 'X'), "Sequence too long; maximum allowed: 3000\n"},
   };

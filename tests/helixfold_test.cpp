@@ -4,9 +4,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -516,6 +521,9 @@ TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
       {"eval", "GGTCAG&CTGACC\n((((((.))))))", "needs one & at the strand break"},
       {"eval", "AAAAAA&AAAAAA\n((((((&))))))", "which cannot pair"},
       {"eval", "GGTCAGCTGACC\n((((((&))))))", "eval takes two strands"},
+      // A structure the model gives no energy is no result (it was the impossible value).
+      {"eval", "GCAT&ATGC\n()..&....", "positions 1 and 2 close a hairpin of 0 bases"},
+      {"eval", "GACA&TGTC\n(.).&....", "close a hairpin of 1 bases"},
       // The library checks C strings: a NUL byte would hide the rest of a record.
       {"mfe", std::string("GGTC\0AG&CTGACC", 14), "strand 1: Sequence not valid: \\x00 found"},
       {"eval", std::string("GGTCAG&CTGACC\n((((((&))))))\0.", 29), "holds a NUL byte"},
@@ -544,6 +552,11 @@ TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
   EXPECT_EQ(parse_tsv(crosstalk.out).size(), 2u);
   EXPECT_NE(crosstalk.err.find("record 2 (2): Sequence not valid: X found"), std::string::npos);
   EXPECT_NE(crosstalk.err.find("/nonexistent/words.txt: "), std::string::npos);
+  // A directory given as a FILE: the reason, not a bare "read error".
+  const program_result directory = helixfold({"mfe", "/tmp"});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_NE(directory.err.find("helixfold: /tmp: cannot read: Is a directory"), std::string::npos)
+      << directory.err;
 }
 
 TEST(Helixfold, UsageErrorsExitWithStatusTwo) {
@@ -632,6 +645,257 @@ TEST(Helixfold, CrosstalkDiagonalIsWordenergySelfAndTopListsTheStrongestOthers) 
       parse_json_lines(helixfold({"crosstalk", "--top", "5", "--format", "json", words_file}).out));
 }
 
+// Every numeric option: a value that is not a number, not finite or outside its range is
+// refused naming the option and what is wrong, exit status 2, nothing computed.
+TEST(Helixfold, NumericOptionsRefuseNonFiniteAndOutOfRangeValues) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } kCases[] = {
+      {{"subopt", "-e", "nan"}, "-e: \"nan\" is not a finite number"},
+      {{"subopt", "-e", "inf"}, "-e: \"inf\" is not a finite number"},
+      {{"tm", "--conc", "nan"}, "--conc: give C or A,B in mol/L, each above 0 and at most 1, not nan"},
+      {{"tm", "--na", "NaN"}, "--na: \"NaN\" is not a finite number"},
+      {{"mfe", "--conc", "nan"}, "--conc: give C or A,B in mol/L, each above 0 and at most 1, not nan"},
+      {{"mfe", "--conc", "0"}, "--conc: give C or A,B in mol/L, each above 0 and at most 1, not 0"},
+      {{"mfe", "--conc", "2"}, "--conc: give C or A,B in mol/L, each above 0 and at most 1, not 2"},
+      {{"tm", "--na", "1e-300"}, "--na 1e-300: below 0.0001 mol/L is outside the salt corrections"},
+      {{"mfe", "-T", "37abc"}, "--temperature: \"37abc\" is not a number"},
+      {{"mfe", "-T", "nan"}, "--temperature: \"nan\" is not a finite number"},
+      {{"mfe", "-T", "-1"}, "--temperature: must be from 0 to 100 degrees C, not \"-1\""},
+      {{"crosstalk", "--top", "0"}, "--top: must be positive, not \"0\""},
+      {{"crosstalk", "--top", "1.5"}, "--top: \"1.5\" is not a whole number"},
+      {{"pf", "--sample", "2", "--seed", "-1"}, "--seed: must be a whole number from 0 to"},
+      {{"pf", "--sample", "2", "--seed", "18446744073709551616"},
+       "--seed: must be a whole number from 0 to 18446744073709551615"},
+      {{"pf", "--sample", "2", "--seed", "1e3"}, "--seed: must be a whole number"},
+      {{"pf", "--conc", "1e150,1e150"},
+       "--conc: give two concentrations A,B in mol/L, each from 0 to 1, not \"1e150,1e150\""},
+      {{"pf", "--conc", "nan,1"}, "--conc: give two concentrations A,B in mol/L, each from 0 to 1"},
+      {{"mfe", "-T", std::string(100, '7')},
+       "--temperature: must be from 0 to 100 degrees C, not \"" + std::string(60, '7') + "...\""},
+  };
+  const std::string input = write_temp_file("numeric.txt", "GGTCAGAACTGA\n");
+  for (const auto& c : kCases) {
+    std::string text;
+    for (const std::string& a : c.args) text += a + " ";
+    SCOPED_TRACE(text);
+    std::vector<std::string> args = c.args;
+    args.push_back(input);
+    const program_result got = helixfold(args);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(got.out.empty()) << got.out;
+    EXPECT_NE(got.err.find("helixfold: " + c.message), std::string::npos) << got.err;
+    EXPECT_LT(got.err.find('\n'), 200u) << got.err;  // no number of 300 digits
+  }
+  // The edges of the ranges are accepted.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"tm", "--na", "0.0001", "--conc", "1"},
+        {"pf", "--sample", "1", "--seed", "18446744073709551615"},
+        {"pf", "--conc", "1,0"}, {"subopt", "-e", "0"}}) {
+    std::vector<std::string> with_input = args;
+    with_input.push_back(input);
+    EXPECT_EQ(helixfold(with_input).status, 0) << args[0] << " " << args[1];
+  }
+}
+
+// A FASTA name that is not valid UTF-8 (a Latin-1 byte) in JSON: every command writes valid
+// JSON Lines with the byte replaced by U+FFFD, every record, exit 0.
+TEST(Helixfold, JsonOfANameThatIsNotUtf8IsValid) {
+  const struct {
+    const char* command;
+    const char* records;
+  } kCases[] = {
+      {"mfe", ">b\xe9\nGCGCAAAGCGC\n>ok\nGCGC&GCGC\n"},
+      {"subopt", ">b\xe9\nGCGCAAAGCGC&GCGC\n>ok\nGCGC&GCGC\n"},
+      {"eval", ">b\xe9\nGCGC&GCGC\n((((&))))\n>ok\nGCGC&GCGC\n....&....\n"},
+      {"tm", ">b\xe9\xff\nGCGCAAAGCGC\n>ok\nGCGC\n"},
+      {"crosstalk", ">b\xc3\nGCGCAAAGCGC\n>ok\nGCGCTTAGCGC\n"},
+      {"pf", ">b\xe9\nGCGCAAAGCGC\n>ok\nGCGC\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const std::string file = write_temp_file("latin1.fa", c.records);
+    const program_result got = helixfold({c.command, "--format", "json", file});
+    EXPECT_EQ(got.status, 0) << got.err;
+    std::vector<std::string> names;
+    std::istringstream lines(got.out);
+    for (std::string line; std::getline(lines, line);) {
+      const json object = json::parse(line, nullptr, false);
+      ASSERT_FALSE(object.is_discarded()) << line;
+      if (names.empty() || names.back() != object.at("name")) names.push_back(object.at("name"));
+    }
+    ASSERT_EQ(names.size(), 2u) << got.out;
+    EXPECT_EQ(names[0].rfind("b\xef\xbf\xbd", 0), 0u);
+    EXPECT_EQ(names[1], "ok");
+  }
+}
+
+// Help and version are output like any other: when standard output cannot be written, the
+// reason on standard error and exit status 1.
+TEST(Helixfold, HelpThatCannotBeWrittenFails) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"mfe", "--help"}, {"pf", "--help"}, {"--version"}}) {
+    SCOPED_TRACE(args[0]);
+    const program_result got = run_program(HELIXFOLD_PATH, args, "/dev/full");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_NE(got.err.find("helixfold: cannot write standard output"), std::string::npos);
+    EXPECT_EQ(helixfold(args).status, 0);
+  }
+}
+
+// --top in word-word and complement-complement mode lists each strand with itself too (a
+// homodimer is unintended); only word-complement's diagonal, the intended duplex, is left out.
+TEST(Helixfold, CrosstalkTopIncludesHomodimersWhereTheyAreUnintended) {
+  // GGCGCGCC is its own complement: its homodimer is the strongest pair of like strands.
+  const std::string words =
+      write_temp_file("homodimer.txt", ">a\nGGCGCGCC\n>b\nATTGACAT\n>c\nTTAGCATA\n");
+  const struct {
+    const char* mode;
+    std::size_t listed;     // of 3 words, all pairs listed
+    const char* strongest;  // name1 and name2 of rank 1
+  } kCases[] = {
+      {"word-word", 6, "a a"},
+      {"complement-complement", 6, "wcc(a) wcc(a)"},
+      {"word-complement", 6, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    const program_result got = helixfold({"crosstalk", "--mode", c.mode, "--top", "100", words});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<row> listed = parse_tsv(got.out);
+    EXPECT_EQ(listed.size(), c.listed);
+    bool self = false;
+    for (const row& r : listed) self = self || r.at("strand1") == r.at("strand2");
+    if (c.strongest != nullptr) {
+      EXPECT_EQ(listed.at(0).at("name1") + " " + listed.at(0).at("name2"), c.strongest);
+    } else {
+      for (const row& r : listed) EXPECT_NE(r.at("name1"), r.at("name2").substr(4, 1));
+    }
+    EXPECT_EQ(self, c.strongest != nullptr);
+  }
+}
+
+// revcomp: each strand's reverse complement, in upper case with the material's letters, and
+// the duplex record S&wcc(S), which mfe reads as the strand with its exact complement.
+TEST(Helixfold, RevcompGivesTheComplementAndTheDuplexRecord) {
+  const struct {
+    const char* material;
+    const char* strand;
+    const char* complement;
+  } kCases[] = {
+      {"--dna", "GGTCAGaactga", "TCAGTTCTGACC"},
+      {"--dna", "ACGU", "ACGT"},
+      {"--rna", "ACGT", "ACGU"},
+      {"--rna", "g", "C"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.strand);
+    const std::string file = write_temp_file("revcomp.txt", std::string(c.strand) + "\n");
+    const program_result got = helixfold({"revcomp", c.material, file});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<row> rows = parse_tsv(got.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("revcomp"), c.complement);
+    EXPECT_EQ(rows[0].at("duplex"), rows[0].at("sequence") + "&" + c.complement);
+    EXPECT_EQ(helixkit::reverse_complement(c.strand, c.material + 2), c.complement);
+  }
+  // The duplex record folds to the full duplex; two strands and bad letters are refused.
+  const std::string duplex = write_temp_file("duplex.txt", "GGTCAGAACTGA&TCAGTTCTGACC\n");
+  EXPECT_EQ(parse_tsv(helixfold({"mfe", duplex}).out).at(0).at("structure"),
+            "((((((((((((&))))))))))))");
+  const std::string bad = write_temp_file("bad_revcomp.txt", "ACGT&ACGT\nACGX\nACGT\n");
+  const program_result refused = helixfold({"revcomp", bad});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(parse_tsv(refused.out).size(), 1u);
+  EXPECT_NE(refused.err.find("revcomp takes one strand"), std::string::npos);
+  EXPECT_NE(refused.err.find("Sequence not valid: X found"), std::string::npos);
+  EXPECT_THROW(helixkit::reverse_complement("ACGT", "xna"), helixkit::error);
+}
+
+// -o FILE: the same bytes as standard output, nothing left beside it; a run killed half-way
+// leaves no FILE at all (the output went to a temporary file, renamed only at the end).
+TEST(Helixfold, OutputFileIsWholeOrAbsent) {
+  const std::string input = write_temp_file("o_input.txt", "GGTCAGAACTGA\nGCGCAAAGCGC\n");
+  char dir_template[] = "/tmp/helixkit_o_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template, target = dir + "/out.tsv";
+  for (const char* command : {"mfe", "pf"}) {
+    SCOPED_TRACE(command);
+    const program_result direct = helixfold({command, input});
+    const program_result to_file = helixfold({command, "-o", target, input});
+    EXPECT_EQ(to_file.status, 0) << to_file.err;
+    EXPECT_EQ(to_file.out, "");
+    std::ifstream in(target);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str(), direct.out);
+    std::remove(target.c_str());
+  }
+  // Killed while it waits for more records: no FILE, whole or cut.
+  int feed[2];
+  ASSERT_EQ(pipe(feed), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(feed[0], STDIN_FILENO);
+    close(feed[1]);
+    execl(HELIXFOLD_PATH, "helixfold", "mfe", "--threads", "1", "-o", target.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(feed[0]);
+  const std::string records = "GGTCAGAACTGA\nGCGCAAAGCGC\n";
+  ASSERT_EQ(write(feed[1], records.data(), records.size()), static_cast<ssize_t>(records.size()));
+  usleep(300000);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(feed[1]);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  // A directory that does not exist: the reason, exit 1.
+  const program_result nowhere = helixfold({"mfe", "-o", dir + "/no/out.tsv", input});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.err.find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
+// subopt -e: a list that the search's limit cut is printed whole, with a line that says so,
+// and exit status 3; --limit raises it; a list not cut exits 0 without a word.
+TEST(Helixfold, SuboptRangeSaysWhenItsLimitCutTheList) {
+  const std::string big = write_temp_file("big.txt", "GGGAAACCCAAAGGGAAACCC&GGGTTTCCC\n");
+  const std::string small = write_temp_file("small.txt", "GCGC&GCGC\nGCGCAAAGCGC\n");
+  const struct {
+    std::string file;
+    std::vector<std::string> options;
+    int status;
+    std::size_t lines;  // structures printed
+    const char* note;   // in standard error, or nothing
+  } kCases[] = {
+      {big, {}, 3, 200, "record 1 (1): the list within -e 1000 stops at 200 structures: the "
+                        "search keeps at most --limit 100 at a time"},
+      {big, {"--limit", "150"}, 3, 300, "stops at 300 structures"},
+      {big, {"--format", "json"}, 3, 200, "stops at 200 structures"},
+      {small, {}, 0, 0, nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"subopt", "-e", "1000"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(c.file);
+    const program_result got = helixfold(args);
+    EXPECT_EQ(got.status, c.status) << got.err;
+    if (c.note != nullptr) {
+      EXPECT_NE(got.err.find(c.note), std::string::npos) << got.err;
+      EXPECT_EQ(std::count(got.out.begin(), got.out.end(), '\n'),
+                static_cast<long>(c.lines) + (c.options.empty() || c.options[0] != "--format"));
+    } else {
+      EXPECT_EQ(got.err, "");
+    }
+  }
+  EXPECT_EQ(helixfold({"subopt", "-e", "1", "--limit", "0", small}).status, 2);
+}
+
 }  // namespace
 
 // --conc C gives each strand C, --conc A,B strand 1 A and strand 2 (tm: the complement) B,
@@ -662,7 +926,7 @@ TEST(Helixfold, ConcentrationsAndIonsMeanTheSameInMfeAndTm) {
   for (const char* bad : {"0", "1e-6,", "1e-6,2e-7,3e-7", "x"}) {
     const program_result got = helixfold({"mfe", "--conc", bad, file});
     EXPECT_EQ(got.status, 2) << bad;
-    EXPECT_NE(got.err.find(std::string("--conc: give C or A,B in mol/L, each above 0, not ") + bad),
+    EXPECT_NE(got.err.find(std::string("--conc: give C or A,B in mol/L, each above 0 and at most 1, not ") + bad),
               std::string::npos)
         << got.err;
   }

@@ -130,7 +130,7 @@ TEST(Salt, BadIonsAreRefusedByName) {
     std::string api, cli;
   } cases[] = {
       {ions_of(-0.1), {"--na", "-0.1"}, "sodium -0.1", "--na"},
-      {ions_of(inf), {"--na", "inf"}, "sodium inf", "--na: Value inf"},
+      {ions_of(inf), {"--na", "inf"}, "sodium inf", "--na: \"inf\" is not a finite number"},
       {ions_of(6), {"--na", "6"}, "sodium 6: above 5", "--na 6: above 5"},
       {ions_of(0.05, -0.002), {"--mg", "-0.002"}, "magnesium -0.002", "--mg -0.002"},
       {ions_of(0.05, 0.002, 0, helixkit::salt_model::wetmur),

@@ -160,7 +160,7 @@ TEST_F(WordenergyTest, DisplayModesPrintHeaderRuleAndOneLinePerPair) {
       {{}, h0, direct},
       {{"-direct"}, h0, direct},
       {{"-rev1", "-direct"}, h0, direct},     // the last mode option wins
-      {{"-nucleicacid", "rna"}, h0, direct},  // only "RNA" selects RNA
+      {{"-nucleicacid", "dna"}, h0, direct},  // the material in either case
       {{"stray", "12abc"}, h0, direct},       // arguments that are no option: ignored
       {{"-rev1"}, h1, {"c0 w1 w0 c1 c0 w1", "c0 w2 w0 c2 c0 w2", "c1 w2 w1 c2 c1 w2"}},
       {{"-rev2"},
@@ -391,6 +391,33 @@ TEST_F(WordenergyTest, RunsFromAnyWorkingDirectoryAndSurvivesALongInvocationPath
                           " characters: " + dir + "/Helixkit/params/helixkit.conf\n");
 }
 
+// -nucleicacid names the material in either case: rna, Rna and RNA fold alike, as RNA.
+TEST_F(WordenergyTest, NucleicAcidInEitherCase) {
+  const std::vector<std::string> pair = {"-str1", "GGACTTCGGTCC", "-str2", "GGACCGAAGTCC"};
+  auto with = [&](const char* material) {
+    std::vector<std::string> args = pair;
+    args.insert(args.end(), {"-nucleicacid", material});
+    return run(args);
+  };
+  const Result rna = with("RNA"), dna = with("DNA");
+  ASSERT_EQ(rna.status, 0) << rna.err;
+  EXPECT_NE(rna.out, dna.out);
+  for (const char* material : {"rna", "Rna"}) EXPECT_EQ(with(material).out, rna.out) << material;
+  EXPECT_EQ(with("dna").out, dna.out);
+}
+
+// A UTF-8 byte-order mark at the start of a word file is skipped: the tables are those of
+// the file without it.
+TEST_F(WordenergyTest, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string plain = word_file(kWords3);
+  const std::string with_mark = write_file("bom_words.txt", "\xEF\xBB\xBF" + plain);
+  const std::string without = write_file("plain_words.txt", plain);
+  const Result a = run({"-file", with_mark, "-words", "3", "-len", "12"});
+  const Result b = run({"-file", without, "-words", "3", "-len", "12"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out.substr(a.out.find('\n')), b.out.substr(b.out.find('\n')));
+}
+
 TEST_F(WordenergyTest, OptionErrorsNameTheOptionAndTheCheck) {
   struct Case {
     std::vector<std::string> args;
@@ -409,6 +436,20 @@ TEST_F(WordenergyTest, OptionErrorsNameTheOptionAndTheCheck) {
       {{"-str1", ""}, "wordenergy: option -str1: empty value (n == 1)\n"},
       {{"-len", "0"}, "wordenergy: option -len: the word length must be from 1 to 3000, not 0\n"},
       {{"-words", "-1"}, "wordenergy: option -words: the number of words must not be negative\n"},
+      {{"-nucleicacid", "RNA2"},
+       "wordenergy: option -nucleicacid: the nucleic acid must be DNA or RNA (either case), not "
+       "\"RNA2\"\n"},
+      // One strand of a pair alone would be folded with an empty one.
+      {{"-str1", "ACGT"},
+       "wordenergy: option -str1: one pair needs both -str1 and -str2; -str2 is missing\n"},
+      {{"-str2", "ACGT"},
+       "wordenergy: option -str2: one pair needs both -str1 and -str2; -str1 is missing\n"},
+      // A long value is quoted to its first 60 characters.
+      {{"-len", std::string(100, '9')},
+       "wordenergy: option -len: \"" + std::string(60, '9') + "...\" is out of range (n == 1)\n"},
+      {{"-nucleicacid", std::string(70, 'x')},
+       "wordenergy: option -nucleicacid: the nucleic acid must be DNA or RNA (either case), not \"" +
+           std::string(60, 'x') + "...\"\n"},
   };
   for (const Case& c : cases) {
     Result r = run(c.args);
@@ -563,6 +604,15 @@ TEST_F(WordenergyTest, BadWordFilesAreRefusedWithFileAndRecord) {
       {"3 12\nGGTCAGAACTGA\n\nGACAATCGACAG\nCCAATGCTAGCA\n",
        ": line 3 (word 2): \"\" has 0 letters, but -len gives 12\n"},
       {"three 12\nGGTCAGAACTGA\n", ": line 1: expected the number of words and the word length\n"},
+      {"3 12\n" + std::string(1000, 'A') + "\n",
+       ": line 2 (word 1): \"" + std::string(60, 'A') + "...\" has 1000 letters, but -len gives 12\n"},
+      // A third field on the header's line was read as word 1.
+      {"3 12 GGTCAGAACTGA\nGACAATCGACAG\nCCAATGCTAGCA\n",
+       ": line 1: the header holds more than the number of words and the word length: "
+       "\"GGTCAGAACTGA\"\n"},
+      // A byte-order mark is skipped only at the very start.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "3 12\nGGTCAGAACTGA\n",
+       ": line 1: expected the number of words and the word length\n"},
       // A NUL byte in a quoted record: the whole message is printed, up to its newline.
       {std::string("3 12\nGGTCAGAACTGA\nGACA\0TCGACA\nCCAATGCTAGCA\n", 43),
        std::string(": line 3 (word 2): \"GACA\0TCGACA\" has 11 letters, but -len gives 12\n", 67)},

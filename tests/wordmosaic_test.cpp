@@ -301,6 +301,45 @@ TEST(WordmosaicWordsFile, TetraloopBonusComparesLettersAsTyped) {
   EXPECT_LT(upper.records[0].energy, lower.records[0].energy);
 }
 
+TEST(WordmosaicWordsFile, RnaWordsWrittenWithTKeepTheirTetraloop) {
+  // CUUCGG is a listed RNA tetraloop; its words written with T fold the same way.
+  const mosaic_result u = run_groups({{"GGA"}, {"CUUCGG"}, {"UCC"}}, 1, {"-w", "RNA"});
+  const mosaic_result t = run_groups({{"GGA"}, {"CTTCGG"}, {"TCC"}}, 1, {"-w", "RNA"});
+  ASSERT_EQ(u.records.size(), 1u);
+  ASSERT_EQ(t.records.size(), 1u);
+  EXPECT_EQ(t.records[0].structure, u.records[0].structure);
+  EXPECT_EQ(t.records[0].energy, u.records[0].energy);
+}
+
+// Characters that are no letter are dropped and letters beyond the group's first word cut,
+// as before, but each such word gets a warning naming the line, the group and the word.
+TEST(WordmosaicWordsFile, DroppedAndCutLettersAreWarnedAbout) {
+  const mosaic_result clean = run_mosaic("*\nGGA\n*\nGAAA\nGCAA\n*\nUCC\n", {"-c", "2"});
+  const mosaic_result messy =
+      run_mosaic("*\nG-GA\n*\nGAAA\nGCAAT\n*\nUC C\n", {"-c", "2"});
+  ASSERT_EQ(clean.raw.status, 0) << clean.raw.err;
+  EXPECT_EQ(messy.raw.status, 0) << messy.raw.err;
+  ASSERT_EQ(messy.records.size(), clean.records.size());
+  for (std::size_t k = 0; k < clean.records.size(); ++k) {
+    EXPECT_EQ(messy.records[k].structure, clean.records[k].structure);
+    EXPECT_EQ(messy.records[k].energy, clean.records[k].energy);
+  }
+  EXPECT_EQ(clean.raw.err, "");
+  for (const char* warning :
+       {", line 2: group 1, word 1 \"G-GA\": 1 characters that are not A, C, G, T or U dropped\n",
+        ", line 5: group 2, word 2 \"GCAAT\": cut to the 4 letters of its group's first word\n"})
+    EXPECT_NE(messy.raw.err.find(warning), std::string::npos) << messy.raw.err;
+  EXPECT_EQ(std::count(messy.raw.err.begin(), messy.raw.err.end(), '\n'), 2) << messy.raw.err;
+}
+
+TEST(WordmosaicWordsFile, ByteOrderMarkAtTheStartIsSkipped) {
+  const mosaic_result plain = run_mosaic("*\nGGGGAAAACCCC\n", {"-c", "1"});
+  const mosaic_result marked = run_mosaic("\xEF\xBB\xBF*\nGGGGAAAACCCC\n", {"-c", "1"});
+  ASSERT_EQ(marked.raw.status, 0) << marked.raw.err;
+  ASSERT_EQ(marked.records.size(), 1u);
+  EXPECT_EQ(marked.records[0].energy, plain.records.at(0).energy);
+}
+
 TEST(WordmosaicWordsFile, ShortStrandsStayOpen) {
   for (const groups_t& groups : {groups_t{{"G"}}, groups_t{{"GC", "CG"}, {"AAA"}}}) {
     const mosaic_result result = run_groups(groups, 1);
@@ -394,8 +433,8 @@ TEST(WordmosaicBadInput, UsageShowsTheValuesInForceAndHelpGoesToStandardOutput) 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage: ", 0), 0u);
-    EXPECT_NE(result.out.find("  -s \t\t\tSymplify, i.e. do not calculate internal loops and "
-                              "multi loops\n"),
+    EXPECT_NE(result.out.find("  -s \t\t\tSimplify: no multi-loops (bulges and internal loops "
+                              "are kept)\n"),
               std::string::npos);
   }
 }
@@ -413,6 +452,53 @@ TEST(WordmosaicBadInput, HelpAfterAProblemIsNotThatProblemAgain) {
     EXPECT_EQ(result.err.find(once), result.err.rfind(once)) << result.err;
     EXPECT_EQ(result.err.find("Usage: "), std::string::npos) << result.err;
     EXPECT_EQ(result.out.rfind("Usage: ", 0), 0u);
+  }
+}
+
+TEST(WordmosaicBadInput, UsageThatCannotBeWrittenFails) {
+  for (const char* help : {"-h", "-?"}) {
+    SCOPED_TRACE(help);
+    const program_result result = run_program(WORDMOSAIC_PATH, {help}, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("wordmosaic: cannot write the output"), std::string::npos);
+  }
+}
+
+// -s leaves out multi-loops only: a bulge is still found; -d changes nothing; -p adds each
+// combination's sequence, the words of its groups joined.
+TEST(WordmosaicSearch, SimplifyDebugAndSequencesDoWhatTheUsageSays) {
+  const std::string bulge = "*\nGGGGAC\n*\nAGAAAC\n*\nGUCCCC\n";
+  const std::string multi = "*\nGCGCGCAGGGGAAA\n*\nCCCCAGGGGAAACC\n*\nCCAGCGCGC\n";
+  for (const std::string& words : {bulge, multi}) {
+    const mosaic_result plain = run_mosaic(words, {"-w", "RNA"});
+    const mosaic_result simple = run_mosaic(words, {"-w", "RNA", "-s"});
+    const mosaic_result debug = run_mosaic(words, {"-w", "RNA", "-d"});
+    ASSERT_EQ(plain.records.size(), 1u);
+    ASSERT_EQ(simple.records.size(), 1u);
+    EXPECT_EQ(debug.records.at(0).structure, plain.records[0].structure);
+    const bool has_multi = words == multi;
+    // Without multi-loops the multi-loop structure cannot form; the bulge can.
+    EXPECT_EQ(simple.records[0].structure == plain.records[0].structure, !has_multi)
+        << plain.records[0].structure << " " << simple.records[0].structure;
+  }
+  scratch_dir dir;
+  const program_result listed = run_program(
+      WORDMOSAIC_PATH, {"-f", dir.file("w.txt", "*\nGGA\nGCA\n*\nGAAA\n*\nUCC\n"), "-c", "2", "-p"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("\nSeq 0: GGAGAAAUCC\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\nSeq 1: GCAGAAAUCC\n"), std::string::npos) << listed.out;
+}
+
+TEST(WordmosaicBadInput, LongArgumentsAreQuotedToSixtyCharacters) {
+  const std::string long_value(5000, 'x');
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f", "w.txt", "-w", long_value},
+        std::vector<std::string>{"-f", "w.txt", "-c", long_value},
+        std::vector<std::string>{"-f", "w.txt", long_value}}) {
+    const program_result result = run_program(WORDMOSAIC_PATH, args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\"" + std::string(60, 'x') + "...\""), std::string::npos);
+    EXPECT_EQ(result.err.find(std::string(61, 'x')), std::string::npos);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -40,7 +41,7 @@ void finish_output() { checked_output::finish_output("tmscan"); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_tmscan(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "Error opening file ...\n";
     std::cerr << "Usage: tmscan FILE LENGTH\n";
@@ -78,4 +79,15 @@ int main(int argc, char** argv) {
   std::fclose(file);
   finish_output();
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // No exception leaves the program (memory that runs out, say): its reason and status 1.
+  try {
+    return run_tmscan(argc, argv);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tmscan: %s\n", e.what());
+    return 1;
+  }
 }

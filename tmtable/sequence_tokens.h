@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "quoted_text.h"
+
 namespace sequence_tokens {
 
-// The longest part of an offending token that a message quotes.
-constexpr std::size_t kQuoteLimit = 60;
+using quoted_text::kQuoteLimit;
 
 // The whitespace-separated tokens of a file. A UTF-8 byte-order mark at the start of the file
 // is skipped. Of each token only the first `keep` characters are held, however long it is.
@@ -57,23 +58,8 @@ class token_reader {
   std::size_t next_ = 0;
 };
 
-// A token of length characters as messages quote it: in double quotes, at most its first 60
-// characters with "..." marking the cut, a byte that is not printable as \xNN.
-inline std::string quoted(const std::string& token, std::size_t length) {
-  std::string text = "\"";
-  for (std::size_t i = 0; i < token.size() && i < kQuoteLimit; i++) {
-    const unsigned char c = static_cast<unsigned char>(token[i]);
-    if (std::isprint(c)) {
-      text.push_back(static_cast<char>(c));
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      text += hex;
-    }
-  }
-  if (length > kQuoteLimit) text += "...";
-  return text + "\"";
-}
+// A token of length characters as messages quote it (at most its first 60 characters).
+using quoted_text::quoted;
 
 // A character of a token as messages name it.
 inline std::string describe(char c) {

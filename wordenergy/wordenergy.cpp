@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -602,7 +603,7 @@ void computeJunctionValues() {
              thread_number);
 }
 
-int main(int argc, char** argv) {
+int run_wordenergy(int argc, char** argv) {
   prog_name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   parse_options(argc, argv);
   yy.assign(wordlen + 1, '\0');
@@ -615,4 +616,15 @@ int main(int argc, char** argv) {
           numBadJunctions);
   finish_output();
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // No exception leaves the program (memory that runs out, say): its reason and status 1.
+  try {
+    return run_wordenergy(argc, argv);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wordenergy: %s\n", e.what());
+    return 1;
+  }
 }

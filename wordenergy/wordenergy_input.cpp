@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "constants.h"
+#include "quoted_text.h"
 
 // The usage text: every option on a line of its own.
 const char kWordenergyUsage[] =
@@ -19,7 +20,7 @@ const char kWordenergyUsage[] =
     "  -words N          number of words in the file (default 5); also the junction targets\n"
     "  -len L            letters per word, 1 to 3000 (default 12)\n"
     "  -temperature T    degrees Celsius, 0 to 100 (default 37)\n"
-    "  -nucleicacid RNA  RNA parameters; any other value means DNA (the default)\n"
+    "  -nucleicacid NA   DNA (the default) or RNA parameters, in either case\n"
     "  -alph N           accepted, no effect\n"
     "  -direct           table of w_i with w_j, i < j (the default)\n"
     "  -rev1             table of wcc(w_i) with w_j, i < j\n"
@@ -84,9 +85,9 @@ class option_reader {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
     if (end == text || !only_space(end))
-      return option_error(option, "\"" + std::string(text) + "\" is not an integer", "n == 1");
+      return option_error(option, quoted_text::quoted_raw(text) + " is not an integer", "n == 1");
     if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
-      return option_error(option, "\"" + std::string(text) + "\" is out of range", "n == 1");
+      return option_error(option, quoted_text::quoted_raw(text) + " is out of range", "n == 1");
     out = static_cast<int>(v);
     return true;
   }
@@ -100,14 +101,27 @@ class option_reader {
     char* end = nullptr;
     double v = std::strtod(text, &end);
     if (end == text || !only_space(end))
-      return option_error(option, "\"" + std::string(text) + "\" is not a number", "n == 1");
+      return option_error(option, quoted_text::quoted_raw(text) + " is not a number", "n == 1");
     if (!std::isfinite(v))
-      return option_error(option, "\"" + std::string(text) + "\" is not a finite number", "n == 1");
+      return option_error(option, quoted_text::quoted_raw(text) + " is not a finite number", "n == 1");
     out = v;
     return true;
   }
 
   // "%s": the first token free of white space.
+  // -nucleicacid: DNA or RNA in either case; any other value is refused.
+  bool material_value(int& k, int& code) {
+    std::string type;
+    if (!string_value(k, type)) return false;
+    std::string upper = type;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper != "RNA" && upper != "DNA")
+      return value_error("-nucleicacid", "the nucleic acid must be DNA or RNA (either case), not " +
+                                             quoted_text::quoted_raw(type));
+    code = upper == "RNA" ? 0 : 1;
+    return true;
+  }
+
   bool string_value(int& k, std::string& out) {
     const char* option = argv_[k];
     const char* text = nullptr;
@@ -124,8 +138,8 @@ class option_reader {
     const char* begin = text;
     while (std::isspace(static_cast<unsigned char>(*begin))) ++begin;
     if (!only_space(begin + out.size()))
-      return value_error(option, "\"" + std::string(text) +
-                                     "\" holds white space; a strand is one run of letters");
+      return value_error(option, quoted_text::quoted_raw(text) +
+                                     " holds white space; a strand is one run of letters");
     return true;
   }
 
@@ -134,7 +148,7 @@ class option_reader {
     const char* option = argv_[k];
     const char* text = nullptr;
     if (!value(k, text)) return false;
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string quoted = quoted_text::quoted_raw(text);
     errno = 0;
     char* end = nullptr;
     const long part = std::strtol(text, &end, 10);
@@ -201,9 +215,7 @@ options_outcome try_parse_options(int argc, char** argv, wordenergy_options& o) 
     } else if (std::strcmp(option, "-temperature") == 0) {
       read = in.double_value(k, o.temperature);
     } else if (std::strcmp(option, "-nucleicacid") == 0) {
-      std::string type;
-      read = in.string_value(k, type);
-      if (read) o.nucleicacidcode = type == "RNA" ? 0 : 1;
+      read = in.material_value(k, o.nucleicacidcode);
     } else if (std::strcmp(option, "-direct") == 0) {
       o.displayFlag = 0;
     } else if (std::strcmp(option, "-rev1") == 0) {
@@ -274,6 +286,11 @@ options_outcome try_parse_options(int argc, char** argv, wordenergy_options& o) 
     in.value_error("-threads", "the number of threads must be from 0 (every core) to " +
                                    std::to_string(kMaxThreads) + ", not " +
                                    std::to_string(o.threads));
+  // One pair is two strands: one of them alone would be folded with an empty strand.
+  else if (o.displayFlag == 4 && o.joint == 0 && o.strand1.empty() != o.strand2.empty())
+    in.value_error(o.strand1.empty() ? "-str2" : "-str1",
+                   std::string("one pair needs both -str1 and -str2; ") +
+                       (o.strand1.empty() ? "-str1" : "-str2") + " is missing");
   // One pair has no parts: a split of it would print it in part 1 and nothing elsewhere.
   else if (o.sharded && o.joint == 0 && (o.displayFlag == 4 || o.displayFlag == 6))
     in.value_error("-shard",
@@ -312,6 +329,8 @@ status try_parse_word_file(const std::string& filename, const std::string& text,
       ++pos;
     }
   };
+  // A UTF-8 byte-order mark at the start of the file is skipped.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   // The header: the number of words, then a word length that -len overrides.
   long header[2];
   for (long& value : header) {
@@ -323,6 +342,19 @@ status try_parse_word_file(const std::string& filename, const std::string& text,
       return word_file_problem(filename + ": line " + std::to_string(line) +
                                ": expected the number of words and the word length");
     pos = end - begin;
+  }
+  // Nothing else on the header's line: a third field would otherwise be read as word 1.
+  size_t rest = pos;
+  while (rest < text.size() && text[rest] != '\n' &&
+         std::isspace(static_cast<unsigned char>(text[rest])))
+    ++rest;
+  if (rest < text.size() && text[rest] != '\n') {
+    const size_t stop = text.find('\n', rest);
+    const std::string extra = text.substr(rest, stop == std::string::npos ? std::string::npos : stop - rest);
+    return word_file_problem(filename + ": line " + std::to_string(line) +
+                             ": the header holds more than the number of words and the word "
+                             "length: " +
+                             quoted_text::quoted_raw(extra));
   }
   if (header[0] != nowords)
     return word_file_problem(filename + ": the file holds " + std::to_string(header[0]) +
@@ -345,7 +377,7 @@ status try_parse_word_file(const std::string& filename, const std::string& text,
                                ": carriage return before the newline (lines must end in a single "
                                "newline)");
     if (static_cast<long>(record.size()) != wordlen)
-      return word_file_problem(where + ": \"" + record + "\" has " +
+      return word_file_problem(where + ": " + quoted_text::quoted_raw(record) + " has " +
                                std::to_string(record.size()) + " letters, but -len gives " +
                                std::to_string(wordlen));
     for (size_t c = 0; c < record.size(); ++c) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -32,6 +33,7 @@ int dna_or_rna = 1;
 int temperature = 37;
 int simplify = 0;
 int debug = 1;
+bool print_sequences = false;  // -p
 char file_name[MAX_FILE_NAME + 1] = "";
 
 doubly_linked_list list;
@@ -52,6 +54,11 @@ void get_arguments(int argc, char** argv) {
   if (outcome.stop) {
     std::fputs(outcome.error.c_str(), stderr);
     std::fputs(outcome.output.c_str(), stdout);
+    // The usage text of -h is output too: a failed write is an error, as at the end.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::perror("wordmosaic: cannot write the output");
+      std::exit(1);
+    }
     std::exit(outcome.exit_status);
   }
   num_outputs = o.num_outputs;
@@ -59,6 +66,7 @@ void get_arguments(int argc, char** argv) {
   temperature = o.temperature;
   simplify = o.simplify;
   debug = o.debug;
+  print_sequences = o.sequences;
   std::memcpy(file_name, o.file_name.c_str(), o.file_name.size() + 1);
 }
 
@@ -223,7 +231,7 @@ int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
 
 }  // namespace mosaic
 
-int main(int argc, char** argv) {
+int run_wordmosaic(int argc, char** argv) {
   using namespace mosaic;
   timer watch;
   get_arguments(argc, argv);
@@ -249,6 +257,13 @@ int main(int argc, char** argv) {
     std::printf("Comb %d: (", n);
     for (int k = 0; k < nb_groups; k++) std::printf("%d ", records[n].combination[k]);
     std::printf(") %s %.2f\n", records[n].structure, records[n].energy);
+    if (print_sequences) {
+      // The words of the combination, group by group, as the file gives them.
+      std::string sequence;
+      for (int k = 0; k < nb_groups; k++)
+        sequence += pool.groups[k].word[static_cast<std::size_t>(records[n].combination[k])];
+      std::printf("Seq %d: %s\n", n, sequence.c_str());
+    }
   }
   records.reset();
   std::printf("CPU time: %.2lf\n", static_cast<double>(watch.elapsed()));
@@ -264,4 +279,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // No exception leaves the program (memory that runs out, say): its reason and status 1.
+  try {
+    return run_wordmosaic(argc, argv);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wordmosaic: %s\n", e.what());
+    return 1;
+  }
 }

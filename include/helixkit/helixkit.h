@@ -46,6 +46,18 @@ std::vector<suboptimal> subopt(const parameter_set& set, std::string_view s1, st
 std::vector<suboptimal> subopt_within(const parameter_set& set, std::string_view s1,
                                       std::string_view s2, double range);
 
+// Every structure within range kcal/mol (0 to 1000) of the minimum of s1 (with s2, or
+// alone when s2 is empty), lowest first, from a search that keeps up to limit structures at
+// a time (subopt_within keeps 100; a larger limit takes more memory, about 3 kB a
+// structure). cut: the search held as many as it may, so that the list may lack some.
+struct suboptimal_range {
+  std::vector<suboptimal> structures;
+  bool cut = false;
+};
+inline constexpr int kDefaultSuboptimalLimit = 100;
+suboptimal_range subopt_range(const parameter_set& set, std::string_view s1, std::string_view s2,
+                              double range, int limit = kDefaultSuboptimalLimit);
+
 // The free energy and the enthalpy of a given structure of s1 with s2 (one '&' after
 // strand 1's bases, or none); every pair must be one the bases can form.
 double energy(const parameter_set& set, std::string_view s1, std::string_view s2,
@@ -55,6 +67,12 @@ double energy_always_dangle(const parameter_set& set, std::string_view s1, std::
                             std::string_view structure);
 double enthalpy(const parameter_set& set, std::string_view s1, std::string_view s2,
                 std::string_view structure);
+
+// The strand concentrations every function takes, in mol/L (conc1, conc2 and the totals of
+// an ensemble): above 0 and at most kMaxStrandConcentration; the ions as ion_problem says
+// (parameter_set.h). Anything else, not-a-number included, is refused; and a melting
+// temperature below absolute zero is never returned (refused as well).
+inline constexpr double kMaxStrandConcentration = 1.0;
 
 // The melting temperature of sequence with its exact complement under the unified DNA
 // duplex model of 2004 (no parameter set: the model has its own table), at the strand
@@ -124,6 +142,11 @@ struct ensemble_result {
 };
 ensemble_result ensemble(const parameter_set& set, std::string_view s1, std::string_view s2 = {},
                          const ensemble_options& options = {});
+
+// The Watson-Crick reverse complement of strand (1 to 3000 letters A, C, G, T, U in either
+// case), in upper case with T for "dna" and U for "rna" (either case): the strand that
+// strand binds as a duplex, so that strand + "&" + reverse_complement(strand) is its record.
+std::string reverse_complement(std::string_view strand, std::string_view material = "dna");
 
 // Which strands the cross-talk matrix pairs: word_complement folds w_i with the reverse
 // complement of w_j (the diagonal holds each word's intended duplex), word_word w_i with

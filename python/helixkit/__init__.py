@@ -31,6 +31,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import warnings
 from dataclasses import dataclass
 from typing import List, Optional, Sequence, Tuple
 
@@ -45,10 +46,12 @@ __all__ = [
     "CROSSTALK_MEASURES",
     "mfe",
     "subopt",
+    "SuboptimalLimitWarning",
     "energy",
     "enthalpy",
     "melting_temperature",
     "melting_temperature_of_structure",
+    "reverse_complement",
     "crosstalk",
     "wordmosaic",
     "ensemble",
@@ -99,15 +102,31 @@ def mfe(s1: str, s2: Optional[str] = None, *, material: str = "dna",
     return Fold(e, structure, h)
 
 
+class SuboptimalLimitWarning(RuntimeWarning):
+    """subopt(delta=...) stopped at the search's limit: more structures may lie within delta."""
+
+
 def subopt(s1: str, s2: str, n: Optional[int] = None, delta: Optional[float] = None, *,
            material: str = "dna", temperature: float = 37.0,
-           na: float = 1.0, mg: float = 0.0,
-           dntp: float = 0.0, salt_model: str = "owczarzy") -> List[Tuple[float, str]]:
+           na: float = 1.0, mg: float = 0.0, dntp: float = 0.0,
+           salt_model: str = "owczarzy", limit: int = 100) -> List[Tuple[float, str]]:
     """Structures of s1 with s2 in order of energy, as (energy, structure).
 
     Exactly one of n and delta: n (1 to 100) gives the n of lowest energy, delta (0 to
     1000 kcal/mol) those within delta of the minimum. Each is re-evaluated with the full
-    energy model; the minimum-free-energy structure comes first."""
+    energy model; the minimum-free-energy structure comes first. With delta the search
+    keeps up to limit structures at a time (about 3 kB each); when that cut the list, a
+    SuboptimalLimitWarning says so (raise limit for the rest)."""
+    if delta is not None and n is None:
+        if not (isinstance(limit, int) and not isinstance(limit, bool) and limit >= 1):
+            raise ValueError(f"subopt: limit must be a whole number of at least 1, not {limit!r}")
+        found, cut = _core.subopt_range(s1, s2, delta, limit, material, temperature,
+                                        _ions(na, mg, dntp, salt_model))
+        if cut:
+            warnings.warn(f"subopt: the list within delta {delta} stops at {len(found)} "
+                          f"structures: the search keeps at most limit={limit} at a time, and "
+                          "more may lie within delta", SuboptimalLimitWarning, stacklevel=2)
+        return found
     return _core.subopt(s1, s2, n, delta, material, temperature,
                         _ions(na, mg, dntp, salt_model))
 
@@ -199,6 +218,12 @@ def melting_temperature_of_structure(s1: str, s2: str, structure: str, conc1: fl
                                                         salt_model))
 
 
+def reverse_complement(seq: str, *, material: str = "dna") -> str:
+    """The Watson-Crick reverse complement of seq in upper case, with T for DNA and U for
+    RNA: the strand seq binds, so that f"{seq}&{reverse_complement(seq)}" is its duplex."""
+    return _core.reverse_complement(seq, material)
+
+
 CROSSTALK_MODES = {"word-complement": 0, "word-word": 1, "complement-complement": 2}
 CROSSTALK_MEASURES = {"mfe": 0, "ensemble": 1, "bound": 2}
 
@@ -286,6 +311,8 @@ def wordmosaic(groups: Sequence[Sequence[str]], k: int = 1, *, material: str = "
     if run.returncode != 0:
         # The message, without the usage text that follows a usage error.
         message = run.stderr.split("\nUsage:")[0].strip() or run.stdout.strip()
+        # The file is this function's own: the message names the caller's groups instead.
+        message = re.sub(r"^words\.txt(, line \d+)?: ", "wordmosaic: the groups given: ", message)
         raise ValueError(message or f"wordmosaic: exit status {run.returncode}")
     result = []
     for line in run.stdout.splitlines():

@@ -142,6 +142,23 @@ py::tuple mfe(const std::string& strand1, const std::optional<std::string>& stra
   return py::make_tuple(f.energy, f.structure, optional_float(f.enthalpy));
 }
 
+// subopt with delta: (list, cut), the list from a search that keeps up to limit structures,
+// cut when that may have left some out.
+py::tuple subopt_range(const std::string& strand1, const std::string& strand2, double range,
+                       int limit, const std::string& material, double temperature,
+                       const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
+  helixkit::suboptimal_range found;
+  {
+    py::gil_scoped_release release;
+    found = helixkit::subopt_range(set, strand1, strand2, range, limit);
+  }
+  py::list result;
+  for (const helixkit::suboptimal& s : found.structures)
+    result.append(py::make_tuple(s.energy, s.structure));
+  return py::make_tuple(result, found.cut);
+}
+
 py::list subopt(const std::string& strand1, const std::string& strand2,
                 const std::optional<int>& number, const std::optional<double>& range,
                 const std::string& material, double temperature, const ion_args& ions) {
@@ -397,6 +414,15 @@ py::dict design(int count, int length, const std::string& alphabet, double gc_mi
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The Helixkit library's functions; use them through the package helixkit.";
+  // pybind11 finds numpy's C API once, under a function-local static, importing numpy the
+  // first time: done here, while the import of this module holds everyone else off, so that
+  // two threads that make their first array at once never wait for each other (one in the
+  // static's guard waiting for the interpreter lock, the other holding the lock at the guard).
+  // Without numpy the package still imports; crosstalk then says that numpy is missing.
+  try {
+    py::array_t<double> first_array(0);
+  } catch (const py::error_already_set&) {
+  }
   // The API's errors are ValueErrors with the library's message.
   py::register_exception_translator([](std::exception_ptr p) {
     try {
@@ -432,6 +458,7 @@ PYBIND11_MODULE(_core, m) {
   });
   m.def("mfe", &mfe);
   m.def("subopt", &subopt);
+  m.def("subopt_range", &subopt_range);
   m.def("energy", &energy);
   m.def("enthalpy", &enthalpy);
   m.def("melting_temperature", &melting_temperature);
@@ -444,4 +471,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("dotplot_svg", &dotplot_svg);
   m.def("crosstalk_svg", &crosstalk_svg);
   m.def("design", &design);
+  m.def("reverse_complement", [](const std::string& strand, const std::string& material) {
+    return helixkit::reverse_complement(strand, material);
+  });
 }

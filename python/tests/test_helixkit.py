@@ -5,6 +5,7 @@ import json
 import math
 import os
 import subprocess
+import sys
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -314,6 +315,29 @@ def test_bad_ions_raise_value_error_naming_the_keyword():
         assert message in str(raised.value)
 
 
+def test_no_impossible_value_is_returned():
+    # RNA written with T is RNA: the tetraloop bonus is the same as with U.
+    for call in (helixkit.mfe, helixkit.ensemble):
+        assert call("GGACTTCGGTCC", material="rna") == call("GGACUUCGGUCC", material="rna")
+    assert helixkit.mfe("GGACTTCGGTCC", material="rna").energy == -7.1
+    # A structure without an energy, and concentrations out of range, are refused.
+    cases = [
+        (lambda: helixkit.energy("GCAT", "ATGC", "()..&...."), "close a hairpin of 0 bases"),
+        (lambda: helixkit.melting_temperature_of_structure("GCAT", "ATGC", "()..&...."),
+         "close a hairpin of 0 bases"),
+        (lambda: helixkit.melting_temperature("GCATGC", salt=1e-300), "below 0.0001 mol/L"),
+        (lambda: helixkit.melting_temperature("GCATGC", conc1=float("nan")), "conc1 must be"),
+        (lambda: helixkit.melting_temperature_of_structure("GCAT", "ATGC", "((((&))))", conc1=2),
+         "conc1 must be at most 1 mol/L"),
+        (lambda: helixkit.ensemble("GCAT", "ATGC", conc=(1e150, 1e150)),
+         "must be at most 1 mol/L"),
+    ]
+    for call, message in cases:
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert message in str(raised.value)
+
+
 def test_crosstalk_measures_are_the_ensembles():
     wcc = [w[::-1].translate(str.maketrans("ACGT", "TGCA")) for w in WORDS]
     g = helixkit.crosstalk(WORDS, measure="ensemble", threads=2)
@@ -420,3 +444,89 @@ def test_design_keeps_its_rules_and_refuses_bad_input():
         helixkit.design(4, 3)
     with pytest.raises(ValueError, match="count"):
         helixkit.design(0, 10)
+    # A structure without a pair has no melting temperature: None, never -273.15.
+    assert helixkit.melting_temperature_of_structure("GCAT", "ATGC", "....&....") is None
+
+
+FIRST_CALLS_AT_ONCE = """
+import sys, threading
+sys.path.insert(0, sys.argv[1])
+import helixkit
+barrier = threading.Barrier(8)
+def first_call(k):
+    barrier.wait()
+    if k % 2:
+        helixkit.crosstalk(["GGTCAGAACTGA", "GACAATCGACAG"])
+    else:
+        helixkit.ensemble("GGTCAGAACTGA", "TCAGTTCTGACC", probabilities=True)
+threads = [threading.Thread(target=first_call, args=(k,)) for k in range(8)]
+for t in threads: t.start()
+for t in threads: t.join()
+print("done")
+"""
+
+
+def test_first_calls_from_threads_at_once_do_not_deadlock():
+    # Threads released together by a barrier make the process's first arrays at the same
+    # moment; each run is a fresh interpreter, where nothing was made before.
+    package_dir = os.path.dirname(os.path.dirname(helixkit.__file__))
+    for _ in range(3):
+        done = subprocess.run([sys.executable, "-c", FIRST_CALLS_AT_ONCE, package_dir],
+                              capture_output=True, text=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == "done\n"
+
+
+def test_reverse_complement():
+    for seq, material, expected in [("GGTCAGaactga", "dna", "TCAGTTCTGACC"),
+                                    ("ACGU", "dna", "ACGT"), ("ACGT", "RNA", "ACGU")]:
+        assert helixkit.reverse_complement(seq, material=material) == expected
+    for bad, message in [("ACGX", "Sequence not valid"), ("", "Empty sequence")]:
+        with pytest.raises(ValueError) as raised:
+            helixkit.reverse_complement(bad)
+        assert message in str(raised.value)
+
+
+def test_crosstalk_example_reads_what_helixfold_reads(tmp_path):
+    # The same three words as a word file, a plain list and FASTA (with a comment, blank
+    # lines and a word over two lines): the same picture of three words.
+    words = ["GGTCAGAACTGA", "GACAATCGACAG", "TTGCGGGTAGTT"]
+    layouts = {
+        "header.txt": "3 12\n" + "\n".join(words) + "\n",
+        "plain.txt": "# words\n\n" + "\n".join(words) + "\n",
+        "words.fa": ">a\nGGTCAG\nAACTGA\n>b\n" + words[1] + "\n\n>c\n" + words[2] + "\n",
+    }
+    example = os.path.join(SOURCE_DIR, "examples", "crosstalk.py")
+    package_dir = os.path.dirname(os.path.dirname(helixkit.__file__))
+    for name, text in layouts.items():
+        source = tmp_path / name
+        source.write_text(text)
+        target = tmp_path / (name + ".png")
+        done = subprocess.run([sys.executable, example, str(source), str(target)],
+                              capture_output=True, text=True,
+                              env=dict(os.environ, PYTHONPATH=package_dir, MPLBACKEND="Agg"))
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == f"{target}: the cross-talk of 3 words\n"
+        assert target.stat().st_size > 0
+
+
+def test_subopt_says_when_its_limit_cut_the_list():
+    big1, big2 = "GGGAAACCCAAAGGGAAACCC", "GGGTTTCCC"
+    with pytest.warns(helixkit.SuboptimalLimitWarning, match="stops at 200 structures"):
+        assert len(helixkit.subopt(big1, big2, delta=1000)) == 200
+    with pytest.warns(helixkit.SuboptimalLimitWarning, match="limit=400"):
+        assert len(helixkit.subopt(big1, big2, delta=1000, limit=400)) == 800
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert helixkit.subopt("GCGC", "GCGC", delta=1000)
+    with pytest.raises(ValueError, match="limit must be a whole number"):
+        helixkit.subopt(big1, big2, delta=1, limit=0)
+
+
+def test_wordmosaic_errors_name_the_groups_not_a_file():
+    with pytest.raises(ValueError) as raised:
+        helixkit.wordmosaic([["A" * 29]] * 40)
+    message = str(raised.value)
+    assert message.startswith("wordmosaic: the groups given: the strand of a combination")
+    assert "words.txt" not in message

@@ -29,6 +29,9 @@ namespace {
 
 const model_tables& tables_of(const parameter_set& set) { return set.data().tables; }
 
+// Sums of half the impossible value or more are never an energy (kcal/mol).
+constexpr double kImpossibleEnergy = INF / 2 / 100.0;
+
 [[noreturn]] void fail(const std::string& text) {
   std::string message = text;
   while (!message.empty() && message.back() == '\n') message.pop_back();
@@ -81,19 +84,32 @@ std::string checked_structure(const std::string& s1, const std::string& s2,
     if (j > static_cast<int>(i) && !can_pair(nuc_to_int(joined[i]), nuc_to_int(joined[j])))
       fail("positions " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " pair " +
            joined[i] + " with " + joined[j] + ", which cannot pair");
+    // A pair of one strand closes a hairpin (or a loop around one) of at least 3 bases.
+    const bool one_strand = static_cast<std::size_t>(j) < s1.size() || i >= s1.size();
+    if (j > static_cast<int>(i) && one_strand && j - static_cast<int>(i) - 1 < 3)
+      fail("positions " + std::to_string(i + 1) + " and " + std::to_string(j + 1) +
+           " close a hairpin of " + std::to_string(j - static_cast<int>(i) - 1) +
+           " bases; a hairpin needs at least 3");
   }
   return s;
 }
 
+// An energy the model can give: never the impossible value or a sum with it.
+double possible_energy(double value) {
+  if (!(value < kImpossibleEnergy))
+    fail("the model gives this structure no energy: it holds a loop that cannot form");
+  return value;
+}
+
 double structure_energy(const model_tables& t, std::string s1, std::string s2,
                         std::string structure) {
-  return free_energy_duohelix(t, &s1[0], &s2[0], &structure[0]);
+  return possible_energy(free_energy_duohelix(t, &s1[0], &s2[0], &structure[0]));
 }
 
 double structure_enthalpy(const model_tables& t, std::string s1, std::string s2,
                           const std::string& structure) {
   std::string plain = without_blank(structure);
-  return enthalpy_duohelix(t, &s1[0], &s2[0], &plain[0]);
+  return possible_energy(enthalpy_duohelix(t, &s1[0], &s2[0], &plain[0]));
 }
 
 bool same_bases(const std::string& a, const std::string& b) {
@@ -103,10 +119,28 @@ bool same_bases(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string number_text(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 void require_concentration(const char* name, double value) {
   if (!(std::isfinite(value) && value > 0))
     fail(std::string(name) + " must be a positive concentration in mol/L, not " +
          std::to_string(value));
+  if (value > kMaxStrandConcentration)
+    fail(std::string(name) + " must be at most " + number_text(kMaxStrandConcentration) +
+         " mol/L, not " + number_text(value));
+}
+
+
+// A melting temperature that a duplex can have: none below absolute zero.
+double possible_melting_temperature(double celsius) {
+  if (!(celsius >= -273.15))
+    fail("the melting temperature comes out as " + number_text(celsius) +
+         " degrees C, below absolute zero: the duplex does not melt under these conditions");
+  return celsius;
 }
 
 void require_ions(const ions& salt) {
@@ -192,13 +226,40 @@ std::vector<suboptimal> subopt(const parameter_set& set, std::string_view strand
 std::vector<suboptimal> subopt_within(const parameter_set& set, std::string_view strand1,
                                       std::string_view strand2, double range) {
   std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
-  require(check_ordered_suboptimals_range_input(s1.c_str(), s2.c_str(), range));
-  const entries e = make_entries(201);
-  std::vector<double> energies(201);
-  int written = 0;
-  duohelix_ordered_suboptimals_range(tables_of(set), &s1[0], &s2[0], range, e.get(),
-                                     energies.data(), written);
-  return collect(e, energies, written);
+  return subopt_range(set, s1, s2, range).structures;
+}
+
+suboptimal_range subopt_range(const parameter_set& set, std::string_view strand1,
+                              std::string_view strand2, double range, int limit) {
+  std::string s1 = checked_strand(strand1);
+  if (limit < 1) fail("subopt: the most structures a search keeps must be at least 1");
+  suboptimal_range result;
+  if (strand2.empty()) {
+    // One strand: the search's own list, best first, with its energies.
+    if (!(range >= 0 && range <= 1000))
+      fail("subopt: the energy range must be from 0 to 1000 kcal/mol");
+    if (s1.size() + 1 > static_cast<std::size_t>(MAXSLEN))
+      fail("strand too long for its structures: " + std::to_string(s1.size()) +
+           " bases; maximum allowed: " + std::to_string(MAXSLEN - 1));
+    p_sub_folding search(&s1[0], static_cast<int>(std::lround(range * 100)), tables_of(set));
+    search.set_limit(limit);
+    double enthalpy = 0;
+    search.monohelix(enthalpy);
+    const std::size_t room = 2 * static_cast<std::size_t>(limit) + 1;
+    const entries e = make_entries(room);
+    std::vector<double> energies(room);
+    const int got = search.return_structures(e.get(), energies.data());
+    result.structures = collect(e, energies, got);
+    result.cut = got >= limit;
+    return result;
+  }
+  std::string s2 = checked_strand(strand2);
+  suboptimal_entries list;
+  require(suboptimals_within(tables_of(set), &s1[0], &s2[0], range, limit, list));
+  for (std::size_t k = 0; k < list.structures.size(); ++k)
+    result.structures.push_back({list.energies[k], api_structure(list.structures[k])});
+  result.cut = list.cut;
+  return result;
 }
 
 double energy(const parameter_set& set, std::string_view strand1, std::string_view strand2,
@@ -211,7 +272,7 @@ double energy_always_dangle(const parameter_set& set, std::string_view strand1,
                             std::string_view strand2, std::string_view structure) {
   std::string s1 = checked_strand(strand1), s2 = checked_strand(strand2);
   std::string s = checked_structure(s1, s2, structure);
-  return free_energy_duohelix_always_dangle(tables_of(set), &s1[0], &s2[0], &s[0]);
+  return possible_energy(free_energy_duohelix_always_dangle(tables_of(set), &s1[0], &s2[0], &s[0]));
 }
 
 double enthalpy(const parameter_set& set, std::string_view strand1, std::string_view strand2,
@@ -235,7 +296,7 @@ double melting_temperature(std::string_view sequence, const ions& salt, double c
   require_concentration("conc1", conc1);
   require_concentration("conc2", conc2);
   require_ions(salt);
-  return salt::tm_complementary(s.c_str(), conc1, conc2, salt);
+  return possible_melting_temperature(salt::tm_complementary(s.c_str(), conc1, conc2, salt));
 }
 
 std::optional<double> melting_temperature(const parameter_set& set, std::string_view strand1,
@@ -257,7 +318,8 @@ std::optional<double> melting_temperature(const parameter_set& set, std::string_
   }
   if (s.find('(') == std::string::npos) return std::nullopt;
   const double dG = structure_energy(t, s1, s2, s);
-  return structure_tm(set, s1, s2, without_blank(s), dG, conc1, conc2, salt);
+  return possible_melting_temperature(
+      structure_tm(set, s1, s2, without_blank(s), dG, conc1, conc2, salt));
 }
 
 std::optional<double> melting_temperature(const parameter_set& set, std::string_view strand1,
@@ -269,7 +331,8 @@ std::optional<double> melting_temperature(const parameter_set& set, std::string_
   std::string plain = folded.structure;
   plain.erase(std::remove(plain.begin(), plain.end(), '&'), plain.end());
   if (plain.find('(') == std::string::npos) return std::nullopt;
-  return structure_tm(set, s1, s2, plain, folded.energy, conc1, conc2, set.ionic_conditions());
+  return possible_melting_temperature(
+      structure_tm(set, s1, s2, plain, folded.energy, conc1, conc2, set.ionic_conditions()));
 }
 
 ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
@@ -285,6 +348,10 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
   for (const std::optional<double>& total : {options.total1, options.total2})
     if (total && !(std::isfinite(*total) && *total >= 0))
       fail("ensemble: a total concentration must be a finite number of mol/L, not negative");
+  for (const std::optional<double>& total : {options.total1, options.total2})
+    if (total && *total > kMaxStrandConcentration)
+      fail("ensemble: a total concentration must be at most " +
+           number_text(kMaxStrandConcentration) + " mol/L, not " + number_text(*total));
   if (two && options.total1.has_value() != options.total2.has_value())
     fail("ensemble: two strands take both total concentrations");
 
@@ -328,6 +395,19 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
           helixkit::concentrations{c.A, std::nullopt, std::nullopt, c.AA, std::nullopt};
     }
   }
+  return result;
+}
+
+std::string reverse_complement(std::string_view strand, std::string_view material) {
+  std::string kind(material);
+  std::transform(kind.begin(), kind.end(), kind.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (kind != "dna" && kind != "rna")
+    fail("reverse_complement: the material must be \"dna\" or \"rna\", not \"" + kind + "\"");
+  const std::string s = checked_strand(strand);
+  std::string result(s.size(), '\0');
+  reverse_complement_of_seq(s.c_str(), &result[0]);  // U for T: RNA letters
+  if (kind == "dna") std::replace(result.begin(), result.end(), 'U', 'T');
   return result;
 }
 

@@ -56,10 +56,12 @@ status try_check_sequence(const char* sequence) {
     return status::failure("Sequence too long; maximum allowed: " + std::to_string(MAXSLEN) + "\n",
                            message_stream::standard_output);
   for (std::size_t i = 0; i < length; i++) {
-    if (!is_nucleotide(sequence[i]))
-      return status::failure(std::string("Sequence not valid: ") + sequence[i] +
-                                 " found\nOnly acgtuACGTU are allowed\n",
+    if (!is_nucleotide(sequence[i])) {
+      // A blank would be invisible in the message: it is named.
+      const std::string what = sequence[i] == ' ' ? std::string("a blank") : std::string(1, sequence[i]);
+      return status::failure("Sequence not valid: " + what + " found\nOnly acgtuACGTU are allowed\n",
                              message_stream::standard_output);
+    }
   }
   return status();
 }

@@ -710,7 +710,10 @@ energy_tables table_storage::view(bool inf_as_zero) const {
 }
 
 parameter_data::parameter_data()
-    : tables{energy.view(false), energy.view(true), enthalpy.view(false), &temperature} {}
+    : tables{energy.view(false), energy.view(true), enthalpy.view(false), &temperature} {
+  // A loaded set reads T as U in its special loops, as every front end on it reads RNA.
+  tables.folding.t_as_u = tables.evaluation.t_as_u = tables.enthalpy.t_as_u = true;
+}
 
 }  // namespace helixkit::detail
 

@@ -32,6 +32,10 @@ std::string ion_problem(const ions& salt, const char* const names[3]) {
     if (values[k] < 0) return given + ": a concentration must not be negative";
     if (values[k] > 5) return given + ": above 5 mol/L is outside the salt corrections";
   }
+  // Below 0.1 mM the sodium corrections give temperatures no duplex has (below 0 K even).
+  if (salt.sodium > 0 && salt.sodium < 1e-4)
+    return std::string(names[0]) + " " + number_text(salt.sodium) +
+           ": below 0.0001 mol/L is outside the salt corrections";
   if (salt.model == salt_model::wetmur && salt.magnesium > 0)
     return std::string(names[1]) + " " + number_text(salt.magnesium) +
            ": the wetmur salt model has no magnesium term";

@@ -3,6 +3,7 @@
 #include "p_min_folding.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "common.h"
@@ -155,6 +156,10 @@ void p_min_folding::visit_W_br2_at(int j, int i, Visit&& visit) const {
 template <class Visit, class Done>
 void p_min_folding::visit_W_br2(int j, Visit&& visit, Done&& done) const {
   for (int i = 0; i <= j - 4 && !done(); ++i) visit_W_br2_at(j, i, visit);
+  // A pair over the break may close fewer than three bases: its helix, from i or i + 1 to
+  // j or j - 1, then starts closer to j (the loop where the strands meet has no size).
+  for (int i = std::max(0, j - 3); i <= j - 2 && !done(); ++i)
+    if (i <= link && link < j) visit_W_br2_at(j, i, visit);
 }
 
 int p_min_folding::compute_W_br2(int j) {
@@ -177,6 +182,10 @@ int p_min_folding::compute_W_br2(int j) {
     const int e = helices[i] + w[i - 1];
     best = e < best ? e : best;
   }
+  // The helices over the break that start closer to j than the column holds.
+  for (int i = std::max(0, j - 3); i <= j - 2; ++i)
+    if (i <= link && link < j)
+      visit_W_br2_at(j, i, [&best](int e, int, int) { best = e < best ? e : best; });
   return best;
 }
 
@@ -314,7 +323,8 @@ void p_min_folding::backtrack_junction(int i, int j) {
 }
 
 void p_min_folding::backtrack_exterior(int j) {
-  if (j <= 3) return;
+  // Below four bases only a pair over the break can form.
+  if (j <= 3 && !(link >= 0 && link < j)) return;
   if (debug) std::printf("\t(0,%d) FREE\n", j);
   first_minimum best;
   best(W[j - 1], 0, 0);  // the last base unpaired
@@ -328,7 +338,7 @@ void p_min_folding::backtrack_exterior(int j) {
   const int h = best.k;  // the helix's 5' end region starts at h
   insert_node(h + frees_first(best.candidate), j - frees_last(best.candidate),
               letter(region::pair));
-  if (h - 1 > 3) insert_node(0, h - 1, letter(region::exterior));
+  if (h - 1 > 3 || (h - 1 > 0 && link < h - 1)) insert_node(0, h - 1, letter(region::exterior));
 }
 
 void p_min_folding::backtrack_stretch(bool junction, int i, int j) {

@@ -759,38 +759,69 @@ long duohelix_ordered_suboptimals(char* sequence1, char* sequence2, int number,
   return duohelix_ordered_suboptimals(sequence1, sequence2, number, structures, energies, entries);
 }
 
+status suboptimals_within(const model_tables& t, char* sequence1, char* sequence2,
+                          double energy_range, int limit, suboptimal_entries& list) {
+  list = suboptimal_entries();
+  const status ok = check_ordered_suboptimals_range_input(sequence1, sequence2, energy_range);
+  if (!ok) return ok;
+  if (limit < 1)
+    return status::failure("the most structures a search keeps must be at least 1; " +
+                           std::to_string(limit) + " given\n");
+  const int window = hundredths(energy_range);
+  int within = 0;  // how many structures lie within the window under the search's model
+  {
+    // Room as the specified function gives it: twice the limit and one.
+    const std::size_t room = 2 * static_cast<std::size_t>(limit) + 1;
+    std::unique_ptr<char[][MAXSLEN]> first(new (std::nothrow) char[room][MAXSLEN]);
+    std::vector<double> first_energies(room);
+    if (!first) return status::failure("Cannot allocate memory for the structures\n");
+    p_sub_folding search(sequence1, sequence2, window, t);
+    search.set_limit(limit);
+    double enthalpy = 0;
+    search.duohelix(enthalpy);
+    within = search.return_structures(first.get(), first_energies.data());
+  }
+  list.cut = within >= limit;
+  const mfe_structure mfe = fold_mfe(t, sequence1, sequence2);
+  auto add = [&list](const std::string& structure, double energy) {
+    list.structures.push_back(structure);
+    list.energies.push_back(energy);
+  };
+  if (within == 1) {
+    add(mfe.structure, mfe.energy);
+    list.taken = 1;
+    return status();
+  }
+  // A wider search, since the full model orders the structures differently.
+  const sorted_suboptimals found(t, sequence1, sequence2, 5 * window, 2 * within);
+  char front[1][MAXSLEN];
+  double front_energy = 0;
+  if (found.place_mfe(mfe, front, &front_energy) == 1) add(front[0], front_energy);
+  // In hundredths, where every energy is a whole number.
+  const long long lowest = std::llround(mfe.energy * 100);
+  int rank = 0;
+  for (; rank < found.count(); ++rank) {
+    if (std::llround(found.energy(rank) * 100) - lowest > energy_range * 100 + 1e-6) break;
+    add(found.structure(rank), found.energy(rank));
+  }
+  list.taken = rank;
+  // Every structure the wider search could hold lies within the range: there may be more.
+  if (rank == found.count() && found.count() >= 2 * within) list.cut = true;
+  return status();
+}
+
 int duohelix_ordered_suboptimals_range(const model_tables& t, char* sequence1, char* sequence2,
                                        double energy_range, char (*structures)[MAXSLEN],
                                        double* energies, int& entries) {
   entries = 0;
-  if (!accepted(check_ordered_suboptimals_range_input(sequence1, sequence2, energy_range)))
-    return -1;
-  const int window = hundredths(energy_range);
-  int within = 0;  // how many structures lie within the window under the search's model
-  {
-    p_sub_folding search(sequence1, sequence2, window, t);
-    double enthalpy = 0;
-    search.duohelix(enthalpy);
-    within = search.return_structures(structures, energies);
-  }
-  const mfe_structure mfe = fold_mfe(t, sequence1, sequence2);
-  if (within == 1) {
-    write_entry(structures, energies, 0, mfe.structure.c_str(), mfe.energy);
-    entries = 1;
-    return 1;
-  }
-  // A wider search, since the full model orders the structures differently.
-  const sorted_suboptimals found(t, sequence1, sequence2, 5 * window, 2 * within);
-  int out = found.place_mfe(mfe, structures, energies);
-  // In hundredths, where every energy is a whole number.
-  const long long lowest = std::llround(mfe.energy * 100);
-  int taken = 0;
-  for (int rank = 0; rank < found.count(); ++rank, ++out, ++taken) {
-    if (std::llround(found.energy(rank) * 100) - lowest > energy_range * 100 + 1e-6) break;
-    write_entry(structures, energies, out, found.structure(rank), found.energy(rank));
-  }
-  entries = out;
-  return taken;
+  suboptimal_entries list;
+  // The search keeps 100 structures: the list fills at most 201 entries.
+  if (!accepted(suboptimals_within(t, sequence1, sequence2, energy_range, 100, list))) return -1;
+  for (std::size_t k = 0; k < list.structures.size(); ++k)
+    write_entry(structures, energies, static_cast<int>(k), list.structures[k].c_str(),
+                list.energies[k]);
+  entries = static_cast<int>(list.structures.size());
+  return list.taken;
 }
 
 int duohelix_ordered_suboptimals_range(char* sequence1, char* sequence2, double energy_range,

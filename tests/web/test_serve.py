@@ -110,7 +110,7 @@ def test_bad_records_are_errors_naming_the_record(server):
     ("/api/mfe", {"records": ["GCAT"], "options": {"output": "/tmp/x"}}, 422, "no option"),
     ("/api/pf", {"records": ["GCAT"], "options": {"dotplot": "/etc/x"}}, 422, "no option"),
     ("/api/mfe", {"records": ["GCAT"], "options": {"temperature": "--threads"}}, 422, "not a value"),
-    ("/api/mfe", {"records": ["GCAT"], "options": {"temperature": 500}}, 422, "not in range"),
+    ("/api/mfe", {"records": ["GCAT"], "options": {"temperature": 500}}, 422, "must be from 0 to 100"),
     ("/api/pf", {"records": ["GCAT"], "options": {"probabilities": 1}}, 422, "switch"),
     ("/api/nothing", {"records": []}, 404, "no such"),
     ("/api/mfe", b"x" * 30000, 413, "larger than"),

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../h/combinatorial.h"
+#include "common.h"
 #include "energy_matrix.h"
 #include "word_parameters.h"
 
@@ -26,7 +27,8 @@ int get_energy_hairpin1(const parameter_set& set, const word_pool& pool, const i
   return terminal + au + set.penalty_by_size(size, 'H');
 }
 
-// Variables i, i+1, i+2, j-2, j-1, j of a loop of four; the letters are compared as typed.
+// Variables i, i+1, i+2, j-2, j-1, j of a loop of four; the letters are compared as typed,
+// except that T and U are the same base (words written with T, folded as RNA).
 int get_energy_hairpin2(const parameter_set& set, const word_pool& pool, const int* ii,
                         const int* bb) {
   const int i = ii[0], j = ii[5];
@@ -37,7 +39,7 @@ int get_energy_hairpin2(const parameter_set& set, const word_pool& pool, const i
   letters[6] = '\0';
   int bonus = 0;
   for (int k = 0; k < set.nb_tloops; k++)
-    if (std::strcmp(letters, set.tloop[k].seq) == 0) bonus = set.tloop[k].energy;
+    if (same_loop_letters(letters, set.tloop[k].seq, true)) bonus = set.tloop[k].energy;
   return terminal + bonus + set.penalty_by_size(4, 'H');
 }
 

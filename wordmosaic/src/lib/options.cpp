@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "../h/globals.h"
+#include "quoted_text.h"
 
 namespace mosaic {
 
@@ -33,8 +34,9 @@ std::string usage_text(const char* prog, const mosaic_options& o) {
                 "  -t <temperature> \tTemperature, between 0 and 100 Celsius, default: %d\n",
                 o.temperature);
   text += line;
-  text += "  -d \t\t\tTurn debug on\n";
-  text += "  -s \t\t\tSymplify, i.e. do not calculate internal loops and multi loops\n";
+  text += "  -d \t\t\tAccepted; changes nothing in the output\n";
+  text += "  -s \t\t\tSimplify: no multi-loops (bulges and internal loops are kept)\n";
+  text += "  -p \t\t\tAfter each combination, a line \"Seq n: \" and its sequence\n";
   return text;
 }
 
@@ -66,12 +68,12 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
   for (;;) {
     // -? is no option to getopt, so that it reports it as it reports every unknown letter:
     // with optopt, which a valid letter leaves as an earlier problem set it.
-    const int option = getopt(argc, argv, ":c:f:w:t:dsh");
+    const int option = getopt(argc, argv, ":c:f:w:t:dsph");
     if (option == -1) break;
     switch (option) {
       case 'c':
         if (!parse_int(optarg, o.num_outputs) || o.num_outputs < 1) {
-          say("-c needs a whole number of at least 1, not \"" + std::string(optarg) + "\"");
+          say("-c needs a whole number of at least 1, not " + quoted_text::quoted(optarg));
           error = true;
         }
         break;
@@ -91,13 +93,13 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
         } else if (std::strcmp(optarg, "RNA") == 0) {
           o.dna_or_rna = 0;
         } else {
-          say("-w takes DNA or RNA, not \"" + std::string(optarg) + "\"");
+          say("-w takes DNA or RNA, not " + quoted_text::quoted(optarg));
           error = true;
         }
         break;
       case 't':
         if (!parse_int(optarg, o.temperature)) {
-          say("-t needs a whole number of degrees Celsius, not \"" + std::string(optarg) + "\"");
+          say("-t needs a whole number of degrees Celsius, not " + quoted_text::quoted(optarg));
           error = true;
         }
         break;
@@ -106,6 +108,9 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
         break;
       case 's':
         o.simplify = 1;
+        break;
+      case 'p':
+        o.sequences = true;
         break;
       case 'h':
         return stop_with_usage(0);
@@ -128,7 +133,7 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
     error = true;
   }
   if (!error && optind < argc) {
-    say("unexpected argument \"" + std::string(argv[optind]) + "\"");
+    say("unexpected argument " + quoted_text::quoted(argv[optind]));
     error = true;
   }
   if (error) return stop_with_usage(2);

@@ -13,6 +13,7 @@ struct mosaic_options {
   int temperature = 37; // -t, Celsius
   int simplify = 0;     // -s
   int debug = 1;        // -d
+  bool sequences = false; // -p: a line with each combination's sequence
   std::string file_name;  // -f
 };
 

@@ -1,6 +1,7 @@
 // The words file and the position maps.
 #include "word_groups.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +9,7 @@
 
 // The library's nucleotide codes and fatal-error routine.
 #include "common.h"
+#include "quoted_text.h"
 
 namespace mosaic {
 
@@ -54,10 +56,13 @@ bool only_blanks(const std::string& line) {
 void read_words_file(const char* filename, word_pool& pool) {
   std::unique_ptr<std::FILE, file_closer> file(std::fopen(filename, "r"));
   if (!file) giveup("Cannot open file", filename);
-  exit_on_failure(try_read_words(file.get(), filename, pool));
+  std::vector<std::string> warnings;
+  exit_on_failure(try_read_words(file.get(), filename, pool, &warnings));
+  for (const std::string& warning : warnings) std::fputs(warning.c_str(), stderr);
 }
 
-status try_read_words(std::FILE* file, const char* filename, word_pool& pool) {
+status try_read_words(std::FILE* file, const char* filename, word_pool& pool,
+                      std::vector<std::string>* warnings) {
   std::vector<word_index> groups;
   int nucleotides = 0;
   int group = -1;
@@ -82,6 +87,8 @@ status try_read_words(std::FILE* file, const char* filename, word_pool& pool) {
     if (std::ferror(file)) return system_failure("Cannot read file", filename);
     if (!any) break;
     line_number++;
+    // A UTF-8 byte-order mark at the start of the file is skipped.
+    if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (line.size() > static_cast<std::size_t>(MAX_LINE))
       return bad_words(filename, line_number,
                        "line longer than " + std::to_string(MAX_LINE) + " characters");
@@ -104,8 +111,13 @@ status try_read_words(std::FILE* file, const char* filename, word_pool& pool) {
     if (group < 0)
       return bad_words(filename, line_number, "word line before the first separator line (*)");
     std::string letters;
-    for (char c : line)
-      if (is_nucleotide(c)) letters.push_back(c);
+    int dropped = 0;
+    for (char c : line) {
+      if (is_nucleotide(c))
+        letters.push_back(c);
+      else if (!std::isspace(static_cast<unsigned char>(c)))
+        dropped++;
+    }
     word_index& current = groups[group];
     if (letters.empty())
       return bad_words(filename, line_number, "word line without any of the letters A, C, G, T, U");
@@ -129,6 +141,20 @@ status try_read_words(std::FILE* file, const char* filename, word_pool& pool) {
                        "word of " + std::to_string(letters.size()) +
                            " letters, shorter than the first word of its group (" +
                            std::to_string(current.length) + " letters)");
+    }
+    const bool cut = letters.size() > static_cast<std::size_t>(current.length);
+    if (warnings != nullptr && (dropped > 0 || cut)) {
+      std::string what = "wordmosaic: warning: " + std::string(filename) + ", line " +
+                         std::to_string(line_number) + ": group " + std::to_string(group + 1) +
+                         ", word " + std::to_string(current.num_words + 1) + " " +
+                         quoted_text::quoted(line) + ":";
+      if (dropped > 0)
+        what += " " + std::to_string(dropped) + " characters that are not A, C, G, T or U dropped;";
+      if (cut)
+        what += " cut to the " + std::to_string(current.length) +
+                " letters of its group's first word;";
+      what.back() = '\n';
+      warnings->push_back(what);
     }
     letters.resize(current.length);
     std::vector<int> codes(letters.size());
