@@ -210,6 +210,16 @@ TEST_F(WordenergyTest, GivenStrandsPrintOnlyTheEnergy) {
   EXPECT_EQ(long_strand.out, "Sequence too long; maximum allowed: 3000\n");
 }
 
+// RNA words are written with T: the special hairpins still apply (GGAC UUCG GUCC's
+// tetraloop), as in helixfold and the Python package.
+TEST_F(WordenergyTest, RnaWordsWrittenWithTKeepTheirTetraloops) {
+  for (const char* strand : {"GGACTTCGGTCC", "GGACUUCGGUCC"}) {
+    Result r = run({"-str1", strand, "-str2", "AAAAA", "-nucleicacid", "RNA"});
+    EXPECT_EQ(r.status, 0) << strand;
+    EXPECT_EQ(r.out, "-7.100000\n") << strand;
+  }
+}
+
 TEST_F(WordenergyTest, CompStrFoldsTheStrandWithItsComplement) {
   // ACGTACGTACGT is its own reverse complement.
   Result r = run({"-comp_str", "ACGTACGTACGT"});

@@ -179,13 +179,15 @@ char* dna_dangle_enthalpy_par = par_value[55];
 #define HELIXKIT_ENTHALPY_ENTRY(name) enthalpy_##name,
 namespace {
 // Constant-initialised: the addresses of the globals are known before any code runs.
+// T and U are one base in the special hairpins here too, so that RNA written with T (the
+// words of wordenergy) keeps its tetraloop bonuses, as in every loaded set.
 const model_tables kProcessTables = {
     {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc, triloop, &nb_triloops, tloop, &nb_tloops,
-     false},
+     false, true},
     {HELIXKIT_LOOP_TABLES(HELIXKIT_ENERGY_ENTRY) & misc, triloop, &nb_triloops, tloop, &nb_tloops,
-     true},
+     true, true},
     {HELIXKIT_LOOP_TABLES(HELIXKIT_ENTHALPY_ENTRY) & enthalpy_misc, enthalpy_triloop,
-     &enthalpy_nb_triloops, enthalpy_tloop, &enthalpy_nb_tloops, false},
+     &enthalpy_nb_triloops, enthalpy_tloop, &enthalpy_nb_tloops, false, true},
     &parameter_temperature};
 }  // namespace
 
