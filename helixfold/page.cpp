@@ -73,9 +73,16 @@ Strand 2 <input type="text" id="strand2" size="40" value="ACTTGCATGC">
 </section>
 
 <section id="tube">
-<h2>Tube</h2>
-<p>The concentrations of every complex in a tube come with helixfold's tube command, which
-this version does not have yet; the pair section gives the two-strand equilibrium (pf).</p>
+<h2>Tube of two strands</h2>
+<p>Strand A <input type="text" id="tube-a" size="30" value="GGTCAGAACTGA"> at
+<input type="text" id="tube-conc-a" size="8" value="1e-6"> mol/L;
+strand B <input type="text" id="tube-b" size="30" value="TCAGTTCTGACC"> at
+<input type="text" id="tube-conc-b" size="8" value="1e-6"> mol/L
+<button id="tube-run">Equilibrium</button></p>
+<div id="tube-error" class="error"></div>
+<table id="tube-table"><thead><tr><th>complex</th><th>concentration (mol/L)</th><th>of A</th><th>of B</th></tr></thead><tbody></tbody></table>
+<p>The equilibrium of the monomers and the three dimers (pf --conc). Tubes of more strands
+and larger complexes come with a tube command this version does not have yet.</p>
 </section>
 
 <section id="design">
@@ -245,6 +252,26 @@ el("design-run-button").onclick = async () => {
   } finally {
     clearInterval(timer);
     el("design-progress").textContent = "";
+  }
+};
+
+el("tube-run").onclick = async () => {
+  el("tube-error").textContent = "";
+  el("tube-table").tBodies[0].innerHTML = "";
+  const a = el("tube-a").value.trim(), b = el("tube-b").value.trim();
+  const ta = Number(el("tube-conc-a").value), tb = Number(el("tube-conc-b").value);
+  try {
+    const r = (await results("pf", [a + "&" + b], conditions({ conc: el("tube-conc-a").value.trim() + "," + el("tube-conc-b").value.trim() })))[0];
+    // Each complex and the fraction of each strand's total in it.
+    const rows = [["A", r.conc_A, r.conc_A / ta, 0], ["B", r.conc_B, 0, r.conc_B / tb],
+                  ["A+B", r.conc_AB, r.conc_AB / ta, r.conc_AB / tb],
+                  ["A+A", r.conc_AA, 2 * r.conc_AA / ta, 0], ["B+B", r.conc_BB, 0, 2 * r.conc_BB / tb]];
+    for (const [name, c, fa, fb] of rows) {
+      const row = el("tube-table").tBodies[0].insertRow();
+      cell(row, name); cell(row, Number(c).toExponential(4)); cell(row, number(fa, 4)); cell(row, number(fb, 4));
+    }
+  } catch (e) {
+    el("tube-error").textContent = e.message;
   }
 };
 

@@ -177,6 +177,17 @@ def test_the_page_checks_a_word_set_and_folds_a_pair(server):
         assert driver.find_elements(By.CSS_SELECTOR, "#heatmap svg rect")
         assert len(driver.find_elements(By.CSS_SELECTOR, "#pair-table tbody tr")) > 0
 
+        driver.find_element(By.ID, "show-tube").click()
+        driver.find_element(By.ID, "tube-run").click()
+        wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#tube-table tbody tr")) == 5
+                   or d.find_element(By.ID, "tube-error").text)
+        assert driver.find_element(By.ID, "tube-error").text == ""
+        pf, _ = command("pf", "--conc", "1e-6,1e-6", records=["GGTCAGAACTGA&TCAGTTCTGACC"])
+        tube = [[c.text for c in r.find_elements(By.TAG_NAME, "td")]
+                for r in driver.find_elements(By.CSS_SELECTOR, "#tube-table tbody tr")]
+        assert tube[2][0] == "A+B"
+        assert float(tube[2][1]) == pytest.approx(pf[0]["conc_AB"], rel=1e-4)
+
         driver.find_element(By.ID, "show-pair").click()
         driver.find_element(By.ID, "fold").click()
         wait.until(lambda d: d.find_element(By.ID, "mfe-dg").text != ""
