@@ -565,3 +565,50 @@ TEST(WordmosaicConfiguration, WorkingDirectoryFileFirstThenTheShippedOne) {
 }
 
 }  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define WORDMOSAIC_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define WORDMOSAIC_TEST_SANITIZED 1
+#endif
+
+// A search of many combinations under an address-space limit: it stops where memory runs
+// out, either because the estimate of the next fold is too large or because an allocation
+// fails all the same, and keeps the combinations found so far, each as the run without
+// the limit lists it.
+TEST(WordmosaicSearch, SearchThatRunsOutOfMemoryKeepsTheCombinationsFound) {
+#ifdef WORDMOSAIC_TEST_SANITIZED
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limits allow";
+#else
+  const std::string file = std::string(HELIXKIT_SOURCE_DIR) + "/examples/groups10x4.txt";
+  const mosaic_result full = parse(run_program(WORDMOSAIC_PATH, {"-f", file, "-c", "60"}));
+  ASSERT_EQ(full.raw.status, 0) << full.raw.err;
+  ASSERT_EQ(full.records.size(), 60u);
+  static const std::regex stopped(
+      R"(wordmosaic: the search stopped after (\d+) combinations: (memory ran out|the matrices of the next fold would exceed)[^\n]*\n)");
+  // Limits in kB: the first folds fit in each, the 60th does not.
+  for (int limit : {11000, 16000, 30000}) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    const mosaic_result run = parse(run_program(
+        "/bin/bash", {"-c", "ulimit -v " + std::to_string(limit) + " && exec \"$0\" -f \"$1\" -c 60",
+                      WORDMOSAIC_PATH, file}));
+    EXPECT_EQ(run.raw.status, 1);
+    EXPECT_EQ(run.raw.err.find("Cannot allocate memory"), std::string::npos) << run.raw.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(run.raw.err, m, stopped)) << run.raw.err;
+    const std::size_t found = std::stoul(m[1]);
+    EXPECT_GE(found, 1u);
+    EXPECT_LT(found, 60u);
+    EXPECT_TRUE(run.cpu_line);
+    ASSERT_EQ(run.records.size(), found);
+    for (std::size_t n = 0; n < found; n++) {
+      EXPECT_EQ(run.records[n].combination, full.records[n].combination) << "Comb " << n;
+      EXPECT_EQ(run.records[n].structure, full.records[n].structure) << "Comb " << n;
+      EXPECT_EQ(run.records[n].energy, full.records[n].energy) << "Comb " << n;
+    }
+  }
+#endif
+}

@@ -17,12 +17,15 @@
 
 #include "src/h/globals.h"
 #include "src/h/structs.h"
+#include "src/lib/allocation.h"
 #include "src/lib/energy.h"
 #include "src/lib/energy_matrix.h"
 #include "src/lib/list.h"
 #include "src/lib/options.h"
 #include "src/lib/timer.h"
 #include "parameter_location.h"
+// The fatal-error routine.
+#include "common.h"
 #include "src/lib/word_groups.h"
 #include "src/lib/word_parameters.h"
 
@@ -46,6 +49,8 @@ std::vector<std::unique_ptr<min_comb>> nodes;
 // Memory of the matrices allocated so far, and what the machine allows.
 double matrix_bytes = 0;
 double memory_limit = 0;
+// Set when an allocation of a later fold failed all the same and the search stopped there.
+bool allocation_ran_out = false;
 
 // Reads the command line into the options; ends the run on -h, -? and a usage error.
 void get_arguments(int argc, char** argv) {
@@ -93,6 +98,20 @@ double physical_memory() {
     if (limit <= 0 || address_space < limit) limit = address_space;
   }
   return limit;
+}
+
+// The address space the process holds already (its code, libraries and tables), when
+// the limit is the address space's: it counts against that limit too.
+double address_space_in_use() {
+  rlimit as{};
+  if (getrlimit(RLIMIT_AS, &as) != 0 || as.rlim_cur == RLIM_INFINITY) return 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long pages = 0;
+  const bool read = std::fscanf(statm, "%lu", &pages) == 1;
+  std::fclose(statm);
+  const long page = sysconf(_SC_PAGE_SIZE);
+  return read && page > 0 ? static_cast<double>(pages) * page : 0;
 }
 
 // Adds the matrices of a fold of pool to the memory in use; false when they would not fit.
@@ -176,16 +195,23 @@ int recursive_partitioning(const parameter_set& set, int count, int this_output,
                            min_comb* parent_comb, output_wordmosaic* output) {
   while (this_output < count) {
     for (int s = 0; s < nb_groups; s++) {
-      auto node = std::make_unique<min_comb>();
-      if (!create_child_pool(*parent_comb->pool, s, parent_comb->min_combination, node->pool))
-        continue;
-      double need = 0;
-      if (!reserve_matrices(*node->pool, s, need)) return -this_output - 1;
-      node->parent = parent_comb;
-      node->set2change = s;
-      find_min_combination(node.get(), set, parent_comb->V, s);
-      list.insert(node.get());
-      nodes.push_back(std::move(node));
+      // Memory that runs out all the same (the estimate is short of the heap's own use):
+      // the node is freed and the combinations found so far stand.
+      try {
+        auto node = std::make_unique<min_comb>();
+        if (!create_child_pool(*parent_comb->pool, s, parent_comb->min_combination, node->pool))
+          continue;
+        double need = 0;
+        if (!reserve_matrices(*node->pool, s, need)) return -this_output - 1;
+        node->parent = parent_comb;
+        node->set2change = s;
+        find_min_combination(node.get(), set, parent_comb->V, s);
+        nodes.push_back(std::move(node));
+      } catch (const std::bad_alloc&) {
+        allocation_ran_out = true;
+        return -this_output - 1;
+      }
+      list.insert(nodes.back().get());
     }
     min_comb* head = list.pop();
     if (head == nullptr) break;
@@ -222,7 +248,12 @@ int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
   stpw.start();
   double need = 0;
   if (!reserve_matrices(*root->pool, nb_groups, need)) out_of_memory(need, 0);
-  find_min_combination(root.get(), set, nullptr, nb_groups);
+  try {
+    find_min_combination(root.get(), set, nullptr, nb_groups);
+  } catch (const allocation_failure& failure) {
+    errno = failure.saved_errno;
+    giveup(failure.message, " - energy");
+  }
   save_combination(root.get(), output[0]);
   min_comb* first = root.get();
   nodes.push_back(std::move(root));
@@ -246,6 +277,7 @@ int run_wordmosaic(int argc, char** argv) {
     std::printf("Cannot allocate memory for output\n");
     return 1;
   }
+  matrix_bytes = address_space_in_use();
   watch.reset();
   watch.start();
   int filled = wordmosaic(*parameters, pool, static_cast<int>(count), records.get());
@@ -269,6 +301,13 @@ int run_wordmosaic(int argc, char** argv) {
   std::printf("CPU time: %.2lf\n", static_cast<double>(watch.elapsed()));
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::perror("wordmosaic: cannot write the output");
+    return 1;
+  }
+  if (short_of_memory && allocation_ran_out) {
+    std::fprintf(stderr,
+                 "wordmosaic: the search stopped after %d combinations: memory ran out while "
+                 "the matrices of the next fold were allocated\n",
+                 filled);
     return 1;
   }
   if (short_of_memory) {

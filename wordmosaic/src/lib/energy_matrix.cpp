@@ -2,13 +2,15 @@
 // the hairpin, the stack, the internal loop and the multi-loop it closes.
 #include "energy_matrix.h"
 
+#include <algorithm>
 #include <new>
 
+#include "allocation.h"
 #include "hairpin_loop.h"
 #include "internal_loop.h"
 #include "multi_loop.h"
 #include "stacked_pair.h"
-// The pairing rule and the fatal-error routine.
+// The pairing rule.
 #include "common.h"
 
 namespace mosaic {
@@ -33,7 +35,7 @@ energy_matrix::energy_matrix(const word_pool* p, const parameter_set* set, energ
         static_cast<std::size_t>(nw_[i]) * (cum_[nb_nucleotides] - cum_[i + 1]);
     if (size == 0) continue;
     own_[i].reset(new (std::nothrow) free_energy_node[size]);
-    if (!own_[i]) giveup("Cannot allocate memory for V matrix", " - energy");
+    if (!own_[i]) allocation_failed("Cannot allocate memory for V matrix");
     rows_[i] = own_[i].get();
   }
   structure.assign(nb_nucleotides, '.');
@@ -58,7 +60,32 @@ double energy_matrix::estimate_bytes(const word_pool& p, int set2change) {
   }
   const double per_position = sizeof(W_node) * tail[0] + 64.0 * nb_nucleotides;
   return cells * sizeof(free_energy_node) +
-         (simplify ? 0.0 : multi_cells * sizeof(multi_loop::cell)) + per_position;
+         (simplify ? 0.0 : multi_cells * sizeof(multi_loop::cell)) + per_position +
+         node_bytes(p);
+}
+
+double energy_matrix::node_bytes(const word_pool& p) {
+  // What the heap adds to each block it gives out (its header and rounding).
+  const double block = 32;
+  // Each position: the row tables of the pair and the multi-loop matrix, the row of the
+  // exterior matrix, the backtrack records, a block for each of the three rows.
+  const double per_position = 2 * (sizeof(int) + sizeof(std::size_t) + 2 * sizeof(void*)) +
+                              sizeof(std::vector<W_node>) + sizeof(::minimum_fold) +
+                              sizeof(short) + 1 + 3 * block;
+  // The child pool: its groups, each word as text and as codes, and the code table.
+  double pool_bytes = 0;
+  std::size_t stride = 1;
+  for (const word_index& group : p.groups) {
+    const double letters = static_cast<double>(group.length);
+    pool_bytes += sizeof(word_index) + 3 * block +
+                  group.num_words * (sizeof(std::string) + sizeof(std::vector<int>) +
+                                     letters * sizeof(int) + letters + 2 * block);
+    stride = std::max<std::size_t>(stride, static_cast<std::size_t>(group.num_words));
+  }
+  pool_bytes += static_cast<double>(stride) * nb_nucleotides;
+  // The search node, its loop objects and the vectors they hold.
+  const double objects = 16 * (sizeof(energy_matrix) + block);
+  return per_position * nb_nucleotides + pool_bytes + objects;
 }
 
 void energy_matrix::set_loops(hairpin_loop* h, stacked_pair* s, internal_loop* vbi,

@@ -33,8 +33,10 @@ class energy_matrix {
   const parameter_set& get_params() const { return *params; }
   multi_loop* get_VM() { return VM; }
 
-  // Memory of the cells that a matrix for this pool owns.
+  // Memory of the cells that a matrix for this pool owns, and of the node that holds it.
   static double estimate_bytes(const word_pool& pool, int set2change);
+  // Memory that a search node for this pool keeps beside the cells of its matrices.
+  static double node_bytes(const word_pool& pool);
 
   std::string structure;
   std::vector<std::vector<W_node>> W;

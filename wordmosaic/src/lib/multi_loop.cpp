@@ -5,10 +5,9 @@
 #include <new>
 
 #include "../h/combinatorial.h"
+#include "allocation.h"
 #include "energy_matrix.h"
 #include "word_parameters.h"
-// The fatal-error routine.
-#include "common.h"
 
 namespace mosaic {
 
@@ -31,7 +30,7 @@ multi_loop::multi_loop(const word_pool* p, const parameter_set* set, multi_loop*
     }
     const std::size_t size = static_cast<std::size_t>(nw_[i]) * (cum_[nb_nucleotides] - cum_[i]);
     own_[i].reset(new (std::nothrow) cell[size]);
-    if (!own_[i]) giveup("Cannot allocate memory for multi", " - energy");
+    if (!own_[i]) allocation_failed("Cannot allocate memory for multi");
     rows_[i] = own_[i].get();
   }
 }
