@@ -62,7 +62,7 @@ endif()
 # The caller of the C++ API: two conditions from the installed set, by its directory and
 # through HELIXKIT_PARAMS; the installed tree holds the API headers but no internal one.
 if(NOT EXISTS ${prefix}/include/helixkit/helixkit.h OR EXISTS ${prefix}/include/helixkit/loop_terms.h)
-  message(FATAL_ERROR "the installed headers are not the API's and the specified interface's")
+  message(FATAL_ERROR "the installed headers are not the API's and the C interface's")
 endif()
 run(${CMAKE_COMMAND} -E env --unset=HELIXKIT_PARAMS ${WORK_DIR}/build/api_caller ${params})
 if(NOT output MATCHES "^37 C: -13\\.07 kcal/mol \\(+&\\)+\n55 C: -[0-9]+\\.[0-9][0-9] kcal/mol\n$")

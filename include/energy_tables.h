@@ -23,7 +23,7 @@ struct energy_tables {
   bool inf_as_zero;
   // Whether a special loop's text matches the loop's letters with T and U as one base. The
   // sets of helixkit::parameter_set do (RNA written with T keeps its tetraloop bonuses);
-  // the process-default tables of the specified programs compare the letters as typed.
+  // the process-default tables of the original programs compare the letters as typed.
   bool t_as_u = false;
 
   // A table entry as this set counts it.
@@ -44,7 +44,7 @@ struct model_tables {
 };
 
 // The process-default condition: views of the global tables that init_data fills (and
-// of parameter_temperature). The specified entry points run on it.
+// of parameter_temperature). The C entry points run on it.
 const model_tables& process_tables();
 
 // The natural logarithm of size / 30 for a loop size above 30, from a table filled once

@@ -770,7 +770,7 @@ status suboptimals_within(const model_tables& t, char* sequence1, char* sequence
   const int window = hundredths(energy_range);
   int within = 0;  // how many structures lie within the window under the search's model
   {
-    // Room as the specified function gives it: twice the limit and one.
+    // Room as the C function gives it: twice the limit and one.
     const std::size_t room = 2 * static_cast<std::size_t>(limit) + 1;
     std::unique_ptr<char[][MAXSLEN]> first(new (std::nothrow) char[room][MAXSLEN]);
     std::vector<double> first_energies(room);
