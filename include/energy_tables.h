@@ -21,9 +21,9 @@ struct energy_tables {
   const hairpin_tloop* tloop;
   const int* nb_tloops;
   bool inf_as_zero;
-  // Whether a special loop's text matches the loop's letters with T and U as one base. The
-  // sets of helixkit::parameter_set do (RNA written with T keeps its tetraloop bonuses);
-  // the process-default tables of the original programs compare the letters as typed.
+  // Whether a special loop's text matches the loop's letters with T and U as one base: every
+  // set in use does, loaded and process-default alike (RNA written with T keeps its
+  // tetraloop bonuses); false compares the letters as typed.
   bool t_as_u = false;
 
   // A table entry as this set counts it.

@@ -440,24 +440,14 @@ std::vector<double> crosstalk(const parameter_set& set, const std::vector<std::s
 
 namespace helixkit {
 
-namespace {
-
-std::string degrees(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
-}  // namespace
-
 std::vector<double> temperature_grid(double from, double to, double step) {
   if (!(std::isfinite(step) && step > 0))
-    fail("the temperature step must be more than 0 degrees, not " + degrees(step));
+    fail("the temperature step must be more than 0 degrees, not " + number_text(step));
   if (!(std::isfinite(from) && std::isfinite(to) && from >= 0 && to <= 100))
     fail("the temperatures of the grid must lie from 0 to 100 degrees Celsius");
   if (to < from)
-    fail("the temperature grid is empty: it ends at " + degrees(to) + " before it starts at " +
-         degrees(from));
+    fail("the temperature grid is empty: it ends at " + number_text(to) + " before it starts at " +
+         number_text(from));
   const double steps = std::floor((to - from) / step + 1e-6);
   if (steps > 10000) fail("the temperature grid has more than 10001 temperatures");
   std::vector<double> grid;
