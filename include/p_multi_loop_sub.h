@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "constants.h"
 #include "energy_tables.h"
@@ -109,6 +110,25 @@ class p_multi_loop_sub : public p_sub_recurrences {
   }
 
  private:
+  // The fill reads each cell's candidates in groups, with the same least energies:
+  // FM1(i, j) from FM1(i, j-1) and V(i, j); the branches of FM(i, j) after unpaired
+  // bases as a running least over i; the stretches after a shorter one as a row of FM
+  // beside a column of FM1; and the multi-loops closed in column j from the least
+  // stretches S (FM's first candidates) of column j - 1 and, for the loops that contain
+  // the junction, of the junction's column. Each S column is kept with the column it is.
+  std::vector<int> branch_column_;  // FM1 (or FM1_link) of the column being filled
+  std::vector<int> stretch_[2];     // S of the columns by parity
+  int stretch_of_[2] = {-1, -1};
+  std::vector<int> link_stretch_[2];  // S of FM_link, by parity
+  int link_stretch_of_[2] = {-1, -1};
+  std::vector<int> link_column_;  // S of FM_link in the junction's column
+  bool link_column_done_ = false;
+  // Whether the groups hold: a free base penalty below 0 would make a sum beside an
+  // impossible cell look possible where the candidates do not.
+  bool grouped_ = true;
+  // The least of the candidates of a stretch after a shorter one, from FM1's column.
+  int least_stretch(const std::unique_ptr<int[]>& stretch, int i, int j, bool cut) const;
+
   template <class Visit>
   auto in_energies(Visit& visit) const {
     return [this, &visit](loop_part part, cell_ref a, cell_ref b, auto... where) {
