@@ -23,6 +23,11 @@ void m_multi_loop::fill_stretches(int j) {
   int* cells = junction ? WM_link.get() : WM.get();
   for (int i = j - 4; i >= 0; --i) {
     int best = INF;
+    // A stretch of a given structure holds every pair it meets whole.
+    if (given && !given->closed(i, j)) {
+      cells[index[i] + j - i] = INF;
+      continue;
+    }
     visit_stretch<junction>(i, j, [&best](int e, int, int) {
       if (e < best) best = e;
     });
