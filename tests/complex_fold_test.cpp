@@ -95,6 +95,8 @@ TEST(ComplexMfe, EqualsTheLeastOfEveryConnectedStructure) {
       {"dna", {"GCAT", "ATGC", "GCAT", "ATGC"}},   // four, pairwise identical
       {"rna", {"GCC", "GGC", "GCC", "GGUC"}},
       {"dna", {"CCGG", "CCGG", "CCGG", "CCGG"}},   // four identical self-complements
+      {"dna", {"ACGGAC", "GTCCGT", "ACG", "CGT"}},
+      {"rna", {"GGUAC", "GUACC", "GGUAC", "GUACC"}},
   };
   for (const auto& c : kCases) {
     const helixkit::parameter_set set = helixkit::parameter_set::load(c.material, 37.0);
@@ -178,7 +180,12 @@ TEST(ComplexMfe, OneAndTwoStrandsAgreeWithTheirFolds) {
            {"GCGCAAAAGCGCATTGCA", "TGCAATGG"},
            {"ACGTAGGCTAGCTTAGC", "GCTAAGCTAGCCTACGT"},
            {"AAAAAAAA", "CCCCCCCC"},
-           {"GGGAAACCCAGGCTA", "TAGCCTGGGTTTCCC"}}) {
+           {"GGGAAACCCAGGCTA", "TAGCCTGGGTTTCCC"},
+           // A duplex around the strand end with a hairpin on either side: the loop
+           // where the strands meet holds two branches.
+           {"GACCTGAGGACAAAAGTCCT", "ACCTGTTTTCAGGTCAGGTC"},
+           {"GACCTGAGGACGAAAGTCC", "CCTGTTTTCAGGAATCAGGTC"},
+           {"GACCTGAGCGCAAAAGCGCTT", "TCAGGTC"}}) {
     SCOPED_TRACE(pair[0] + "&" + pair[1]);
     const helixkit::fold two = helixkit::mfe(dna, pair[0], pair[1]);
     const std::optional<helixkit::fold> complex = helixkit::complex_mfe(dna, pair);
@@ -203,7 +210,7 @@ TEST(ComplexMfe, OneAndTwoStrandsAgreeWithTheirFolds) {
                 hundredths(two.energy));
     }
   }
-  EXPECT_GE(joined, 3);
+  EXPECT_GE(joined, 6);
   EXPECT_GE(blunt, 1);
   // Strands that cannot pair form no complex.
   EXPECT_FALSE(helixkit::complex_mfe(dna, {"AAAAA", "AAAAA", "CCCC"}).has_value());
