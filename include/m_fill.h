@@ -2,9 +2,11 @@
 // their wiring, the fill of V, WM and WM_link in the column order of the two-strand
 // fold, the exterior W and the backtrack. With several strands the exterior holds the
 // connected structures only: no strand end lies in its unpaired part (every end lies
-// under an exterior helix). Its helices take their dangles as the two-strand fold's
-// exterior does; with one strand it is the one-strand fold's exterior. With a given
-// structure (restrict_to) the same fill prices that structure alone.
+// under an exterior helix), and no loop holds two ends (the pair matrix leaves out the
+// stack with strand ends on both sides, m_energy_matrix::connected_only). Its helices
+// take their dangles as the two-strand fold's exterior does; with one strand it is the
+// one-strand fold's exterior. With a given structure (restrict_to) the same fill prices
+// that structure alone.
 #pragma once
 
 #include "energy_tables.h"
