@@ -184,6 +184,17 @@ class p_partition {
   auto possible() const {
     return [this](int ip, int jp) { return in_[0][at(0, ip, jp)] != 0; };
   }
+  // The inner pairs of an internal loop closed by (i, j) whose bases pair, of those that
+  // p_internal_loop::for_each_inner_pair visits: ip rising, jp falling.
+  template <class Visit>
+  void for_each_pairing_inner(int i, int j, Visit&& visit) const {
+    const int ip_last = p_internal_loop::last_ip(i, j);
+    for (int ip = i + 1; ip <= ip_last; ++ip) {
+      const int first = p_internal_loop::first_jp(i, j, ip);
+      const int* partner = VBI_->partners_of(codes_[ip]);
+      for (int jp = partner[j - 1]; jp >= first; jp = partner[jp - 1]) visit(ip, jp);
+    }
+  }
   template <class Visit>
   void candidates(cell_ref c, Visit&& visit) const {
     rec_.candidates(c, possible(), visit);

@@ -200,7 +200,7 @@ double p_partition::pair_weight(int i, int j, const double* stretch,
   double sum = weight_of(H_->compute_energy(i, j)) * scale(i, j);
   if (i + 1 < j - 1) sum += V(i + 1, j - 1) * weight_of(S_->get_loop_energy(i, j)) * ends;
   const int outer = exponent_[j + 1] - exponent_[i];
-  p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
+  for_each_pairing_inner(i, j, [&](int ip, int jp) {
     if (ip == i + 1 && jp == j - 1) return;  // the stack
     const double v = V(ip, jp);
     if (v == 0) return;
@@ -547,7 +547,7 @@ void p_partition::run_outside_by_columns() {
       const double ends = scale(i, i) * scale_j;
       if (i + 1 < j - 1) out_pair(i + 1, j - 1) += o * weight_of(S_->get_loop_energy(i, j)) * ends;
       const int outer = exponent_[j + 1] - exponent_[i];
-      p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
+      for_each_pairing_inner(i, j, [&](int ip, int jp) {
         if (ip == i + 1 && jp == j - 1) return;  // the stack
         if (V(ip, jp) == 0) return;
         const int e = outer - (exponent_[jp + 1] - exponent_[ip]);
