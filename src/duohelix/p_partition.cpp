@@ -451,14 +451,18 @@ void p_partition::run_outside_by_columns() {
     const double* branches = &block_branch[offset];
     const double* link_branches = &block_link[offset];
 
-    // The exterior region 0..j: base j unpaired, or a helix (k, j) after 0..k-1.
-    const double ow = out_w[j];
-    if (j > 0) out_w[j - 1] += ow * scale(j, j);
-    if (ow != 0)
-      rec_.candidates_exterior(j, possible(), [&](loop_part part, cell_ref before, cell_ref helix, int k) {
-        const double w = ow * weight_of(part.energy);
-        out_pair(k, j) += w * inside(before);
-        if (k > 0) out_w[k - 1] += w * inside(helix);
+    // The exterior region 0..j hands its weight to its candidates' cells: the region
+    // before it and the helix (k, j).
+    auto hand_to = [&](cell_ref c, double w) {
+      if (c.kind == sub_cell::exterior) out_w[c.j] += w;
+      if (c.kind == sub_cell::pair) out_pair(c.i, c.j) += w;
+    };
+    const cell_ref region{sub_cell::exterior, 0, j};
+    if (const double o = out_w[j]; o != 0)
+      candidates(region, [&](loop_part part, cell_ref a, cell_ref b) {
+        const double w = o * weight(region, part, a, b);
+        hand_to(a, w * inside(b));
+        hand_to(b, w * inside(a));
       });
 
     // The stretches of column j after a shorter one: FM's own, and the regular
