@@ -96,7 +96,8 @@ class p_partition {
 
   // count structures drawn from the Boltzmann distribution of the scope, each as
   // dot-bracket (with a blank after each strand but the last); the same seed gives the
-  // same list.
+  // same list. None when the scope holds no structure (a complex that cannot connect),
+  // whose pair probabilities are all 0.
   std::vector<std::string> sample(int count, std::uint64_t seed) const;
 
   // A structure of least energy of the scope, over the same candidates (the first least

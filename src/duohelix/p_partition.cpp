@@ -201,12 +201,14 @@ double p_partition::pair_probability(int i, int j) {
   if (i < 0 || j >= n_ || i == j) return 0;
   run_outside();
   const std::size_t k = at(0, i, j);
+  if (inside(root()) == 0) return 0;  // a complex with no connected structure
   return in_[0][k] * out_[0][k] / inside(root());
 }
 
 std::vector<base_pair_probability> p_partition::pair_probabilities(double threshold) {
   run_outside();
   std::vector<base_pair_probability> out;
+  if (inside(root()) == 0) return out;
   for (int i = 0; i < n_; ++i)
     for (int j = i + 1; j < n_; ++j) {
       const std::size_t k = at(0, i, j);
@@ -352,6 +354,7 @@ std::vector<std::string> p_partition::sample(int count, std::uint64_t seed) cons
   std::mt19937_64 random(seed);
   auto uniform = [&random] { return static_cast<double>(random() >> 11) * 0x1.0p-53; };
   std::vector<std::string> samples;
+  if (inside(root()) == 0) return samples;  // a complex with no connected structure
   std::vector<cell_ref> todo;
   for (int s = 0; s < count; ++s) {
     std::string structure(n_, '.');
