@@ -15,6 +15,7 @@
 #include "common.h"
 #include "constants.h"
 #include "crosstalk.h"
+#include "m_fill.h"
 #include "parameter_data.h"
 #include "p_min_folding.h"
 #include "p_partition.h"
@@ -54,6 +55,32 @@ std::string checked_strand(std::string_view strand, const std::string& context =
 std::string api_structure(std::string s) {
   std::replace(s.begin(), s.end(), ' ', '&');
   return s;
+}
+
+// The samples and the threshold of the ensemble options, for the function named what.
+void check_sampling(const ensemble_options& options, const std::string& what) {
+  if (options.samples < 0 || options.samples > 1000000)
+    fail(what + ": samples must be from 0 to 1000000, not " + std::to_string(options.samples));
+  if (options.probabilities && !(options.threshold >= 0 && options.threshold <= 1))
+    fail(what + ": the probability threshold must be from 0 to 1");
+}
+
+// The strands of an ordered complex, each checked, for the function named what.
+std::vector<std::string> checked_complex(const std::vector<std::string>& strands,
+                                         const std::string& what) {
+  if (strands.empty() || strands.size() > static_cast<std::size_t>(max_complex_strands))
+    fail(what + ": a complex has 1 to " + std::to_string(max_complex_strands) + " strands, not " +
+         std::to_string(strands.size()));
+  std::vector<std::string> checked;
+  std::size_t length = 0;
+  for (std::size_t k = 0; k < strands.size(); ++k) {
+    checked.push_back(checked_strand(strands[k], what + ": strand " + std::to_string(k + 1) + ": "));
+    length += checked.back().size();
+  }
+  if (length > static_cast<std::size_t>(m_fill::kMaxLength))
+    fail(what + ": the joined strands hold " + std::to_string(length) + " bases; maximum allowed: " +
+         std::to_string(m_fill::kMaxLength));
+  return checked;
 }
 
 std::string without_blank(std::string s) {
@@ -341,10 +368,7 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
   std::string s1 = checked_strand(strand1);
   const bool two = !strand2.empty();
   std::string s2 = two ? checked_strand(strand2) : std::string();
-  if (options.samples < 0 || options.samples > 1000000)
-    fail("ensemble: samples must be from 0 to 1000000, not " + std::to_string(options.samples));
-  if (options.probabilities && !(options.threshold >= 0 && options.threshold <= 1))
-    fail("ensemble: the probability threshold must be from 0 to 1");
+  check_sampling(options, "ensemble");
   for (const std::optional<double>& total : {options.total1, options.total2})
     if (total && !(std::isfinite(*total) && *total >= 0))
       fail("ensemble: a total concentration must be a finite number of mol/L, not negative");
@@ -503,6 +527,35 @@ melt_curve melt(const std::vector<parameter_set>& sets, std::string_view strand1
   }
   curve.midpoint = melt_midpoint(curve.temperatures, curve.fractions);
   return curve;
+}
+
+double complex_log_partition(const parameter_set& set, const std::vector<std::string>& strands) {
+  const std::vector<std::string> checked = checked_complex(strands, "complex_log_partition");
+  return p_partition(checked, tables_of(set), ensemble_scope::connected).log_complex_partition();
+}
+
+ensemble_result complex_ensemble(const parameter_set& set, const std::vector<std::string>& strands,
+                                 const ensemble_options& options) {
+  const std::vector<std::string> checked = checked_complex(strands, "complex_ensemble");
+  check_sampling(options, "complex_ensemble");
+  if (options.total1 || options.total2)
+    fail("complex_ensemble: total concentrations are the tube's; the ordered complex takes none");
+  p_partition pf(checked, tables_of(set), ensemble_scope::connected);
+  ensemble_result result;
+  result.energy = -pf.rt() * pf.log_complex_partition();
+  const ensemble_least least = pf.least();
+  if (least.energy < INF) {
+    result.mfe_energy = least.energy / 100.0;
+    result.mfe_structure = api_structure(least.structure);
+    result.mfe_probability = pf.structure_probability(least.structure);
+  }
+  if (options.probabilities)
+    for (const base_pair_probability& p : pf.pair_probabilities(options.threshold))
+      result.pairs.push_back({p.i, p.j, p.probability});
+  if (options.samples > 0)
+    for (const std::string& structure : pf.sample(options.samples, options.seed))
+      result.samples.push_back(api_structure(structure));
+  return result;
 }
 
 }  // namespace helixkit
