@@ -203,7 +203,15 @@ class p_partition {
   void candidates(cell_ref c, Visit&& visit) const {
     rec_.candidates(c, possible(), visit);
   }
+  // The sum of c's candidates; sum_with and hand_down take the strand ends as the
+  // recurrences ask them (p_sub_recurrences::with_ends), chosen once per cell, so that
+  // the candidates of two strands compile as they would alone.
   double sum_of(cell_ref c) const;
+  template <class Break>
+  double sum_with(const Break& b, cell_ref c) const;
+  // Hands the outside weight of c down to the cells of its candidates.
+  template <class Break>
+  void hand_down(const Break& b, cell_ref c);
   // A structure of the joined sequence with a blank after each strand but the last.
   std::string with_blanks(std::string structure) const;
 

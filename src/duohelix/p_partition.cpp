@@ -109,14 +109,21 @@ p_partition::p_partition(const std::vector<std::string>& strands, const model_ta
 
 p_partition::~p_partition() = default;
 
-double p_partition::sum_of(cell_ref c) const {
+// Kept apart from sum_of: each strand-end type's candidates inline into their own copy.
+template <class Break>
+[[gnu::noinline]] double p_partition::sum_with(const Break& ends, cell_ref c) const {
   double sum = 0;
   // No test for a zero inside weight: its product is 0, and the test would cost more
   // than the product where zeros and weights alternate unpredictably.
-  candidates(c, [this, c, &sum](loop_part part, cell_ref a, cell_ref b) {
+  rec_.candidates(ends, c, possible(), [this, c, &sum](loop_part part, cell_ref a, cell_ref b) {
     sum += inside(a) * inside(b) * weight(c, part, a, b);
   });
   return sum;
+}
+
+double p_partition::sum_of(cell_ref c) const {
+  if (ends_.size() > 1) return sum_with(rec_.ends, c);
+  return sum_with(loop_terms::strand_break{link_}, c);
 }
 
 void p_partition::fill() {
@@ -162,6 +169,18 @@ void p_partition::fill() {
 
 // ---- the outside pass and pair probabilities ----
 
+template <class Break>
+[[gnu::noinline]] void p_partition::hand_down(const Break& ends, cell_ref c) {
+  const double o = outside(c);
+  if (o == 0 || inside(c) == 0) return;  // no candidate of c has any weight
+  rec_.candidates(ends, c, possible(), [this, c, o](loop_part part, cell_ref a, cell_ref b) {
+    const double ia = inside(a), ib = inside(b);
+    const double w = o * weight(c, part, a, b);
+    if (is_cell(a)) outside(a) += w * ib;
+    if (is_cell(b)) outside(b) += w * ia;
+  });
+}
+
 void p_partition::run_outside() {
   if (outside_done_) return;
   outside_done_ = true;
@@ -172,14 +191,11 @@ void p_partition::run_outside() {
   // Each cell hands its outside weight to the cells of its candidates, in the reverse
   // of the inside order, so that a cell is complete before it is handed on.
   auto hand_down = [this](cell_ref c) {
-    const double o = outside(c);
-    if (o == 0 || inside(c) == 0) return;  // no candidate of c has any weight
-    candidates(c, [this, c, o](loop_part part, cell_ref a, cell_ref b) {
-      const double ia = inside(a), ib = inside(b);
-      const double w = o * weight(c, part, a, b);
-      if (is_cell(a)) outside(a) += w * ib;
-      if (is_cell(b)) outside(b) += w * ia;
-    });
+    if (ends_.size() > 1) {
+      this->hand_down(rec_.ends, c);
+    } else {
+      this->hand_down(loop_terms::strand_break{link_}, c);
+    }
   };
   for (int j = n_ - 1; j >= 0; --j) {
     hand_down({sub_cell::connected, 0, j});
