@@ -111,7 +111,7 @@ p_partition::~p_partition() = default;
 
 // Kept apart from sum_of: each strand-end type's candidates inline into their own copy.
 template <class Break>
-[[gnu::noinline]] double p_partition::sum_with(const Break& ends, cell_ref c) const {
+[[gnu::noinline, gnu::flatten]] double p_partition::sum_with(const Break& ends, cell_ref c) const {
   double sum = 0;
   // No test for a zero inside weight: its product is 0, and the test would cost more
   // than the product where zeros and weights alternate unpredictably.
@@ -170,7 +170,7 @@ void p_partition::fill() {
 // ---- the outside pass and pair probabilities ----
 
 template <class Break>
-[[gnu::noinline]] void p_partition::hand_down(const Break& ends, cell_ref c) {
+[[gnu::noinline, gnu::flatten]] void p_partition::hand_down(const Break& ends, cell_ref c) {
   const double o = outside(c);
   if (o == 0 || inside(c) == 0) return;  // no candidate of c has any weight
   rec_.candidates(ends, c, possible(), [this, c, o](loop_part part, cell_ref a, cell_ref b) {
