@@ -1,5 +1,6 @@
-// The ensemble of one strand, or of two strands joined end to end, under the suboptimal
-// model: the partition function Z = sum over structures s of exp(-E(s) / RT), over
+// The ensemble of one strand, or of two or more strands joined end to end (up to four
+// as an ordered complex, whose ensemble counts its connected structures), under the
+// suboptimal model: the partition function Z = sum over structures s of exp(-E(s) / RT), over
 // exactly the structures that the suboptimal search lists, each once, with their
 // energies. The recurrences are those of p_sub_recurrences, read over Boltzmann
 // weights: a candidate's weight is the product of its own part's weight and the
@@ -65,7 +66,7 @@ class p_partition {
   p_partition& operator=(const p_partition&) = delete;
 
   int length() const { return n_; }
-  int last_of_strand1() const { return link_; }  // -1 for one strand
+  int last_of_strand1() const { return link_; }  // two strands only; -1 otherwise
   // The last base of every strand but the last.
   const std::vector<int>& strand_ends() const { return ends_; }
   double rt() const { return rt_; }

@@ -152,8 +152,9 @@ inline constexpr int max_complex_strands = 4;
 // sum over orders; -infinity when the strands cannot connect.
 double complex_log_partition(const parameter_set& set, const std::vector<std::string>& strands);
 // The ensemble of the ordered complex: energy -RT ln Z as above (+infinity when the strands
-// cannot connect), the least structure of that ensemble with its energy and probability,
-// and the pair probabilities (positions from 0 over the joined strands) and samples of
+// cannot connect), the least structure of that ensemble with its energy and probability
+// (while the strands with their separators fit in 3000 characters, as for ensemble), and
+// the pair probabilities (positions from 0 over the joined strands) and samples of
 // the connected ensemble; structures with '&' between strands. The total concentrations
 // are refused (the tube computes those), as are the options ensemble refuses.
 ensemble_result complex_ensemble(const parameter_set& set, const std::vector<std::string>& strands,

@@ -543,7 +543,12 @@ ensemble_result complex_ensemble(const parameter_set& set, const std::vector<std
   p_partition pf(checked, tables_of(set), ensemble_scope::connected);
   ensemble_result result;
   result.energy = -pf.rt() * pf.log_complex_partition();
-  const ensemble_least least = pf.least();
+  // The least structure of the complex, while it fits in a structure entry as for
+  // ensemble (its fill takes half as much memory again as the weights).
+  std::size_t length = 0;
+  for (const std::string& s : checked) length += s.size() + 1;
+  const ensemble_least least =
+      length <= static_cast<std::size_t>(MAXSLEN) ? pf.least() : ensemble_least{INF, {}};
   if (least.energy < INF) {
     result.mfe_energy = least.energy / 100.0;
     result.mfe_structure = api_structure(least.structure);
