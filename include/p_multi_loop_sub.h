@@ -108,6 +108,11 @@ class p_multi_loop_sub : public p_sub_recurrences {
   void visit_multi_link(int i, int j, Visit&& visit) const {
     candidates_multi_link(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
+  // The exterior helices of p_sub_recurrences with link's strand end.
+  template <class Possible, class Visit>
+  void candidates_exterior(int j, Possible&& possible, Visit&& visit) const {
+    p_sub_recurrences::candidates_exterior(loop_terms::strand_break{link}, j, possible, visit);
+  }
 
  private:
   template <class Visit>

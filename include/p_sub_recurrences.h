@@ -281,6 +281,10 @@ class p_sub_recurrences {
   // takes both dangles where there are bases, except across a strand end. The
   // remaining candidate of W(0, j), base j unpaired after W(0, j-1), is
   // exterior_unpaired.
+  template <class Break, class Possible, class Visit>
+  void candidates_exterior(const Break& br, int j, Possible&& possible, Visit&& visit) const {
+    exterior_helices(br, j, possible, visit);
+  }
   template <class Possible, class Visit>
   void candidates_exterior(int j, Possible&& possible, Visit&& visit) const {
     with_ends([&](const auto& br) { exterior_helices(br, j, possible, visit); });
