@@ -120,17 +120,17 @@ TEST(Api, BadInputThrowsTheLibrarysMessage) {
        "samples"},
       {"crosstalk", [&] { helixkit::crosstalk(set, {a, "GG-T"}); }, "word 1 (\"GG-T\")"},
       {"complex of five", [&] { helixkit::complex_log_partition(set, {a, b, a, b, a}); },
-       "complex_log_partition: a complex has 1 to 4 strands, not 5"},
+       "a complex holds 1 to 4 strands, not 5"},
       {"complex of none", [&] { helixkit::complex_ensemble(set, {}); }, "1 to 4 strands, not 0"},
       {"complex empty strand", [&] { helixkit::complex_log_partition(set, {a, "", b}); },
-       "strand 2: Empty sequence"},
+       "strand 2: empty sequence"},
       {"complex bad base", [&] { helixkit::complex_ensemble(set, {a, b, "GGXA"}); },
-       "complex_ensemble: strand 3: Sequence not valid: X found"},
+       "strand 3: Sequence not valid: X found"},
       {"complex length",
        [&] {
          helixkit::complex_log_partition(set, {std::string(3000, 'A'), std::string(3000, 'T'), "A"});
        },
-       "the joined strands hold 6001 bases; maximum allowed: 6000"},
+       "the strands hold 6001 bases together; at most 6000 are allowed"},
       {"complex totals",
        [&] {
          helixkit::ensemble_options o;

@@ -14,8 +14,8 @@
 
 #include "common.h"
 #include "constants.h"
+#include "complex_strands.h"
 #include "crosstalk.h"
-#include "m_fill.h"
 #include "parameter_data.h"
 #include "p_min_folding.h"
 #include "p_partition.h"
@@ -63,24 +63,6 @@ void check_sampling(const ensemble_options& options, const std::string& what) {
     fail(what + ": samples must be from 0 to 1000000, not " + std::to_string(options.samples));
   if (options.probabilities && !(options.threshold >= 0 && options.threshold <= 1))
     fail(what + ": the probability threshold must be from 0 to 1");
-}
-
-// The strands of an ordered complex, each checked, for the function named what.
-std::vector<std::string> checked_complex(const std::vector<std::string>& strands,
-                                         const std::string& what) {
-  if (strands.empty() || strands.size() > static_cast<std::size_t>(max_complex_strands))
-    fail(what + ": a complex has 1 to " + std::to_string(max_complex_strands) + " strands, not " +
-         std::to_string(strands.size()));
-  std::vector<std::string> checked;
-  std::size_t length = 0;
-  for (std::size_t k = 0; k < strands.size(); ++k) {
-    checked.push_back(checked_strand(strands[k], what + ": strand " + std::to_string(k + 1) + ": "));
-    length += checked.back().size();
-  }
-  if (length > static_cast<std::size_t>(m_fill::kMaxLength))
-    fail(what + ": the joined strands hold " + std::to_string(length) + " bases; maximum allowed: " +
-         std::to_string(m_fill::kMaxLength));
-  return checked;
 }
 
 std::string without_blank(std::string s) {
@@ -530,23 +512,23 @@ melt_curve melt(const std::vector<parameter_set>& sets, std::string_view strand1
 }
 
 double complex_log_partition(const parameter_set& set, const std::vector<std::string>& strands) {
-  const std::vector<std::string> checked = checked_complex(strands, "complex_log_partition");
-  return p_partition(checked, tables_of(set), ensemble_scope::connected).log_complex_partition();
+  check_complex_strands(strands);
+  return p_partition(strands, tables_of(set), ensemble_scope::connected).log_complex_partition();
 }
 
 ensemble_result complex_ensemble(const parameter_set& set, const std::vector<std::string>& strands,
                                  const ensemble_options& options) {
-  const std::vector<std::string> checked = checked_complex(strands, "complex_ensemble");
+  check_complex_strands(strands);
   check_sampling(options, "complex_ensemble");
   if (options.total1 || options.total2)
     fail("complex_ensemble: total concentrations are the tube's; the ordered complex takes none");
-  p_partition pf(checked, tables_of(set), ensemble_scope::connected);
+  p_partition pf(strands, tables_of(set), ensemble_scope::connected);
   ensemble_result result;
   result.energy = -pf.rt() * pf.log_complex_partition();
   // The least structure of the complex, while it fits in a structure entry as for
   // ensemble (its fill takes half as much memory again as the weights).
   std::size_t length = 0;
-  for (const std::string& s : checked) length += s.size() + 1;
+  for (const std::string& s : strands) length += s.size() + 1;
   const ensemble_least least =
       length <= static_cast<std::size_t>(MAXSLEN) ? pf.least() : ensemble_least{INF, {}};
   if (least.energy < INF) {

@@ -425,8 +425,15 @@ ensemble_least p_partition::least() const {
       case sub_cell::none: return 0;
       case sub_cell::exterior: return exterior[c.j];
       case sub_cell::connected: return connected[c.j];
-      default: return c.i >= c.j ? INF : cells[slot(c.kind)][at(slot(c.kind), c.i, c.j)];
+      case sub_cell::pair:
+      case sub_cell::stretch:
+      case sub_cell::branch:
+      case sub_cell::junction_stretch:
+      case sub_cell::junction_branch: break;
     }
+    if (c.i >= c.j) return INF;
+    const int k = slot(c.kind);
+    return cells[k][at(k, c.i, c.j)];
   };
   // The least candidate of c, and the first of that energy in out (if given).
   auto best = [&](cell_ref c, cell_ref* a_out, cell_ref* b_out) {
