@@ -156,9 +156,10 @@ TEST(Partition, LongStableStrandsNeitherOverflowNorUnderflow) {
 
 // The passes group each cell's candidates and keep FM1 a column at a time, the outside
 // weights of the pairs in a band of columns: on strands longer than the band and than
-// several blocks of FM1 columns, ln Z and every pair probability equal the recurrences
-// read candidate by candidate, each cell after the cells its candidates name (unscaled
-// weights, which these strands keep in range).
+// several blocks of FM1 columns, ln Z and every pair probability (of every structure, and
+// of the connected ones) equal the recurrences read candidate by candidate, each cell
+// after the cells its candidates name (unscaled weights, which these strands keep in
+// range).
 TEST(Partition, GroupedPassesEqualTheCandidatesOneByOne) {
   struct strands {
     int length1;
@@ -171,7 +172,6 @@ TEST(Partition, GroupedPassesEqualTheCandidatesOneByOne) {
       std::string s1 = random_strand(l.length1, what == 1 ? "ACGT" : "ACGU");
       std::string s2 = random_strand(l.length2, what == 1 ? "ACGT" : "ACGU");
       SCOPED_TRACE(s1 + " + " + s2);
-      p_partition pf(&s1[0], &s2[0]);
       std::string joined = s1 + s2;
       const int n = static_cast<int>(joined.size());
       const int link = l.length2 > 0 ? l.length1 - 1 : -1;
@@ -185,14 +185,15 @@ TEST(Partition, GroupedPassesEqualTheCandidatesOneByOne) {
       rec.set_loops(&hairpin, &stack, &internal);
 
       auto place = [n](cell_ref c) { return (static_cast<std::size_t>(c.kind) * n + c.i) * n + c.j; };
-      std::vector<double> in(8 * static_cast<std::size_t>(n) * n, 0.0), out(in.size(), 0.0);
+      std::vector<double> in(8 * static_cast<std::size_t>(n) * n, 0.0);
       auto inside = [&](cell_ref c) {
         if (c.kind == sub_cell::none) return 1.0;
-        return c.kind != sub_cell::exterior && c.i >= c.j ? 0.0 : in[place(c)];
+        return c.kind != sub_cell::exterior && c.kind != sub_cell::connected && c.i >= c.j ? 0.0
+                                                                                          : in[place(c)];
       };
       auto possible = [&](int i, int j) { return in[place({sub_cell::pair, i, j})] != 0; };
       auto boltzmann = [&](loop_part part) {
-        return part.energy > loop_terms::kAcceptLimit ? 0.0 : std::exp(-part.energy / (100.0 * pf.rt()));
+        return part.energy > loop_terms::kAcceptLimit ? 0.0 : std::exp(-part.energy / (100.0 * ensemble_rt()));
       };
       std::vector<cell_ref> order;
       for (int j = 0; j < n; ++j) {
@@ -201,28 +202,38 @@ TEST(Partition, GroupedPassesEqualTheCandidatesOneByOne) {
                               sub_cell::junction_stretch})
           for (int i = j - 1; i >= 0; --i) order.push_back({kind, i, j});
         order.push_back({sub_cell::exterior, 0, j});
+        order.push_back({sub_cell::connected, 0, j});
       }
       for (const cell_ref& c : order)
         rec.candidates(c, possible, [&](loop_part part, cell_ref a, cell_ref b) {
           in[place(c)] += boltzmann(part) * inside(a) * inside(b);
         });
-      const double z = in[place({sub_cell::exterior, 0, n - 1})];
-      EXPECT_NEAR(pf.log_partition(), std::log(z), 1e-9);
-      out[place({sub_cell::exterior, 0, n - 1})] = 1;
-      for (auto c = order.rbegin(); c != order.rend(); ++c) {
-        const double o = out[place(*c)];
-        if (o == 0) continue;
-        rec.candidates(*c, possible, [&](loop_part part, cell_ref a, cell_ref b) {
-          const double w = o * boltzmann(part);
-          if (a.kind != sub_cell::none && inside(a) != 0) out[place(a)] += w * inside(b);
-          if (b.kind != sub_cell::none && inside(b) != 0) out[place(b)] += w * inside(a);
-        });
-      }
-      for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) {
-          const cell_ref c{sub_cell::pair, i, j};
-          ASSERT_NEAR(pf.pair_probability(i, j), in[place(c)] * out[place(c)] / z, 1e-9) << i << " " << j;
+      for (ensemble_scope scope : {ensemble_scope::every_structure, ensemble_scope::connected}) {
+        if (scope == ensemble_scope::connected && l.length2 == 0) continue;
+        std::vector<std::string> given{s1};
+        if (l.length2 > 0) given.push_back(s2);
+        p_partition pf(given, t, scope);
+        const cell_ref root{scope == ensemble_scope::connected ? sub_cell::connected : sub_cell::exterior, 0,
+                            n - 1};
+        const double z = in[place(root)];
+        EXPECT_NEAR(pf.log_complex_partition(), std::log(z), 1e-9);
+        std::vector<double> out(in.size(), 0.0);
+        out[place(root)] = 1;
+        for (auto c = order.rbegin(); c != order.rend(); ++c) {
+          const double o = out[place(*c)];
+          if (o == 0) continue;
+          rec.candidates(*c, possible, [&](loop_part part, cell_ref a, cell_ref b) {
+            const double w = o * boltzmann(part);
+            if (a.kind != sub_cell::none && inside(a) != 0) out[place(a)] += w * inside(b);
+            if (b.kind != sub_cell::none && inside(b) != 0) out[place(b)] += w * inside(a);
+          });
         }
+        for (int i = 0; i < n; ++i)
+          for (int j = i + 1; j < n; ++j) {
+            const cell_ref c{sub_cell::pair, i, j};
+            ASSERT_NEAR(pf.pair_probability(i, j), in[place(c)] * out[place(c)] / z, 1e-9) << i << " " << j;
+          }
+      }
     }
   }
 }
@@ -393,6 +404,101 @@ TEST(Partition, LeastOverTheSharedCandidatesIsTheSuboptimalFill) {
         ASSERT_EQ(least, fold->W[j]) << j;
       }
     }
+  }
+}
+
+// An ordered complex of one to four strands: its ln Z, every pair probability and its
+// least energy against the sums over the listing's connected structures (for two strands
+// log_connected_partition exactly); each listed structure's energy, none for a
+// disconnected one; samples connected, the same for the same seed.
+void expect_complex_matches_listing(const std::vector<std::string>& strands) {
+  std::string name;
+  for (const std::string& s : strands) name += (name.empty() ? "" : "&") + s;
+  SCOPED_TRACE(name);
+  const exhaustive_listing every(strands);
+  p_partition pf(strands, process_tables(), ensemble_scope::connected);
+  const int n = pf.length();
+  double z = 0;
+  int least = INF;
+  std::vector<double> pair(static_cast<std::size_t>(n) * n, 0.0);
+  std::map<std::string, bool> connected;
+  for (const listed& l : every.all) {
+    connected[l.structure] = l.connected || strands.size() == 1;
+    if (!connected[l.structure]) {
+      ASSERT_EQ(pf.structure_energy(l.structure), INF) << l.structure;
+      continue;
+    }
+    ASSERT_EQ(pf.structure_energy(l.structure), l.energy) << l.structure;
+    const double w = std::exp(-l.energy / (100.0 * pf.rt()));
+    z += w;
+    least = std::min(least, l.energy);
+    std::vector<int> open;
+    int x = 0;
+    for (char ch : l.structure) {
+      if (ch == ' ') continue;
+      if (ch == '(') open.push_back(x);
+      if (ch == ')') {
+        pair[static_cast<std::size_t>(open.back()) * n + x] += w;
+        open.pop_back();
+      }
+      ++x;
+    }
+  }
+  if (z == 0) {
+    EXPECT_EQ(pf.log_complex_partition(), -INFINITY);
+  } else {
+    EXPECT_NEAR(pf.log_complex_partition(), std::log(z), 1e-9);
+  }
+  if (strands.size() == 2) {
+    std::string a = strands[0], b = strands[1];
+    EXPECT_EQ(pf.log_complex_partition(), p_partition(&a[0], &b[0]).log_connected_partition());
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      ASSERT_NEAR(pf.pair_probability(i, j), z == 0 ? 0 : pair[static_cast<std::size_t>(i) * n + j] / z, 1e-9)
+          << i << " " << j;
+  const ensemble_least best = pf.least();
+  EXPECT_EQ(best.energy, least);
+  if (least < INF) {
+    EXPECT_EQ(pf.structure_energy(best.structure), least) << best.structure;
+  }
+  const std::vector<std::string> drawn = pf.sample(200, 7);
+  EXPECT_EQ(drawn.size(), z == 0 ? 0u : 200u);
+  EXPECT_EQ(drawn, pf.sample(200, 7));
+  for (const std::string& s : drawn) EXPECT_TRUE(connected[s]) << s;
+}
+
+TEST(Partition, ComplexesOfSeveralStrandsEqualTheirConnectedListing) {
+  for (int what : {1, 0}) {
+    load_shipped_set(what, 37.0);
+    const char* alphabet = what == 1 ? "ACGT" : "ACGU";
+    const std::string a = what == 1 ? "GCAT" : "GCAU";  // pairs with itself
+    // Identical strands, strands of one base (two strand ends around one pair), a
+    // complex in two orders, and random short strands.
+    expect_complex_matches_listing({a, a, a});
+    expect_complex_matches_listing({"GGAC", "G", "C"});
+    expect_complex_matches_listing({"G", "C", "GGC"});
+    expect_complex_matches_listing({"GCG", "CGC", "GAC", "GTC"});
+    expect_complex_matches_listing({"GCG", "GAC", "CGC", "GTC"});
+    expect_complex_matches_listing({a, "GC", a, "GC"});
+    // Multi-loops beside two strand ends, which they cannot hold: a duplex of two strands
+    // inside the loop of the others, on either side, or unpaired bases beside it.
+    expect_complex_matches_listing({"G", "G", "C", "GAAACC"});
+    expect_complex_matches_listing({"GGAAAC", "G", "C", "C"});
+    expect_complex_matches_listing({"GC", "G", "GAAACC"});
+    expect_complex_matches_listing({"GGAAAC", "C", "GC"});
+    // No connected structure at all: Z = 0.
+    expect_complex_matches_listing({"GA", "A", "AC"});
+    std::srand(21);
+    for (int trial = 0; trial < 4; ++trial) {
+      std::vector<std::string> strands;
+      const int count = 3 + trial % 2;
+      for (int k = 0; k < count; ++k) strands.push_back(random_strand(2 + std::rand() % (count == 3 ? 4 : 3), alphabet));
+      expect_complex_matches_listing(strands);
+    }
+    // One strand (its whole ensemble) and two strands through the same constructor.
+    expect_complex_matches_listing({"GCGAAACGCAA"});
+    expect_complex_matches_listing({"GCGAA", "TTCGC"});
   }
 }
 
