@@ -10,7 +10,7 @@
 //
 // Weights are scaled per base by powers of two, so that the scaling is exact: a cell
 // over the bases i..j holds its weight times 2^-(e_i + ... + e_j). The fill chooses e_j
-// when it has finished column j, so that the weight of the exterior region 0..j lies in
+// when it has the pairs of column j, so that the weight of the exterior region 0..j lies in
 // [1/2, 1): however long and stable the strands, the weights stay near the prefixes'
 // and ln Z = ln W(0, n-1) + (e_0 + ... + e_{n-1}) ln 2.
 #pragma once
@@ -136,7 +136,7 @@ class p_partition {
   // Inside weights (scaled): V, FM, FM1, FM_link, FM1_link; FM1 and FM1_link by
   // columns, which their candidates read, the others by rows. The fill keeps FM1 and
   // FM1_link a column at a time (each column follows from the one before and the
-  // column of V): their arrays are made only for the samples (branches_in_arrays).
+  // column of V): their arrays are made only for the samples and least (store_branches).
   mutable std::vector<double> in_[5];
   std::vector<double> in_w_;          // W(0, j)
   std::vector<double> in_connected_;  // C(0, j): the connected exterior region
@@ -154,7 +154,7 @@ class p_partition {
   std::vector<double> probability_;
   bool outside_done_ = false;
   // Whether fill_by_columns made the weights (one or two strands), so that the outside
-  // pass runs by columns too.
+  // pass runs by columns too; three or more strands keep every array whole.
   bool by_columns_ = true;
 
   std::size_t at(int slot, int i, int j) const {
