@@ -12,7 +12,10 @@
 
 #include "energy_tables.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "constants.h"
 #include "structs.h"
@@ -76,6 +79,11 @@ class p_sub_folding {
   // Fill and search; returns W[n-1] in hundredths of kcal/mol (not divided). Once
   // per object: a second call changes nothing.
   double fold_sequence(double& enthalpy);
+  // After fold_sequence: a new search over the same fill, in a window of var above the
+  // minimum and keeping at most most structures (a negative most keeps the limit), as a
+  // new object of that window and limit would make it. The results of the previous
+  // search are released first.
+  void search_again(int var, int most);
   // A negative limit is ignored.
   void set_limit(int most);
   long get_num_partial_structures_thrown_away() const { return num_partial_structures_thrown_away; }
@@ -119,6 +127,41 @@ class p_sub_folding {
  private:
   bool searched = false;  // one search per object
   void allocate_space(const char* owner_of_arrays, const char* owner_of_objects);
+  void fill();
+  // The best-first search from the root, the fill done.
+  void search();
+
+  // Nodes and intervals the search released, kept for its next children: a node of
+  // this search keeps its arrays. Linked through next.
+  struct_node* spare_nodes = nullptr;
+  seq_interval* spare_intervals = nullptr;
+  struct_node* new_node();
+  seq_interval* new_interval(const char* owner, const char* failure);
+  void release_interval(seq_interval* interval);
+
+  // The internal loops and bulges of a pair cell that the search can take, in the order
+  // of for_each_inner_pair, each with its energy (the loop and V of its inner pair):
+  // worked out at the cell's first expansion for every energy up to reach, which no
+  // later expansion of the cell exceeds unless the ceiling allows it, and then worked out
+  // again. A cell expanded again takes the list instead of pricing every inner pair.
+  struct internal_step {
+    unsigned char past_i;    // ip - i
+    unsigned char before_j;  // j - jp
+    int energy;
+  };
+  struct internal_list {
+    std::uint32_t first;
+    std::uint32_t count;
+    long long reach;
+  };
+  std::unordered_map<std::int64_t, internal_list> internal_lists;
+  std::vector<internal_step> internal_steps;
+  // The list of (i, j) for energies up to reach, or nullptr when the lists are full.
+  const internal_list* internal_steps_of(int i, int j, long long reach);
+  // The internal loops and bulges of (i, j) as visit(energy, ip, jp), every inner pair
+  // possible, in the order of for_each_inner_pair.
+  template <class Visit>
+  void visit_internal(int i, int j, Visit&& visit) const;
   // Whether an alternative of energy e of an interval of optimum opt keeps the child
   // of cur_folding under the ceiling as it stands now.
   bool within_ceiling(int e, int opt) const {

@@ -81,6 +81,7 @@ struct struct_node {
   std::unique_ptr<char[]> structure;  // dot-bracket of the pairs fixed so far, NUL-terminated
   struct_node* previous = nullptr;    // neighbours in the folding list
   struct_node* next = nullptr;        // also chains the result list
+  int bases = 0;  // the bases f and structure were allocated for by the search, 0 otherwise
 
   struct_node() = default;
   struct_node(const struct_node&) = delete;

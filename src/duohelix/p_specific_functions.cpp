@@ -660,25 +660,20 @@ class sorted_suboptimals {
  public:
   sorted_suboptimals(const model_tables& t, char* sequence1, char* sequence2, int window,
                      int limit)
-      : structures_(new (std::nothrow) char[limit > 0 ? limit : 1][MAXSLEN]),
-        energies_(static_cast<std::size_t>(limit)),
-        positions_(static_cast<std::size_t>(limit)) {
-    if (!structures_) giveup("Cannot allocate memory", "p_specific_functions");
-    {
-      p_sub_folding search(sequence1, sequence2, window, t);
-      search.set_limit(limit);
-      double enthalpy = 0;
-      search.duohelix(enthalpy);
-      thrown_away_ = search.get_num_partial_structures_thrown_away();
-      count_ = search.return_structures(structures_.get(), energies_.data());
-    }
-    // Each structure under the full energy model. The evaluation removes the blank
-    // in place, so it reads a copy and the entry keeps it.
-    for (int k = 0; k < count_; ++k) {
-      std::string copy = structures_[k];
-      energies_[k] = free_energy_duohelix(t, sequence1, sequence2, &copy[0]);
-    }
-    get_sorted_positions(count_, energies_.data(), positions_.data());
+      : sorted_suboptimals(limit) {
+    p_sub_folding search(sequence1, sequence2, window, t);
+    search.set_limit(limit);
+    double enthalpy = 0;
+    search.duohelix(enthalpy);
+    take(t, sequence1, sequence2, search);
+  }
+  // The same from a search of the two strands that has its fill: searched again in the
+  // window with the limit.
+  sorted_suboptimals(const model_tables& t, char* sequence1, char* sequence2,
+                     p_sub_folding& filled, int window, int limit)
+      : sorted_suboptimals(limit) {
+    filled.search_again(window, limit);
+    take(t, sequence1, sequence2, filled);
   }
 
   int count() const { return count_; }
@@ -697,6 +692,25 @@ class sorted_suboptimals {
   }
 
  private:
+  explicit sorted_suboptimals(int limit)
+      : structures_(new (std::nothrow) char[limit > 0 ? limit : 1][MAXSLEN]),
+        energies_(static_cast<std::size_t>(limit)),
+        positions_(static_cast<std::size_t>(limit)) {
+    if (!structures_) giveup("Cannot allocate memory", "p_specific_functions");
+  }
+
+  void take(const model_tables& t, char* sequence1, char* sequence2, p_sub_folding& search) {
+    thrown_away_ = search.get_num_partial_structures_thrown_away();
+    count_ = search.return_structures(structures_.get(), energies_.data());
+    // Each structure under the full energy model. The evaluation removes the blank
+    // in place, so it reads a copy and the entry keeps it.
+    for (int k = 0; k < count_; ++k) {
+      std::string copy = structures_[k];
+      energies_[k] = free_energy_duohelix(t, sequence1, sequence2, &copy[0]);
+    }
+    get_sorted_positions(count_, energies_.data(), positions_.data());
+  }
+
   std::unique_ptr<char[][MAXSLEN]> structures_;
   std::vector<double> energies_;
   std::vector<int> positions_;
@@ -768,19 +782,13 @@ status suboptimals_within(const model_tables& t, char* sequence1, char* sequence
     return status::failure("the most structures a search keeps must be at least 1; " +
                            std::to_string(limit) + " given\n");
   const int window = hundredths(energy_range);
-  int within = 0;  // how many structures lie within the window under the search's model
-  {
-    // Room as the C function gives it: twice the limit and one.
-    const std::size_t room = 2 * static_cast<std::size_t>(limit) + 1;
-    std::unique_ptr<char[][MAXSLEN]> first(new (std::nothrow) char[room][MAXSLEN]);
-    std::vector<double> first_energies(room);
-    if (!first) return status::failure("Cannot allocate memory for the structures\n");
-    p_sub_folding search(sequence1, sequence2, window, t);
-    search.set_limit(limit);
-    double enthalpy = 0;
-    search.duohelix(enthalpy);
-    within = search.return_structures(first.get(), first_energies.data());
-  }
+  // How many structures lie within the window under the search's model; the wider
+  // search below takes the same fill.
+  p_sub_folding search(sequence1, sequence2, window, t);
+  search.set_limit(limit);
+  double enthalpy = 0;
+  search.duohelix(enthalpy);
+  const int within = search.num_complete_structures;
   list.cut = within >= limit;
   const mfe_structure mfe = fold_mfe(t, sequence1, sequence2);
   auto add = [&list](const std::string& structure, double energy) {
@@ -793,7 +801,7 @@ status suboptimals_within(const model_tables& t, char* sequence1, char* sequence
     return status();
   }
   // A wider search, since the full model orders the structures differently.
-  const sorted_suboptimals found(t, sequence1, sequence2, 5 * window, 2 * within);
+  const sorted_suboptimals found(t, sequence1, sequence2, search, 5 * window, 2 * within);
   char front[1][MAXSLEN];
   double front_energy = 0;
   if (found.place_mfe(mfe, front, &front_energy) == 1) add(front[0], front_energy);

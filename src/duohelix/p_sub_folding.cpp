@@ -26,6 +26,10 @@ namespace {
 // whatever the window, so that no such sum passes it.
 constexpr int kHighestCeiling = loop_terms::kAcceptLimit;
 
+// The most internal-loop steps the lists of a search hold (8 bytes each); the cells
+// expanded after that price their inner pairs each time.
+constexpr std::size_t kMostInternalSteps = std::size_t{1} << 22;
+
 template <class T>
 std::unique_ptr<T[]> allocate_records(std::size_t count, const char* text, const char* name) {
   std::unique_ptr<T[]> array(new (std::nothrow) T[count]);
@@ -96,6 +100,16 @@ void p_sub_folding::allocate_space(const char* owner_of_arrays, const char* owne
 p_sub_folding::~p_sub_folding() {
   release_list(folding_list);
   release_list(result_list);
+  while (spare_nodes != nullptr) {
+    struct_node* rest = spare_nodes->next;
+    delete spare_nodes;
+    spare_nodes = rest;
+  }
+  while (spare_intervals != nullptr) {
+    seq_interval* rest = spare_intervals->next;
+    delete spare_intervals;
+    spare_intervals = rest;
+  }
 }
 
 void p_sub_folding::release_list(struct_node*& head) {
@@ -149,6 +163,28 @@ double p_sub_folding::fold_sequence(double& /*enthalpy*/) {
     return W[n - 1];
   }
   searched = true;
+  fill();
+  search();
+  return W[n - 1];
+}
+
+void p_sub_folding::search_again(int var, int most) {
+  if (!searched) {
+    std::fprintf(stderr, "p_sub_folding: search_again before fold_sequence; nothing searched\n");
+    return;
+  }
+  release_list(folding_list);
+  release_list(result_list);
+  tail_folding_list = last_list = nullptr;
+  num_partial_structures = num_complete_structures = 0;
+  num_partial_structures_thrown_away = 0;
+  en_var = var;
+  set_limit(most);
+  search();
+}
+
+void p_sub_folding::fill() {
+  const int n = nb_nucleotides;
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < j; ++i) V->compute_energy_sub(i, j);
     VM_sub->compute_energy_FM1(j);
@@ -159,19 +195,23 @@ double p_sub_folding::fold_sequence(double& /*enthalpy*/) {
     }
   }
   for (int j = 1; j < n; ++j) compute_W(j);
+}
 
+void p_sub_folding::search() {
+  const int n = nb_nucleotides;
+  // Each search works out its internal-loop lists anew.
+  internal_lists.clear();
+  internal_steps.clear();
   // The root: all bases unpaired, the whole sequence as one exterior interval.
-  seq_interval* root_interval = new (std::nothrow) seq_interval;
-  struct_node* root = new (std::nothrow) struct_node;
-  if (root_interval == nullptr || root == nullptr) giveup("p_sub_folding", "no memeory");
+  seq_interval* root_interval = new_interval("p_sub_folding", "no memeory");
+  struct_node* root = new_node();
   root_interval->i = 0;
   root_interval->j = n - 1;
   root_interval->energy = W[n - 1];
   root_interval->type = static_cast<char>(sub_region::exterior);
+  root_interval->next = nullptr;
   root->energy = W[n - 1];
-  root->structure = allocate_records<char>(n + 1, "p_sub_folding", "no memeory");
   std::memcpy(root->structure.get(), structure.get(), n + 1);
-  root->f = allocate_records<minimum_fold>(n, "p_sub_folding", "no memeory");
   std::copy(f.get(), f.get() + n, root->f.get());
   root->intervals = root_interval;
   folding_list = tail_folding_list = root;
@@ -199,7 +239,7 @@ double p_sub_folding::fold_sequence(double& /*enthalpy*/) {
       cur_folding->intervals = cur_interval->next;
       cur_interval->next = nullptr;
       backtrack();
-      delete cur_interval;
+      release_interval(cur_interval);
       release_struct(cur_folding);
       cur_interval = nullptr;
       cur_folding = nullptr;
@@ -213,7 +253,6 @@ double p_sub_folding::fold_sequence(double& /*enthalpy*/) {
       if (num_complete_structures >= limit) break;
     }
   }
-  return W[n - 1];
 }
 
 // ---- the lists ----
@@ -299,29 +338,73 @@ void p_sub_folding::insert_node(struct_node* node) {
 
 struct_node* p_sub_folding::copy_struct() {
   const int n = nb_nucleotides;
-  struct_node* node = new (std::nothrow) struct_node;
-  if (node == nullptr) giveup("p_sub_folding", "no memeory");
+  struct_node* node = new_node();
   node->energy = cur_folding->energy;
-  node->structure = allocate_records<char>(n + 1, "p_sub_folding", "no memeory");
   std::memcpy(node->structure.get(), cur_folding->structure.get(), n + 1);
-  node->f = allocate_records<minimum_fold>(n, "p_sub_folding", "no memeory");
   std::copy(cur_folding->f.get(), cur_folding->f.get() + n, node->f.get());
   copy_list(cur_folding->intervals, node->intervals);
   return node;
 }
 
-void p_sub_folding::release_struct(struct_node* node) { delete node; }
+struct_node* p_sub_folding::new_node() {
+  if (spare_nodes != nullptr) {
+    struct_node* node = spare_nodes;
+    spare_nodes = node->next;
+    node->next = nullptr;
+    return node;
+  }
+  const int n = nb_nucleotides;
+  struct_node* node = new (std::nothrow) struct_node;
+  if (node == nullptr) giveup("p_sub_folding", "no memeory");
+  node->structure = allocate_records<char>(n + 1, "p_sub_folding", "no memeory");
+  node->f = allocate_records<minimum_fold>(n, "p_sub_folding", "no memeory");
+  node->bases = n;
+  return node;
+}
+
+// A node of this search waits, without its intervals, for the next child; any other
+// node (made elsewhere, with other arrays) is deleted.
+void p_sub_folding::release_struct(struct_node* node) {
+  if (node->bases != nb_nucleotides) {
+    delete node;
+    return;
+  }
+  while (node->intervals != nullptr) {
+    seq_interval* rest = node->intervals->next;
+    release_interval(node->intervals);
+    node->intervals = rest;
+  }
+  node->previous = nullptr;
+  node->next = spare_nodes;
+  spare_nodes = node;
+}
+
+seq_interval* p_sub_folding::new_interval(const char* owner, const char* failure) {
+  if (spare_intervals != nullptr) {
+    seq_interval* interval = spare_intervals;
+    spare_intervals = interval->next;
+    return interval;
+  }
+  seq_interval* interval = new (std::nothrow) seq_interval;
+  if (interval == nullptr) giveup(owner, failure);
+  return interval;
+}
+
+void p_sub_folding::release_interval(seq_interval* interval) {
+  interval->next = spare_intervals;
+  spare_intervals = interval;
+}
 
 void p_sub_folding::copy_list(const seq_interval* source, seq_interval*& destination) {
   seq_interval** end = &destination;
   while (*end != nullptr) end = &(*end)->next;
   for (; source != nullptr; source = source->next) {
-    seq_interval* copy = new (std::nothrow) seq_interval;
-    if (copy == nullptr) giveup("copy_list", "no memory");
+    seq_interval* copy = new_interval("copy_list", "no memory");
     source->copy(copy);
     *end = copy;
     end = &copy->next;
   }
+  *end = nullptr;
 }
 
 // ---- results ----
@@ -410,10 +493,10 @@ void p_sub_folding::mark_pair(struct_node* node, int a, int b, char letter) {
 
 void p_sub_folding::push_interval(struct_node* node, int i, int j, sub_region kind,
                                   const char* failure) {
-  seq_interval* interval = new (std::nothrow) seq_interval;
-  if (interval == nullptr) giveup("p_sub_folding", failure);
+  seq_interval* interval = new_interval("p_sub_folding", failure);
   interval->i = i;
   interval->j = j;
+  interval->energy = 0;
   interval->type = static_cast<char>(kind);
   interval->next = node->intervals;
   node->intervals = interval;
@@ -468,14 +551,39 @@ void p_sub_folding::backtrack_hairpin(int i, int j) {
   insert_node(child);
 }
 
-void p_sub_folding::backtrack_VBI(int i, int j) {
-  const int opt = V->get_energy(i, j);
+template <class Visit>
+void p_sub_folding::visit_internal(int i, int j, Visit&& visit) const {
   p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
     if (ip == i + 1 && jp == j - 1) return;  // the stacked pair's step
     // An impossible inner pair makes the loop impossible: no need to score it.
     if (V->get_energy(ip, jp) >= INF) return;
     const int e = VBI->get_energy_str(i, j, ip, jp);
-    if (e >= INF || !within_ceiling(e, opt)) return;
+    if (e < INF) visit(e, ip, jp);
+  });
+}
+
+const p_sub_folding::internal_list* p_sub_folding::internal_steps_of(int i, int j, long long reach) {
+  const std::int64_t key = static_cast<std::int64_t>(i) * nb_nucleotides + j;
+  const auto found = internal_lists.find(key);
+  if (found != internal_lists.end() && found->second.reach >= reach) return &found->second;
+  if (internal_steps.size() >= kMostInternalSteps) return nullptr;
+  // Worked out (again) for every step up to reach; the steps of an earlier list stay
+  // behind, unused.
+  internal_list list{static_cast<std::uint32_t>(internal_steps.size()), 0, reach};
+  visit_internal(i, j, [&](int e, int ip, int jp) {
+    if (e > reach) return;
+    internal_steps.push_back({static_cast<unsigned char>(ip - i), static_cast<unsigned char>(j - jp), e});
+  });
+  list.count = static_cast<std::uint32_t>(internal_steps.size()) - list.first;
+  return &(internal_lists[key] = list);
+}
+
+void p_sub_folding::backtrack_VBI(int i, int j) {
+  const int opt = V->get_energy(i, j);
+  // What passes the ceiling as it stands now: no step above opt + max_energy - energy.
+  const long long reach = static_cast<long long>(opt) + max_energy - cur_folding->energy;
+  auto step = [&](int e, int ip, int jp) {
+    if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
     mark_pair(child, i, j, letter(loop_kind::internal));
     push_interval(child, ip, jp, sub_region::pair, "no memeory");
@@ -485,7 +593,17 @@ void p_sub_folding::backtrack_VBI(int i, int j) {
           "V(i,j)=%d, V(ip,jp)=%d, type=%c\n",
           i, j, ip, jp, e, e - opt, opt, V->get_energy(ip, jp), V->get_type(ip, jp));
     insert_node(child);
-  });
+  };
+  const internal_list* list = internal_steps_of(i, j, reach);
+  if (list == nullptr) {
+    visit_internal(i, j, step);
+    return;
+  }
+  // The steps are read by index: a child's insertion never adds to them.
+  for (std::uint32_t k = list->first, end = list->first + list->count; k < end; ++k) {
+    const internal_step s = internal_steps[k];
+    step(s.energy, i + s.past_i, j - s.before_j);
+  }
 }
 
 void p_sub_folding::backtrack_stack(int i, int j) {
