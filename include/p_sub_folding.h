@@ -159,9 +159,9 @@ class p_sub_folding {
   // The list of (i, j) for energies up to reach, or nullptr when the lists are full.
   const internal_list* internal_steps_of(int i, int j, long long reach);
   // The internal loops and bulges of (i, j) as visit(energy, ip, jp), every inner pair
-  // possible, in the order of for_each_inner_pair.
+  // possible, in the order of for_each_inner_pair, those of energy up to reach.
   template <class Visit>
-  void visit_internal(int i, int j, Visit&& visit) const;
+  void visit_internal(int i, int j, long long reach, Visit&& visit) const;
   // Whether an alternative of energy e of an interval of optimum opt keeps the child
   // of cur_folding under the ceiling as it stands now.
   bool within_ceiling(int e, int opt) const {

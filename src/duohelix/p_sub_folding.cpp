@@ -552,13 +552,15 @@ void p_sub_folding::backtrack_hairpin(int i, int j) {
 }
 
 template <class Visit>
-void p_sub_folding::visit_internal(int i, int j, Visit&& visit) const {
+void p_sub_folding::visit_internal(int i, int j, long long reach, Visit&& visit) const {
   p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
     if (ip == i + 1 && jp == j - 1) return;  // the stacked pair's step
-    // An impossible inner pair makes the loop impossible: no need to score it.
-    if (V->get_energy(ip, jp) >= INF) return;
+    // An impossible inner pair makes the loop impossible: no need to score it; nor a
+    // loop whose least energy beside the inner pair's lies above reach.
+    const int inner = V->get_energy(ip, jp);
+    if (inner >= INF || inner + VBI->least_loop(i, j, ip, jp) > reach) return;
     const int e = VBI->get_energy_str(i, j, ip, jp);
-    if (e < INF) visit(e, ip, jp);
+    if (e < INF && e <= reach) visit(e, ip, jp);
   });
 }
 
@@ -570,8 +572,7 @@ const p_sub_folding::internal_list* p_sub_folding::internal_steps_of(int i, int 
   // Worked out (again) for every step up to reach; the steps of an earlier list stay
   // behind, unused.
   internal_list list{static_cast<std::uint32_t>(internal_steps.size()), 0, reach};
-  visit_internal(i, j, [&](int e, int ip, int jp) {
-    if (e > reach) return;
+  visit_internal(i, j, reach, [&](int e, int ip, int jp) {
     internal_steps.push_back({static_cast<unsigned char>(ip - i), static_cast<unsigned char>(j - jp), e});
   });
   list.count = static_cast<std::uint32_t>(internal_steps.size()) - list.first;
@@ -596,7 +597,7 @@ void p_sub_folding::backtrack_VBI(int i, int j) {
   };
   const internal_list* list = internal_steps_of(i, j, reach);
   if (list == nullptr) {
-    visit_internal(i, j, step);
+    visit_internal(i, j, reach, step);
     return;
   }
   // The steps are read by index: a child's insertion never adds to them.
