@@ -176,5 +176,33 @@ class p_sub_folding {
   void push_interval(struct_node* node, int i, int j, sub_region kind, const char* failure);
   // Moves the head of the folding list to the end of the result list.
   void complete_head();
+  // Takes the head out of the folding list.
+  struct_node* unlink_head();
+  // The energies of the folding list beside its nodes, from the head, with room before
+  // the head: where a node enters is read from contiguous energies, without a walk
+  // along the list, and the nodes ahead of it move back by one.
+  struct ranked {
+    int energy;
+    struct_node* node;
+  };
+  class energy_order {
+   public:
+    void clear() {
+      cells.clear();
+      head = 0;
+    }
+    std::size_t size() const { return cells.size() - head; }
+    const ranked& operator[](std::size_t k) const { return cells[head + k]; }
+    // The number of entries, from the head, of energy e or less.
+    std::size_t not_above(int e) const;
+    void insert(std::size_t at, ranked r);
+    void pop_head() { ++head; }
+    void pop_tail() { cells.pop_back(); }
+
+   private:
+    std::vector<ranked> cells;
+    std::size_t head = 0;  // cells[head] is the head's
+  };
+  energy_order by_energy;
   void release_list(struct_node*& head);
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstddef>
 #include <new>
 #include <string>
 #include <utility>
@@ -175,6 +176,7 @@ void p_sub_folding::search_again(int var, int most) {
   }
   release_list(folding_list);
   release_list(result_list);
+  by_energy.clear();
   tail_folding_list = last_list = nullptr;
   num_partial_structures = num_complete_structures = 0;
   num_partial_structures_thrown_away = 0;
@@ -215,6 +217,8 @@ void p_sub_folding::search() {
   std::copy(f.get(), f.get() + n, root->f.get());
   root->intervals = root_interval;
   folding_list = tail_folding_list = root;
+  by_energy.clear();
+  by_energy.insert(0, {root->energy, root});
   num_partial_structures = 1;
 
   min_energy = W[n - 1];
@@ -226,14 +230,7 @@ void p_sub_folding::search() {
     if (folding_list->intervals != nullptr) {
       if (debug)
         std::printf("========\nPop the next partial structure from folding_list\n=========\n");
-      cur_folding = folding_list;
-      folding_list = cur_folding->next;
-      if (folding_list != nullptr) {
-        folding_list->previous = nullptr;
-      } else {
-        tail_folding_list = nullptr;
-      }
-      cur_folding->next = nullptr;
+      cur_folding = unlink_head();
       --num_partial_structures;
       cur_interval = cur_folding->intervals;
       cur_folding->intervals = cur_interval->next;
@@ -257,7 +254,7 @@ void p_sub_folding::search() {
 
 // ---- the lists ----
 
-void p_sub_folding::complete_head() {
+struct_node* p_sub_folding::unlink_head() {
   struct_node* node = folding_list;
   folding_list = node->next;
   if (folding_list != nullptr) {
@@ -266,6 +263,12 @@ void p_sub_folding::complete_head() {
     tail_folding_list = nullptr;
   }
   node->previous = node->next = nullptr;
+  by_energy.pop_head();
+  return node;
+}
+
+void p_sub_folding::complete_head() {
+  struct_node* node = unlink_head();
   if (last_list == nullptr) {
     result_list = node;
   } else {
@@ -274,29 +277,45 @@ void p_sub_folding::complete_head() {
   last_list = node;
 }
 
+std::size_t p_sub_folding::energy_order::not_above(int e) const {
+  // Children of the head mostly stand near it, so the search starts there.
+  std::size_t k = head;
+  while (k < cells.size() && cells[k].energy <= e) ++k;
+  return k - head;
+}
+
+void p_sub_folding::energy_order::insert(std::size_t at, ranked r) {
+  if (head == 0) {
+    // Room before the head, as much as the entries take.
+    const std::size_t room = std::max<std::size_t>(64, size());
+    cells.insert(cells.begin(), room, ranked{0, nullptr});
+    head = room;
+  }
+  std::copy(cells.begin() + static_cast<std::ptrdiff_t>(head),
+            cells.begin() + static_cast<std::ptrdiff_t>(head + at),
+            cells.begin() + static_cast<std::ptrdiff_t>(head - 1));
+  --head;
+  cells[head + at] = r;
+}
+
 void p_sub_folding::insert_node(struct_node* node) {
   ++num_partial_structures;
-  if (folding_list == nullptr) {
-    node->previous = node->next = nullptr;
-    folding_list = tail_folding_list = node;
-  } else if (node->energy < folding_list->energy) {
-    node->previous = nullptr;
-    node->next = folding_list;
-    folding_list->previous = node;
-    folding_list = node;
-  } else {
-    // After the last node whose energy is not greater (the head's is not). Children
-    // of the head mostly stand near it, so the search starts there.
-    struct_node* before = folding_list;
-    while (before->next != nullptr && before->next->energy <= node->energy) before = before->next;
-    node->previous = before;
-    node->next = before->next;
-    if (before->next != nullptr) {
-      before->next->previous = node;
-    } else {
-      tail_folding_list = node;
-    }
+  // After the last node whose energy is not greater.
+  const std::size_t at = by_energy.not_above(node->energy);
+  struct_node* before = at > 0 ? by_energy[at - 1].node : nullptr;
+  struct_node* after = at < by_energy.size() ? by_energy[at].node : nullptr;
+  by_energy.insert(at, {node->energy, node});
+  node->previous = before;
+  node->next = after;
+  if (before != nullptr) {
     before->next = node;
+  } else {
+    folding_list = node;
+  }
+  if (after != nullptr) {
+    after->previous = node;
+  } else {
+    tail_folding_list = node;
   }
 
   // The size limit drops the highest partial structure, perhaps the new one.
@@ -308,6 +327,7 @@ void p_sub_folding::insert_node(struct_node* node) {
     } else {
       folding_list = nullptr;
     }
+    by_energy.pop_tail();
     --num_partial_structures;
     release_struct(tail);
     ++num_partial_structures_thrown_away;
