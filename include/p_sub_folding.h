@@ -139,25 +139,49 @@ class p_sub_folding {
   seq_interval* new_interval(const char* owner, const char* failure);
   void release_interval(seq_interval* interval);
 
-  // The internal loops and bulges of a pair cell that the search can take, in the order
-  // of for_each_inner_pair, each with its energy (the loop and V of its inner pair):
-  // worked out at the cell's first expansion for every energy up to reach, which no
-  // later expansion of the cell exceeds unless the ceiling allows it, and then worked out
-  // again. A cell expanded again takes the list instead of pricing every inner pair.
-  struct internal_step {
-    unsigned char past_i;    // ip - i
-    unsigned char before_j;  // j - jp
-    int energy;
+  // The alternatives of an interval that the search can take, each with its energy,
+  // in the order of its decomposition step: worked out at the first expansion of the
+  // interval for every energy up to the reach of that expansion (what the ceiling then
+  // admits, opt + max_energy - the node's energy), which a later expansion of the same
+  // interval exceeds only if the ceiling allows it, and then worked out again. An
+  // interval expanded again replays its list instead of pricing every alternative.
+  enum class step_kind : int {
+    internal,
+    multi,
+    junction,
+    exterior,
+    stretch,
+    branch,
+    junction_stretch,
+    junction_branch
   };
-  struct internal_list {
+  static constexpr int kStepKinds = 8;
+  struct step {
+    int energy;
+    int k;  // where the alternative cuts (for an internal loop, ip)
+    int l;  // and how (for an internal loop, jp)
+  };
+  struct step_list {
     std::uint32_t first;
     std::uint32_t count;
     long long reach;
   };
-  std::unordered_map<std::int64_t, internal_list> internal_lists;
-  std::vector<internal_step> internal_steps;
-  // The list of (i, j) for energies up to reach, or nullptr when the lists are full.
-  const internal_list* internal_steps_of(int i, int j, long long reach);
+  std::vector<step_list> step_lists;
+  std::vector<step> steps;
+  // Where the list of an interval stands in step_lists, -1 for none: a table of every
+  // interval for up to kTabledBases bases, a hash map beyond.
+  static constexpr int kTabledBases = 512;
+  std::vector<std::int32_t> list_table;
+  std::unordered_map<std::int64_t, std::int32_t> list_map;
+  std::int32_t& list_of(step_kind kind, int i, int j);
+  // consume(energy, k, l) for every alternative of (kind, i, j) of energy up to reach,
+  // from its list; produce(offer) offers them all, offer(energy, k, l), in order.
+  template <class Produce, class Consume>
+  void replay(step_kind kind, int i, int j, long long reach, Produce&& produce, Consume&& consume);
+  // The reach of an expansion of an interval of optimum opt by cur_folding.
+  long long reach_of(int opt) const {
+    return static_cast<long long>(opt) + max_energy - cur_folding->energy;
+  }
   // The internal loops and bulges of (i, j) as visit(energy, ip, jp), every inner pair
   // possible, in the order of for_each_inner_pair, those of energy up to reach.
   template <class Visit>

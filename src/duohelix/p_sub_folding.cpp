@@ -27,9 +27,9 @@ namespace {
 // whatever the window, so that no such sum passes it.
 constexpr int kHighestCeiling = loop_terms::kAcceptLimit;
 
-// The most internal-loop steps the lists of a search hold (8 bytes each); the cells
-// expanded after that price their inner pairs each time.
-constexpr std::size_t kMostInternalSteps = std::size_t{1} << 22;
+// The most steps the lists of a search hold (12 bytes each); the intervals expanded
+// after that price their alternatives each time.
+constexpr std::size_t kMostSteps = std::size_t{1} << 21;
 
 template <class T>
 std::unique_ptr<T[]> allocate_records(std::size_t count, const char* text, const char* name) {
@@ -201,9 +201,11 @@ void p_sub_folding::fill() {
 
 void p_sub_folding::search() {
   const int n = nb_nucleotides;
-  // Each search works out its internal-loop lists anew.
-  internal_lists.clear();
-  internal_steps.clear();
+  // Each search works out its lists anew.
+  step_lists.clear();
+  steps.clear();
+  list_map.clear();
+  if (n <= kTabledBases) list_table.assign(static_cast<std::size_t>(kStepKinds) * n * n, -1);
   // The root: all bases unpaired, the whole sequence as one exterior interval.
   seq_interval* root_interval = new_interval("p_sub_folding", "no memeory");
   struct_node* root = new_node();
@@ -535,7 +537,8 @@ void p_sub_folding::backtrack_freebases(int i, int j) {
     return;
   }
   const int opt = W[j];
-  visit_exterior(j, [&](int e, int k) {
+  auto produce = [&](auto&& offer) { visit_exterior(j, [&](int e, int k) { offer(e, k, 0); }); };
+  replay(step_kind::exterior, i, j, reach_of(opt), produce, [&](int e, int k, int) {
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
     mark_pair(child, k, j, kUnchosen);
@@ -573,37 +576,76 @@ void p_sub_folding::backtrack_hairpin(int i, int j) {
 
 template <class Visit>
 void p_sub_folding::visit_internal(int i, int j, long long reach, Visit&& visit) const {
-  p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
-    if (ip == i + 1 && jp == j - 1) return;  // the stacked pair's step
-    // An impossible inner pair makes the loop impossible: no need to score it; nor a
-    // loop whose least energy beside the inner pair's lies above reach.
-    const int inner = V->get_energy(ip, jp);
-    if (inner >= INF || inner + VBI->least_loop(i, j, ip, jp) > reach) return;
-    const int e = VBI->get_energy_str(i, j, ip, jp);
-    if (e < INF && e <= reach) visit(e, ip, jp);
-  });
+  const p_internal_loop& loop = *VBI;
+  const int* c = int_sequence.get();
+  // Without the junction inside (i, j), a row of inner pairs b bases past i, b >= 3,
+  // holds plain loops only: none lies below least_in_row[b] beside the row's least V.
+  const bool junction = loop_terms::strand_break{link}.encloses(i, j);
+  // The inner pairs of for_each_inner_pair, in its order.
+  const int ip_last = p_internal_loop::last_ip(i, j);
+  for (int ip = i + 1; ip <= ip_last; ++ip) {
+    const int b = ip - i - 1;
+    if (!junction && b >= 3 &&
+        static_cast<long long>(loop.least_in_row[b]) + V->possible_least[ip] > reach)
+      continue;
+    for (int jp = p_internal_loop::first_jp(i, j, ip); jp < j; ++jp) {
+      if (ip == i + 1 && jp == j - 1) continue;  // the stacked pair's step
+      // An impossible inner pair makes the loop impossible: no need to score it; nor a
+      // loop whose least energy beside the inner pair's lies above reach.
+      if (!loop_terms::pairs(c[ip], c[jp])) continue;
+      const int inner = V->get_energy(ip, jp);
+      if (inner >= INF || inner + loop.least_loop(i, j, ip, jp) > reach) continue;
+      const int e = VBI->get_energy_str(i, j, ip, jp);
+      if (e < INF && e <= reach) visit(e, ip, jp);
+    }
+  }
 }
 
-const p_sub_folding::internal_list* p_sub_folding::internal_steps_of(int i, int j, long long reach) {
-  const std::int64_t key = static_cast<std::int64_t>(i) * nb_nucleotides + j;
-  const auto found = internal_lists.find(key);
-  if (found != internal_lists.end() && found->second.reach >= reach) return &found->second;
-  if (internal_steps.size() >= kMostInternalSteps) return nullptr;
-  // Worked out (again) for every step up to reach; the steps of an earlier list stay
-  // behind, unused.
-  internal_list list{static_cast<std::uint32_t>(internal_steps.size()), 0, reach};
-  visit_internal(i, j, reach, [&](int e, int ip, int jp) {
-    internal_steps.push_back({static_cast<unsigned char>(ip - i), static_cast<unsigned char>(j - jp), e});
-  });
-  list.count = static_cast<std::uint32_t>(internal_steps.size()) - list.first;
-  return &(internal_lists[key] = list);
+std::int32_t& p_sub_folding::list_of(step_kind kind, int i, int j) {
+  const std::int64_t key =
+      (static_cast<std::int64_t>(kind) * nb_nucleotides + i) * nb_nucleotides + j;
+  if (nb_nucleotides <= kTabledBases) return list_table[static_cast<std::size_t>(key)];
+  return list_map.try_emplace(key, -1).first->second;
+}
+
+template <class Produce, class Consume>
+void p_sub_folding::replay(step_kind kind, int i, int j, long long reach, Produce&& produce,
+                           Consume&& consume) {
+  std::int32_t& at = list_of(kind, i, j);
+  if (at < 0 || step_lists[static_cast<std::size_t>(at)].reach < reach) {
+    if (steps.size() >= kMostSteps) {
+      produce([&](int e, int k, int l) {
+        if (e <= reach) consume(e, k, l);
+      });
+      return;
+    }
+    // Worked out (again) for every step up to reach; the steps of an earlier list stay
+    // behind, unused.
+    step_list list{static_cast<std::uint32_t>(steps.size()), 0, reach};
+    produce([&](int e, int k, int l) {
+      if (e <= reach) steps.push_back({e, k, l});
+    });
+    list.count = static_cast<std::uint32_t>(steps.size()) - list.first;
+    if (at < 0) {
+      at = static_cast<std::int32_t>(step_lists.size());
+      step_lists.push_back(list);
+    } else {
+      step_lists[static_cast<std::size_t>(at)] = list;
+    }
+  }
+  // The steps are read by index: a child's insertion never adds to them.
+  const step_list list = step_lists[static_cast<std::size_t>(at)];
+  for (std::uint32_t k = list.first; k < list.first + list.count; ++k) {
+    const step s = steps[k];
+    consume(s.energy, s.k, s.l);
+  }
 }
 
 void p_sub_folding::backtrack_VBI(int i, int j) {
   const int opt = V->get_energy(i, j);
-  // What passes the ceiling as it stands now: no step above opt + max_energy - energy.
-  const long long reach = static_cast<long long>(opt) + max_energy - cur_folding->energy;
-  auto step = [&](int e, int ip, int jp) {
+  const long long reach = reach_of(opt);
+  auto produce = [&](auto&& offer) { visit_internal(i, j, reach, offer); };
+  replay(step_kind::internal, i, j, reach, produce, [&](int e, int ip, int jp) {
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
     mark_pair(child, i, j, letter(loop_kind::internal));
@@ -614,17 +656,7 @@ void p_sub_folding::backtrack_VBI(int i, int j) {
           "V(i,j)=%d, V(ip,jp)=%d, type=%c\n",
           i, j, ip, jp, e, e - opt, opt, V->get_energy(ip, jp), V->get_type(ip, jp));
     insert_node(child);
-  };
-  const internal_list* list = internal_steps_of(i, j, reach);
-  if (list == nullptr) {
-    visit_internal(i, j, reach, step);
-    return;
-  }
-  // The steps are read by index: a child's insertion never adds to them.
-  for (std::uint32_t k = list->first, end = list->first + list->count; k < end; ++k) {
-    const internal_step s = internal_steps[k];
-    step(s.energy, i + s.past_i, j - s.before_j);
-  }
+  });
 }
 
 void p_sub_folding::backtrack_stack(int i, int j) {
@@ -641,8 +673,10 @@ void p_sub_folding::backtrack_stack(int i, int j) {
 void p_sub_folding::backtrack_multi(int i, int j) {
   const int opt = V->get_energy(i, j);
   const int closing = VM_sub->closing_regular(i, j);
-  VM_sub->visit_multi(i, j, [&](int inner, int k) {
-    const int e = inner + closing;
+  auto produce = [&](auto&& offer) {
+    VM_sub->visit_multi(i, j, [&](int inner, int k) { offer(inner + closing, k, 0); });
+  };
+  replay(step_kind::multi, i, j, reach_of(opt), produce, [&](int e, int k, int) {
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
     mark_pair(child, i, j, letter(loop_kind::multi));
@@ -657,8 +691,13 @@ void p_sub_folding::backtrack_multi_link(int i, int j) {
   const int opt = V->get_energy(i, j);
   const int closing = VM_sub->closing_link(i, j);
   const int L = link;
-  VM_sub->visit_multi_link(i, j, [&](int inner, junction_branches where, int k) {
-    const int e = inner + closing;
+  auto produce = [&](auto&& offer) {
+    VM_sub->visit_multi_link(i, j, [&](int inner, junction_branches where, int k) {
+      offer(inner + closing, k, static_cast<int>(where));
+    });
+  };
+  replay(step_kind::junction, i, j, reach_of(opt), produce, [&](int e, int k, int at) {
+    const junction_branches where = static_cast<junction_branches>(at);
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
     mark_pair(child, i, j, letter(loop_kind::junction));
@@ -683,7 +722,11 @@ void p_sub_folding::backtrack_multi_link(int i, int j) {
 
 void p_sub_folding::backtrack_MFM(int i, int j) {
   const int opt = VM_sub->get_FM_energy(i, j);
-  VM_sub->visit_FM(i, j, [&](int e, stretch_cut cut, int k) {
+  auto produce = [&](auto&& offer) {
+    VM_sub->visit_FM(i, j, [&](int e, stretch_cut cut, int k) { offer(e, k, static_cast<int>(cut)); });
+  };
+  replay(step_kind::stretch, i, j, reach_of(opt), produce, [&](int e, int k, int how) {
+    const stretch_cut cut = static_cast<stretch_cut>(how);
     if (!within_ceiling(e, opt)) return;
     if (cut == stretch_cut::after_stretch && e - opt < 0)
       std::printf("SO WEIRED, %d, %d, %d\n", VM_sub->get_FM_energy(i, k),
@@ -702,7 +745,8 @@ void p_sub_folding::backtrack_MFM(int i, int j) {
 
 void p_sub_folding::backtrack_MFM1(int i, int j) {
   const int opt = VM_sub->get_FM1_energy(i, j);
-  VM_sub->visit_FM1(i, j, [&](int e, int k) {
+  auto produce = [&](auto&& offer) { VM_sub->visit_FM1(i, j, [&](int e, int k) { offer(e, k, 0); }); };
+  replay(step_kind::branch, i, j, reach_of(opt), produce, [&](int e, int k, int) {
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
     push_interval(child, i, k, sub_region::pair, "no memeory");
@@ -713,7 +757,11 @@ void p_sub_folding::backtrack_MFM1(int i, int j) {
 
 void p_sub_folding::backtrack_MFM_link(int i, int j) {
   const int opt = VM_sub->get_FM_link_energy(i, j);
-  VM_sub->visit_FM_link(i, j, [&](int e, stretch_cut cut, int k) {
+  auto produce = [&](auto&& offer) {
+    VM_sub->visit_FM_link(i, j, [&](int e, stretch_cut cut, int k) { offer(e, k, static_cast<int>(cut)); });
+  };
+  replay(step_kind::junction_stretch, i, j, reach_of(opt), produce, [&](int e, int k, int how) {
+    const stretch_cut cut = static_cast<stretch_cut>(how);
     if (!within_ceiling(e, opt)) return;
     if (cut == stretch_cut::after_stretch && e - opt < 0)
       std::printf("SO WEIRED, %d, %d, %d\n", VM_sub->get_FM_link_energy(i, k),
@@ -732,7 +780,10 @@ void p_sub_folding::backtrack_MFM_link(int i, int j) {
 
 void p_sub_folding::backtrack_MFM1_link(int i, int j) {
   const int opt = VM_sub->get_FM1_link_energy(i, j);
-  VM_sub->visit_FM1_link(i, j, [&](int e, int k) {
+  auto produce = [&](auto&& offer) {
+    VM_sub->visit_FM1_link(i, j, [&](int e, int k) { offer(e, k, 0); });
+  };
+  replay(step_kind::junction_branch, i, j, reach_of(opt), produce, [&](int e, int k, int) {
     if (!within_ceiling(e, opt)) return;
     struct_node* child = make_child(e, opt);
     push_interval(child, i, k, sub_region::pair, "no memeory");
