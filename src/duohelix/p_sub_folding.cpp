@@ -588,11 +588,18 @@ void p_sub_folding::visit_internal(int i, int j, long long reach, Visit&& visit)
     if (!junction && b >= 3 &&
         static_cast<long long>(loop.least_in_row[b]) + V->possible_least[ip] > reach)
       continue;
-    for (int jp = p_internal_loop::first_jp(i, j, ip); jp < j; ++jp) {
+    // The jp that can pair with ip, found from j - 1 down and visited upwards: the
+    // others make the loop impossible.
+    const int* partner = loop.partners_of(c[ip]);
+    const int first = p_internal_loop::first_jp(i, j, ip);
+    int row[MAXLOOP + 2];
+    int count = 0;
+    for (int q = partner[j - 1]; q >= first; q = partner[q - 1]) row[count++] = q;
+    while (count > 0) {
+      const int jp = row[--count];
       if (ip == i + 1 && jp == j - 1) continue;  // the stacked pair's step
       // An impossible inner pair makes the loop impossible: no need to score it; nor a
       // loop whose least energy beside the inner pair's lies above reach.
-      if (!loop_terms::pairs(c[ip], c[jp])) continue;
       const int inner = V->get_energy(ip, jp);
       if (inner >= INF || inner + loop.least_loop(i, j, ip, jp) > reach) continue;
       const int e = VBI->get_energy_str(i, j, ip, jp);
