@@ -212,20 +212,25 @@ class p_sub_folding {
   class energy_order {
    public:
     void clear() {
-      cells.clear();
+      energies.clear();
+      nodes.clear();
       head = 0;
     }
-    std::size_t size() const { return cells.size() - head; }
-    const ranked& operator[](std::size_t k) const { return cells[head + k]; }
+    std::size_t size() const { return nodes.size() - head; }
+    struct_node* node(std::size_t k) const { return nodes[head + k]; }
     // The number of entries, from the head, of energy e or less.
     std::size_t not_above(int e) const;
     void insert(std::size_t at, ranked r);
     void pop_head() { ++head; }
-    void pop_tail() { cells.pop_back(); }
+    void pop_tail() {
+      energies.pop_back();
+      nodes.pop_back();
+    }
 
    private:
-    std::vector<ranked> cells;
-    std::size_t head = 0;  // cells[head] is the head's
+    std::vector<int> energies;
+    std::vector<struct_node*> nodes;
+    std::size_t head = 0;  // entry head is the head's
   };
   energy_order by_energy;
   void release_list(struct_node*& head);

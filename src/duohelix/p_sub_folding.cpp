@@ -280,32 +280,47 @@ void p_sub_folding::complete_head() {
 }
 
 std::size_t p_sub_folding::energy_order::not_above(int e) const {
-  // Children of the head mostly stand near it, so the search starts there.
-  std::size_t k = head;
-  while (k < cells.size() && cells[k].energy <= e) ++k;
-  return k - head;
+  // Children of the head mostly stand near it: the first entries one by one, then
+  // halves of the rest.
+  const int* first = energies.data() + head;
+  const std::size_t count = size();
+  std::size_t k = 0;
+  for (; k < count && k < 8; ++k)
+    if (first[k] > e) return k;
+  const int* base = first + k;
+  std::size_t left = count - k;  // the answer lies in base[0 .. left]
+  while (left > 0) {
+    const std::size_t half = left / 2;
+    const bool above = base[half] > e;
+    base = above ? base : base + half + 1;
+    left = above ? half : left - half - 1;
+  }
+  return static_cast<std::size_t>(base - first);
 }
 
 void p_sub_folding::energy_order::insert(std::size_t at, ranked r) {
   if (head == 0) {
     // Room before the head, as much as the entries take.
     const std::size_t room = std::max<std::size_t>(64, size());
-    cells.insert(cells.begin(), room, ranked{0, nullptr});
+    energies.insert(energies.begin(), room, 0);
+    nodes.insert(nodes.begin(), room, nullptr);
     head = room;
   }
-  std::copy(cells.begin() + static_cast<std::ptrdiff_t>(head),
-            cells.begin() + static_cast<std::ptrdiff_t>(head + at),
-            cells.begin() + static_cast<std::ptrdiff_t>(head - 1));
+  const auto from = static_cast<std::ptrdiff_t>(head);
+  const auto to = static_cast<std::ptrdiff_t>(head + at);
+  std::copy(energies.begin() + from, energies.begin() + to, energies.begin() + from - 1);
+  std::copy(nodes.begin() + from, nodes.begin() + to, nodes.begin() + from - 1);
   --head;
-  cells[head + at] = r;
+  energies[head + at] = r.energy;
+  nodes[head + at] = r.node;
 }
 
 void p_sub_folding::insert_node(struct_node* node) {
   ++num_partial_structures;
   // After the last node whose energy is not greater.
   const std::size_t at = by_energy.not_above(node->energy);
-  struct_node* before = at > 0 ? by_energy[at - 1].node : nullptr;
-  struct_node* after = at < by_energy.size() ? by_energy[at].node : nullptr;
+  struct_node* before = at > 0 ? by_energy.node(at - 1) : nullptr;
+  struct_node* after = at < by_energy.size() ? by_energy.node(at) : nullptr;
   by_energy.insert(at, {node->energy, node});
   node->previous = before;
   node->next = after;
