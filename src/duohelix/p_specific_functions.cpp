@@ -400,24 +400,49 @@ status check_input(const char* sequence1, const char* sequence2, const char* str
 using scoring_function = int (*)(const model_tables& t, int link, int* sequence,
                                  char* csequence, str_features* f);
 
+// Two strands joined and coded, with room for the features of a structure of them:
+// what the evaluation of one structure, or of many, reads.
+class joined_strands {
+ public:
+  joined_strands(const char* sequence1, const char* sequence2)
+      : joined_(std::string(sequence1) + sequence2),
+        link_(static_cast<int>(std::strlen(sequence1)) - 1),
+        f_(new (std::nothrow) str_features[joined_.size()]) {
+    if (!f_) giveup("Cannot allocate memory", "str_features");
+    codes_.reset(new (std::nothrow) int[joined_.size()]);
+    if (!codes_) giveup("Cannot allocate memory", "energy");
+    for (size_t k = 0; k < joined_.size(); k++) codes_[k] = nuc_to_int(joined_[k]);
+  }
+
+  // Parses structure (no blank, one position per base) and scores it; kcal/mol.
+  double energy(const model_tables& t, char* structure, scoring_function score) {
+    if (used_) {
+      // The features of the last structure go: each position as a new record has it.
+      for (size_t k = 0; k < joined_.size(); k++) {
+        f_[k].pair = -1;
+        f_[k].type = 'N';
+        f_[k].num_branches = 0;
+      }
+    }
+    used_ = true;
+    detect_structure_features(structure, f_.get());
+    return score(t, link_, codes_.get(), &joined_[0], f_.get()) / 100.0;
+  }
+
+ private:
+  std::string joined_;
+  int link_;
+  std::unique_ptr<str_features[]> f_;
+  std::unique_ptr<int[]> codes_;
+  bool used_ = false;
+};
+
 // Joins the strands, parses the structure and scores it; kcal/mol.
 double evaluate_structure(const model_tables& t, char* sequence1, char* sequence2,
                           char* structure, bool remove_blank, scoring_function score) {
   exit_on_failure(check_input(sequence1, sequence2, structure, remove_blank));
   if (remove_blank) remove_space(structure);
-  std::string joined = std::string(sequence1) + sequence2;
-  const int link = static_cast<int>(std::strlen(sequence1)) - 1;
-  const size_t n = joined.size();
-
-  std::unique_ptr<str_features[]> f(new (std::nothrow) str_features[n]);
-  if (!f) giveup("Cannot allocate memory", "str_features");
-  detect_structure_features(structure, f.get());
-
-  std::unique_ptr<int[]> codes(new (std::nothrow) int[n]);
-  if (!codes) giveup("Cannot allocate memory", "energy");
-  for (size_t k = 0; k < n; k++) codes[k] = nuc_to_int(joined[k]);
-
-  return score(t, link, codes.get(), &joined[0], f.get()) / 100.0;
+  return joined_strands(sequence1, sequence2).energy(t, structure, score);
 }
 
 }  // namespace
@@ -702,11 +727,15 @@ class sorted_suboptimals {
   void take(const model_tables& t, char* sequence1, char* sequence2, p_sub_folding& search) {
     thrown_away_ = search.get_num_partial_structures_thrown_away();
     count_ = search.return_structures(structures_.get(), energies_.data());
-    // Each structure under the full energy model. The evaluation removes the blank
-    // in place, so it reads a copy and the entry keeps it.
+    // Each structure under the full energy model, as free_energy_duohelix gives it (the
+    // search's structures need none of its checks): the strands joined once, the blank
+    // removed from a copy, so that the entry keeps it.
+    joined_strands strands(sequence1, sequence2);
+    std::vector<char> copy;
     for (int k = 0; k < count_; ++k) {
-      std::string copy = structures_[k];
-      energies_[k] = free_energy_duohelix(t, sequence1, sequence2, &copy[0]);
+      copy.assign(structures_[k], structures_[k] + std::strlen(structures_[k]) + 1);
+      remove_space(copy.data());
+      energies_[k] = strands.energy(t, copy.data(), p_calculate_energy);
     }
     get_sorted_positions(count_, energies_.data(), positions_.data());
   }
