@@ -365,6 +365,16 @@ TEST_F(SubFill, StoresCandidatesJustBelowInfWithTheirLetter) {
 }
 
 
+// A fold of one strand (s2 empty) or two, filled and searched in the window.
+std::unique_ptr<p_sub_folding> filled(std::string& s1, std::string& s2, int window) {
+  std::unique_ptr<p_sub_folding> fold =
+      s2.empty() ? std::make_unique<p_sub_folding>(&s1[0], window)
+                 : std::make_unique<p_sub_folding>(&s1[0], &s2[0], window);
+  double enthalpy = 0;
+  fold->fold_sequence(enthalpy);
+  return fold;
+}
+
 // The fill's running forms of FM1 and FM hold in every cell the least of the cell's
 // candidates, kept below INF as stored: on both strands, next to the junction and
 // across it, and for one strand.
@@ -378,11 +388,7 @@ TEST_F(SubFolding, MultiLoopStretchesHoldTheLeastOfTheirCandidates) {
       std::string s1 = random_strand(1 + std::rand() % 20, alphabet);
       std::string s2 = trial % 4 == 3 ? "" : random_strand(1 + std::rand() % 20, alphabet);
       SCOPED_TRACE(s1 + " + " + s2);
-      std::unique_ptr<p_sub_folding> fold =
-          s2.empty() ? std::make_unique<p_sub_folding>(&s1[0], 0)
-                     : std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0);
-      double enthalpy = 0;
-      fold->fold_sequence(enthalpy);
+      const std::unique_ptr<p_sub_folding> fold = filled(s1, s2, 0);
       const p_multi_loop_sub& m = *fold->VM_sub;
       for (int j = 0; j < fold->nb_nucleotides; ++j)
         for (int i = 0; i < j; ++i) {
@@ -405,11 +411,7 @@ TEST_F(SubFolding, SearchAgainListsWhatANewSearchLists) {
     std::string s1 = random_strand(10 + std::rand() % 15, "ACGT");
     std::string s2 = trial == 5 ? "" : random_strand(10 + std::rand() % 15, "ACGT");
     SCOPED_TRACE(s1 + " + " + s2);
-    std::unique_ptr<p_sub_folding> fold =
-        s2.empty() ? std::make_unique<p_sub_folding>(&s1[0], 300)
-                   : std::make_unique<p_sub_folding>(&s1[0], &s2[0], 300);
-    double enthalpy = 0;
-    fold->fold_sequence(enthalpy);
+    const std::unique_ptr<p_sub_folding> fold = filled(s1, s2, 300);
     for (const auto& [window, limit] :
          std::vector<std::pair<int, int>>{{1500, 200}, {200, 30}, {800, 5000}, {0, 100}}) {
       SCOPED_TRACE(window);
