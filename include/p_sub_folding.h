@@ -126,6 +126,9 @@ class p_sub_folding {
 
  private:
   bool searched = false;  // one search per object
+  // Whether the nodes keep their per-base records f: only the trace reads them, so a
+  // search without it leaves them as they were.
+  bool keep_records = true;
   void allocate_space(const char* owner_of_arrays, const char* owner_of_objects);
   void fill();
   // The best-first search from the root, the fill done.

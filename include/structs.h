@@ -75,7 +75,7 @@ struct seq_interval {
 // One partial or complete structure of the suboptimal search: the pairs fixed so
 // far, the intervals still to decompose and the energy of its best completion.
 struct struct_node {
-  std::unique_ptr<minimum_fold[]> f;  // one record per base
+  std::unique_ptr<minimum_fold[]> f;  // one record per base; the suboptimal search fills them under its trace only
   seq_interval* intervals = nullptr;  // owned stack, linked through next; the head is next
   int energy = 0;                     // exact once the stack is empty
   std::unique_ptr<char[]> structure;  // dot-bracket of the pairs fixed so far, NUL-terminated

@@ -375,9 +375,9 @@ std::unique_ptr<p_sub_folding> filled(std::string& s1, std::string& s2, int wind
   return fold;
 }
 
-// The fill's running forms of FM1 and FM hold in every cell the least of the cell's
-// candidates, kept below INF as stored: on both strands, next to the junction and
-// across it, and for one strand.
+// The fill's running forms of the multi-loop stretches hold in every cell the least of
+// the cell's candidates as stored (FM_link as it is, the others kept below INF): on both
+// strands, next to the junction and across it, and for one strand.
 TEST_F(SubFolding, MultiLoopStretchesHoldTheLeastOfTheirCandidates) {
   auto stored = [](int e) { return e <= INF - 1 ? e : INF; };
   std::srand(29);
@@ -392,11 +392,17 @@ TEST_F(SubFolding, MultiLoopStretchesHoldTheLeastOfTheirCandidates) {
       const p_multi_loop_sub& m = *fold->VM_sub;
       for (int j = 0; j < fold->nb_nucleotides; ++j)
         for (int i = 0; i < j; ++i) {
-          least_candidate fm1, fm;
+          least_candidate fm1, fm, fm1_link, fm_link;
           m.visit_FM1(i, j, fm1);
           m.visit_FM(i, j, fm);
+          m.visit_FM1_link(i, j, fm1_link);
+          m.visit_FM_link(i, j, fm_link);
           ASSERT_EQ(m.get_FM1_energy(i, j), stored(fm1.energy)) << "FM1 " << i << ", " << j;
           ASSERT_EQ(m.get_FM_energy(i, j), stored(fm.energy)) << "FM " << i << ", " << j;
+          if (fold->link <= 0) continue;  // no junction loop arrays: one strand, or one base first
+          ASSERT_EQ(m.get_FM1_link_energy(i, j), stored(fm1_link.energy))
+              << "FM1_link " << i << ", " << j;
+          ASSERT_EQ(m.get_FM_link_energy(i, j), fm_link.energy) << "FM_link " << i << ", " << j;
         }
     }
   }

@@ -21,6 +21,7 @@ p_multi_loop_sub::p_multi_loop_sub(int* seq, int last_of_strand1, int length, co
   for (std::size_t k = 0; k < cells; ++k) FM[k] = FM_link[k] = FM1[k] = FM1_link[k] = INF;
   branch_least = p_allocate_array<int>(static_cast<std::size_t>(length) + 1, "p_multi_loop_sub");
   branch_column = p_allocate_array<int>(static_cast<std::size_t>(length) + 1, "p_multi_loop_sub");
+  branch_link_least = p_allocate_array<int>(static_cast<std::size_t>(length) + 1, "p_multi_loop_sub");
 }
 
 void p_multi_loop_sub::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
@@ -82,20 +83,36 @@ void p_multi_loop_sub::compute_energy_FM(int j) {
   }
 }
 
+// The same running forms on one strand, in the loop that holds the junction: no
+// penalties, and no candidates for a stretch that spans the junction (candidates_FM1_link,
+// candidates_FM_link), so that a stretch that does not span it has none that does.
 void p_multi_loop_sub::compute_energy_FM1_link(int j) {
-  for (int i = j - 1; i >= 0; --i) {
-    least_candidate least;
-    visit_FM1_link(i, j, least);
-    FM1_link[index[i] + j - i] = possible_or_inf(least.energy);
+  const loop_terms::strand_break b{link};
+  const int* vj = V->column(j);
+  for (int i = j - 1; i >= 0 && !b.encloses(i, j); --i) {
+    int least = branch_terms(i, j) + vj[i];
+    if (i < j - 1 && branch_link_least[i] < least) least = branch_link_least[i];
+    branch_link_least[i] = least;
+    FM1_link[index[i] + j - i] = possible_or_inf(least < INF ? least : INF);
   }
 }
 
 void p_multi_loop_sub::compute_energy_FM_link(int j) {
-  for (int i = j - 1; i >= 0; --i) {
-    if (loop_terms::strand_break{link}.encloses(i, j)) continue;  // keeps INF
-    least_candidate least;
-    visit_FM_link(i, j, least);
-    FM_link[index[i] + j - i] = least.energy;
+  const loop_terms::strand_break b{link};
+  int* column = branch_column.get();
+  for (int k = 0; k < j; ++k) column[k] = FM1_link[index[k] + j - k];
+  column[j] = INF;
+  int single = INF;  // the least single branch of (i + 1, j)
+  for (int i = j - 1; i >= 0 && !b.encloses(i, j); --i) {  // the others keep INF
+    const int* row = &FM_link[index[i] - i];  // row[k] is FM_link(i, k)
+    int least = INF;
+    for (int k = i + 1; k <= j - 1; ++k) {
+      const int e = row[k] + column[k + 1];
+      if (e < least) least = e;
+    }
+    single = i == j - 1 || column[i] < single ? column[i] : single;
+    if (single < least) least = single;
+    FM_link[index[i] + j - i] = least;
   }
 }
 

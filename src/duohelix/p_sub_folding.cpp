@@ -201,6 +201,7 @@ void p_sub_folding::fill() {
 
 void p_sub_folding::search() {
   const int n = nb_nucleotides;
+  keep_records = debug != 0;
   // Each search works out its lists anew.
   step_lists.clear();
   steps.clear();
@@ -378,7 +379,7 @@ struct_node* p_sub_folding::copy_struct() {
   struct_node* node = new_node();
   node->energy = cur_folding->energy;
   std::memcpy(node->structure.get(), cur_folding->structure.get(), n + 1);
-  std::copy(cur_folding->f.get(), cur_folding->f.get() + n, node->f.get());
+  if (keep_records) std::copy(cur_folding->f.get(), cur_folding->f.get() + n, node->f.get());
   copy_list(cur_folding->intervals, node->intervals);
   return node;
 }
@@ -518,14 +519,15 @@ struct_node* p_sub_folding::make_child(int e, int opt) {
 }
 
 void p_sub_folding::mark_pair(struct_node* node, int a, int b, char letter) {
+  node->structure[a] = '(';
+  node->structure[b] = ')';
+  if (!keep_records) return;
   node->f[a].pair = static_cast<short>(b);
   node->f[a].filled = 'Y';
   node->f[a].type = letter;
   node->f[b].pair = static_cast<short>(a);
   node->f[b].filled = 'Y';
   node->f[b].type = letter;
-  node->structure[a] = '(';
-  node->structure[b] = ')';
 }
 
 void p_sub_folding::push_interval(struct_node* node, int i, int j, sub_region kind,
@@ -568,9 +570,11 @@ void p_sub_folding::backtrack_freebases(int i, int j) {
   const int e = W[j - 1];
   if (!within_ceiling(e, opt)) return;
   struct_node* child = make_child(e, opt);
-  child->f[j].pair = -1;
-  child->f[j].filled = 'Y';
-  child->f[j].type = letter(loop_kind::none);
+  if (keep_records) {
+    child->f[j].pair = -1;
+    child->f[j].filled = 'Y';
+    child->f[j].type = letter(loop_kind::none);
+  }
   child->structure[j] = '.';
   push_interval(child, 0, j - 1, sub_region::exterior, "no memeory");
   if (debug)
