@@ -185,6 +185,12 @@ class p_sub_folding {
   long long reach_of(int opt) const {
     return static_cast<long long>(opt) + max_energy - cur_folding->energy;
   }
+  // pairing_bits[x * pairing_words + q / 64], bit q % 64: whether base q pairs with code
+  // x; for_each_partner(x, first, last, visit) visits those q from first to last, upwards.
+  std::vector<std::uint64_t> pairing_bits;
+  std::size_t pairing_words = 0;
+  template <class Visit>
+  void for_each_partner(int x, int first, int last, Visit&& visit) const;
   // The internal loops and bulges of (i, j) as visit(energy, ip, jp), every inner pair
   // possible, in the order of for_each_inner_pair, those of energy up to reach.
   template <class Visit>

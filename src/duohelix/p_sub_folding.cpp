@@ -86,6 +86,12 @@ void p_sub_folding::allocate_space(const char* owner_of_arrays, const char* owne
     int_sequence[k] = nuc_to_int(sequence[k]);
   }
   int* codes = int_sequence.get();
+  pairing_words = (n + 63) / 64;
+  pairing_bits.assign(4 * pairing_words, 0);
+  for (int x = 0; x < 4; ++x)
+    for (int q = 0; q < n; ++q)
+      if (codes[q] >= 0 && codes[q] < 4 && loop_terms::pairs(x, codes[q]))
+        pairing_bits[static_cast<std::size_t>(x) * pairing_words + q / 64] |= std::uint64_t{1} << (q % 64);
   H = allocate_object<p_hairpin_loop>(owner_of_objects, sequence.get(), codes, link, n, tables);
   S = allocate_object<p_stacked_pair>(owner_of_objects, codes, link, n, tables);
   VBI = allocate_object<p_internal_loop>(owner_of_objects, codes, link, n, tables);
@@ -607,23 +613,29 @@ void p_sub_folding::visit_internal(int i, int j, long long reach, Visit&& visit)
     if (!junction && b >= 3 &&
         static_cast<long long>(loop.least_in_row[b]) + V->possible_least[ip] > reach)
       continue;
-    // The jp that can pair with ip, found from j - 1 down and visited upwards: the
-    // others make the loop impossible.
-    const int* partner = loop.partners_of(c[ip]);
-    const int first = p_internal_loop::first_jp(i, j, ip);
-    int row[MAXLOOP + 2];
-    int count = 0;
-    for (int q = partner[j - 1]; q >= first; q = partner[q - 1]) row[count++] = q;
-    while (count > 0) {
-      const int jp = row[--count];
-      if (ip == i + 1 && jp == j - 1) continue;  // the stacked pair's step
+    // Only the jp that can pair with ip: the others make the loop impossible.
+    for_each_partner(c[ip], p_internal_loop::first_jp(i, j, ip), j - 1, [&](int jp) {
+      if (ip == i + 1 && jp == j - 1) return;  // the stacked pair's step
       // An impossible inner pair makes the loop impossible: no need to score it; nor a
       // loop whose least energy beside the inner pair's lies above reach.
       const int inner = V->get_energy(ip, jp);
-      if (inner >= INF || inner + loop.least_loop(i, j, ip, jp) > reach) continue;
+      if (inner >= INF || inner + loop.least_loop(i, j, ip, jp) > reach) return;
       const int e = VBI->get_energy_str(i, j, ip, jp);
       if (e < INF && e <= reach) visit(e, ip, jp);
-    }
+    });
+  }
+}
+
+template <class Visit>
+void p_sub_folding::for_each_partner(int x, int first, int last, Visit&& visit) const {
+  if (first > last || x < 0 || x > 3) return;
+  const std::uint64_t* bits = &pairing_bits[static_cast<std::size_t>(x) * pairing_words];
+  const int first_word = first >> 6, last_word = last >> 6;
+  for (int w = first_word; w <= last_word; ++w) {
+    std::uint64_t m = bits[w];
+    if (w == first_word) m &= ~std::uint64_t{0} << (first & 63);
+    if (w == last_word && (last & 63) < 63) m &= (std::uint64_t{1} << ((last & 63) + 1)) - 1;
+    for (; m != 0; m &= m - 1) visit(w * 64 + __builtin_ctzll(m));
   }
 }
 
