@@ -45,6 +45,12 @@ class p_multi_loop_sub : public p_sub_recurrences {
   std::unique_ptr<int[]> FM_link;
   std::unique_ptr<int[]> FM1;
   std::unique_ptr<int[]> FM1_link;
+  // The fill's running values: for FM1 and FM1_link, the least candidate of (i, j - 1)
+  // before it is stored, by i; for FM and FM_link, FM1(k, j) or FM1_link(k, j) of the
+  // column, by k, and INF at j.
+  std::unique_ptr<int[]> branch_least;
+  std::unique_ptr<int[]> branch_link_least;
+  std::unique_ptr<int[]> branch_column;
 
   p_multi_loop_sub(int* seq, int last_of_strand1, int length, const model_tables& tables = process_tables());
   ~p_multi_loop_sub() = default;
@@ -53,7 +59,9 @@ class p_multi_loop_sub : public p_sub_recurrences {
 
   void set_energy_matrix(p_energy_matrix* matrix);
   // Fill column j for i = j-1 down to 0. Column j of V must be complete; FM1
-  // before FM, FM1_link before FM_link.
+  // before FM, FM1_link before FM_link. Each takes its least candidate in a running
+  // form, each cell as the least of its candidates (tests/sub_folding_test.cpp compares
+  // them): FM1 and FM1_link from column j - 1, so their columns go in order from 0.
   void compute_energy_FM1(int j);
   void compute_energy_FM(int j);
   void compute_energy_FM1_link(int j);
@@ -116,23 +124,18 @@ class p_multi_loop_sub : public p_sub_recurrences {
   }
 
  private:
-  // The fill reads each cell's candidates in groups, with the same least energies:
-  // FM1(i, j) from FM1(i, j-1) and V(i, j); the branches of FM(i, j) after unpaired
-  // bases as a running least over i; the stretches after a shorter one as a row of FM
-  // beside a column of FM1; and the multi-loops closed in column j from the least
-  // stretches S (FM's first candidates) of column j - 1 and, for the loops that contain
-  // the junction, of the junction's column. Each S column is kept with the column it is.
-  std::vector<int> branch_column_;  // FM1 (or FM1_link) of the column being filled
-  std::vector<int> stretch_[2];     // S of the columns by parity
+  // The multi-loops closed in column j come from the least stretches S (FM's candidates
+  // after a shorter stretch) of column j - 1 and, for the loops that contain the junction,
+  // of FM_link in the column before and in the junction's column: each S column is kept
+  // with the column it is of.
+  std::vector<int> stretch_[2];  // S of the columns by parity
   int stretch_of_[2] = {-1, -1};
   std::vector<int> link_stretch_[2];  // S of FM_link, by parity
   int link_stretch_of_[2] = {-1, -1};
   std::vector<int> link_column_;  // S of FM_link in the junction's column
   bool link_column_done_ = false;
-  // Whether the groups hold: a free base penalty below 0 would make a sum beside an
-  // impossible cell look possible where the candidates do not.
-  bool grouped_ = true;
-  // The least of the candidates of a stretch after a shorter one, from FM1's column.
+  // The least of the candidates of the stretch i..j after a shorter one: a row of FM (or
+  // FM_link) beside branch_column, with no cut at the junction when cut.
   int least_stretch(const std::unique_ptr<int[]>& stretch, int i, int j, bool cut) const;
 
   template <class Visit>
