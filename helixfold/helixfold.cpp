@@ -115,6 +115,9 @@ struct settings {
   int exit_status = 0;  // design: 3 when a constraint is unmet
   std::string output;  // -o FILE: written whole or not at all
   int limit = helixkit::kDefaultSuboptimalLimit;  // subopt --limit
+  int max_size = 2;        // tube --max-size
+  bool fractions = false;  // tube --fractions
+  bool word_set = false;   // tube --words
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
 
@@ -1725,6 +1728,165 @@ command design_command(CLI::App& app, settings& s) {
   return {design, true, [](settings& run, int threads) { return run_design(run, threads); }};
 }
 
+// ---- tube ----
+
+// The strands of a tube: one a line, name<TAB>sequence<TAB>concentration. A bad line is
+// reported with its file and line and skipped; false when one was bad or a file could not
+// be read.
+bool read_tube_strands(const settings& s, std::vector<helixkit::tube_strand>& strands) {
+  record_reader reader(s.files, false, false);
+  bool clean = true;
+  std::vector<std::string> where;  // of each strand taken
+  record r;
+  while (reader.next(r)) {
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+      const size_t tab = r.text.find('\t', start);
+      fields.push_back(trim(r.text.substr(start, tab == std::string::npos ? tab : tab - start)));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    if (!fields[0].empty()) r.name = fields[0];
+    std::string what;
+    std::vector<std::string> sequence;
+    double concentration = 0;
+    const auto same_name = std::find_if(strands.begin(), strands.end(),
+                                        [&](const helixkit::tube_strand& t) { return t.name == r.name; });
+    if (fields.size() != 3)
+      what = "a strand is a line of three fields, name<TAB>sequence<TAB>concentration, not " +
+             std::to_string(fields.size());
+    else if (fields[0].empty())
+      what = "the strand has no name";
+    else if (fields[0].find('+') != std::string::npos)
+      what = "a name must not hold '+', which joins the names of a complex";
+    else if (same_name != strands.end())
+      what = "the name is given twice (first at " + where[same_name - strands.begin()] + ")";
+    else if (fields[1].find('&') != std::string::npos)
+      what = "a strand of a tube is one strand, without &";
+    else if (split_strands(fields[1], s.rna, sequence, what) &&
+             !parse_concentration(fields[2], false, concentration))
+      what = "the concentration must be a number of mol/L above 0 and at most " +
+             shortest(helixkit::kMaxStrandConcentration) + ", not " + quoted_text::quoted(fields[2]);
+    if (what.empty()) {
+      strands.push_back({r.name, sequence[0], concentration});
+      where.push_back(r.where);
+    } else {
+      clean = false;
+      write_err(problem_of(r, what));
+    }
+    if (!report_problems(reader)) clean = false;
+  }
+  reader.finish();
+  if (!report_problems(reader)) clean = false;
+  return clean;
+}
+
+const std::vector<const char*> kTubeColumns = {"complex", "size", "dG", "conc"};
+const std::vector<const char*> kTubeWordColumns = {"word", "complement", "bound"};
+
+bool run_tube(const settings& s, int thread_count) {
+  std::vector<helixkit::tube_strand> strands;
+  bool clean = read_tube_strands(s, strands);
+  if (strands.empty()) {
+    write_err("helixfold: tube: no strand to put in the tube\n");
+    return false;
+  }
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  helixkit::tube_result t;
+  try {
+    t = helixkit::tube(s.parameters(), strands, s.max_size, thread_count,
+                       [terminal](std::size_t done, std::size_t total) {
+                         if (!terminal) return;
+                         std::fprintf(stderr, "\r%zu of %zu ordered complexes   ", done, total);
+                         std::fflush(stderr);
+                       });
+  } catch (const helixkit::error& e) {
+    if (terminal) std::fprintf(stderr, "\r%60s\r", "");
+    write_err("helixfold: tube: " + one_line(e.what()) + "\n");
+    return false;
+  }
+  if (terminal) std::fprintf(stderr, "\r%60s\r", "");
+
+  std::string out;
+  if (s.word_set) {
+    if (!s.json_output()) out += header_line(kTubeWordColumns);
+    for (const helixkit::tube_word& w : t.words)
+      out += format_line(s, kTubeWordColumns,
+                         {cell::str(strands[w.word].name), cell::str(strands[w.complement].name),
+                          cell::significant(w.bound)});
+    write_out(out);
+    return clean;
+  }
+  std::vector<const char*> columns = kTubeColumns;
+  if (s.fractions) columns.push_back("fractions");
+  if (!s.json_output()) out += header_line(columns);
+  // Each strand's fraction in each complex, by complex.
+  std::vector<std::vector<std::pair<int, double>>> in_complex(t.complexes.size());
+  for (size_t k = 0; k < t.fractions.size(); ++k)
+    for (const std::pair<std::size_t, double>& f : t.fractions[k])
+      in_complex[f.first].emplace_back(static_cast<int>(k), f.second);
+  for (size_t c = 0; c < t.complexes.size(); ++c) {
+    const helixkit::tube_complex& complex = t.complexes[c];
+    std::vector<cell> cells = {cell::str(complex.name),
+                               cell::integer(static_cast<long>(complex.strands.size())),
+                               cell::energy(complex.energy), cell::significant(complex.concentration)};
+    if (s.fractions) {
+      std::string text;
+      json array = json::array();
+      for (const std::pair<int, double>& f : in_complex[c]) {
+        const cell fraction = cell::significant(f.second);
+        if (!text.empty()) text += ';';
+        text += strands[f.first].name + ' ' + fraction.text;
+        array.push_back({strands[f.first].name, std::strtod(fraction.text.c_str(), nullptr)});
+      }
+      cells.push_back(cell::list(text, array));
+    }
+    out += format_line(s, columns, cells);
+  }
+  write_out(out);
+  return clean;
+}
+
+command tube_command(CLI::App& app, settings& s) {
+  CLI::App* tube = app.add_subcommand(
+      "tube", "the equilibrium of a test tube: every complex of its strands and its concentration");
+  add_common_options(tube, s, true);
+  tube->add_option("--max-size", s.max_size,
+                   "L: complexes of 1 to L strands, L from 1 to 4 (default 2)")
+      ->check(CLI::Range(1, 4));
+  auto fractions = tube->add_flag("--fractions",
+                                  s.fractions, "add to each complex the fraction of each of its "
+                                               "strands that it holds");
+  tube->add_flag("--words", s.word_set,
+                 "instead of the complexes, a line per word whose complement is in the tube: "
+                 "the fraction of the word bound to it")
+      ->excludes(fractions);
+  tube->footer(
+      "\nINPUT\n"
+      "  One strand a line: name<TAB>sequence<TAB>concentration (its total, mol/L, above 0 and\n"
+      "  at most 1), from the FILEs in order or standard input (when there is none, or for -).\n"
+      "  Names are unique and hold no '+'. Blank lines and lines starting with # are skipped.\n"
+      "  Letters A, C, G, T, U in either case; U is read as T for DNA and T as U for RNA.\n"
+      "\nOUTPUT\n"
+      "  complex, size, dG, conc: a line for every complex of at most --max-size strands, by\n"
+      "  size, then by its strands in input order. complex is the names of its strands joined\n"
+      "  by + (in input order), dG its free energy -RT ln Q (kcal/mol, two decimals) at the\n"
+      "  standard state of 1 mol/L, Q summed over its distinct cyclic orders, each order's\n"
+      "  connected structures divided by its symmetry number (NA when no structure connects\n"
+      "  its strands), conc its equilibrium concentration (mol/L, six significant digits) by\n"
+      "  mass action: every strand's total is the sum of its copies in every complex.\n"
+      "  --fractions adds fractions: for each strand of the complex, the share of its total\n"
+      "  that the complex holds, as \"name fraction\" joined by ';' (in JSON an array of\n"
+      "  [name, fraction]).\n"
+      "  --words gives instead word, complement, bound: each strand whose reverse complement\n"
+      "  is a later strand of the tube (the first such one), and the fraction of it in their\n"
+      "  dimer. On a terminal a progress line is shown on standard error.\n"
+      "  A tube whose estimated memory or time is too large, or whose equilibrium cannot be\n"
+      "  solved, is refused (exit status 1).\n" +
+      std::string(kExitStatus));
+  return {tube, true, [](settings& run, int threads) { return run_tube(run, threads); }};
+}
+
 // ---- the shared set-up ----
 
 // A command line that does not parse: --help and --version print and exit 0; anything else
@@ -1833,6 +1995,8 @@ int run_helixfold(int argc, char** argv) {
              std::string(kExitStatus));
   // In the order of the help.
   std::vector<command> commands = record_commands(app, s);
+  commands.push_back(tube_command(app, s));
+  add_ions(commands.back().sub, s);
   commands.push_back(revcomp_command(app, s));
   commands.push_back(draw_command(app, s));
   add_ions(commands.back().sub, s);
