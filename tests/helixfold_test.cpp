@@ -1109,3 +1109,104 @@ TEST(Helixfold, DrawingsAreWrittenWholeOrNotAtAll) {
   EXPECT_EQ(left, (std::set<std::string>{".", "..", "pair.txt", "given.txt", "misfit.txt",
                                          "two.txt"}));
 }
+
+namespace {
+
+// A tube of A and B gives the concentrations that pf --conc prints for the pair, whatever
+// the threads; JSON holds the TSV's numbers, and --words the word's fraction in its dimer.
+TEST(HelixfoldTube, TwoStrandsGivePfsConcentrations) {
+  const std::string a = "GGTCAGAACTGA", b = "TCAGTTCTGACC";
+  const std::string tube = write_temp_file("tube_ab.txt", "# a duplex\nA\t" + a + "\t1e-6\n\nB\t" +
+                                                            b + "\t2e-6\n");
+  const std::string pair = write_temp_file("tube_pair.txt", a + "&" + b + "\n");
+  const program_result t = helixfold({"tube", "--threads", "1", "--fractions", tube});
+  const program_result pf = helixfold({"pf", "--conc", "1e-6,2e-6", pair});
+  ASSERT_EQ(t.status, 0) << t.err;
+  const std::vector<row> rows = parse_tsv(t.out), conc = parse_tsv(pf.out);
+  ASSERT_EQ(rows.size(), 5u);
+  const char* const names[5] = {"A", "B", "A+A", "A+B", "B+B"};
+  const char* const columns[5] = {"conc_A", "conc_B", "conc_AA", "conc_AB", "conc_BB"};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(rows[k].at("complex"), names[k]);
+    EXPECT_EQ(rows[k].at("size"), k < 2 ? "1" : "2");
+    EXPECT_EQ(rows[k].at("conc"), conc.at(0).at(columns[k])) << names[k];
+  }
+  EXPECT_EQ(rows[3].at("fractions").substr(0, 2), "A ");
+  EXPECT_NE(rows[3].at("fractions").find(";B "), std::string::npos);
+  EXPECT_EQ(helixfold({"tube", "--threads", "4", "--fractions", tube}).out, t.out);
+
+  const program_result j = helixfold({"tube", "--format", "json", "--fractions", tube});
+  const std::vector<json> objects = parse_json_lines(j.out);
+  ASSERT_EQ(objects.size(), 5u);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(objects[k]["complex"], names[k]);
+    EXPECT_EQ(objects[k]["conc"].get<double>(), std::strtod(rows[k].at("conc").c_str(), nullptr));
+    std::string fractions;
+    for (const json& f : objects[k]["fractions"]) {
+      char number[32];
+      std::snprintf(number, sizeof number, "%.6g", f[1].get<double>());
+      fractions += (fractions.empty() ? "" : ";") + f[0].get<std::string>() + " " + number;
+    }
+    EXPECT_EQ(fractions, rows[k].at("fractions"));
+  }
+  const std::vector<row> words = parse_tsv(helixfold({"tube", "--words", tube}).out);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].at("word"), "A");
+  EXPECT_EQ(words[0].at("complement"), "B");
+  EXPECT_NEAR(std::strtod(words[0].at("bound").c_str(), nullptr),
+              std::strtod(conc.at(0).at("conc_AB").c_str(), nullptr) / 1e-6, 1e-6);
+}
+
+TEST(HelixfoldTube, BadStrandsAreReportedAndSkipped) {
+  const struct {
+    std::string line;
+    const char* message;
+  } cases[] = {
+      {"first\tACGT\t1e-6", "the name is given twice (first at "},
+      {"x\tACGT", "three fields, name<TAB>sequence<TAB>concentration, not 2"},
+      {"x\tACGT\t1e-6\t4", "not 4"},
+      {"x\t\t1e-6", "Empty sequence"},
+      {"x\tACGZ\t1e-6", "Sequence not valid: Z found"},
+      {"x\tAC&GT\t1e-6", "one strand, without &"},
+      {"x+y\tACGT\t1e-6", "must not hold '+'"},
+      {"x\tACGT\t0", "above 0 and at most 1, not \"0\""},
+      {"x\tACGT\t-1e-6", "not \"-1e-6\""},
+      {"x\tACGT\tinf", "not \"inf\""},
+      {"x\tACGT\tnan", "not \"nan\""},
+      {"x\tACGT\t2", "not \"2\""},
+      {"x\tACGT\tmuch", "not \"much\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string file =
+        write_temp_file("tube_bad.txt", "first\tGGTCAGAACTGA\t1e-6\n#\n" + c.line + "\nlast\tACGT\t1e-6\n");
+    const program_result got = helixfold({"tube", file});
+    EXPECT_EQ(got.status, 1);
+    std::set<std::string> complexes;
+    for (const row& r : parse_tsv(got.out)) complexes.insert(r.at("complex"));
+    EXPECT_EQ(complexes, (std::set<std::string>{"first", "last", "first+first", "first+last",
+                                                "last+last"}));
+    EXPECT_NE(got.err.find(file + ":3: record 2 ("), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find(c.message), std::string::npos) << got.err;
+    EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+  }
+  const std::string good = write_temp_file("tube_good.txt", "a\tACGTAC\t1e-6\n");
+  for (const char* size : {"0", "5", "two"}) {
+    const program_result usage = helixfold({"tube", "--max-size", size, good});
+    EXPECT_EQ(usage.status, 2) << size;
+    EXPECT_NE(usage.err.find("--max-size"), std::string::npos) << usage.err;
+  }
+  // Nothing to compute, and a tube too large, computed from the estimate alone.
+  const program_result none = helixfold({"tube", "/dev/null"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no strand"), std::string::npos);
+  std::string strands;
+  for (int k = 0; k < 400; ++k) strands += "s" + std::to_string(k) + "\t" + std::string(3000, 'A') + "\t1e-6\n";
+  const program_result huge = helixfold({"tube", "--max-size", "4", write_temp_file("tube_huge.txt", strands)});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_NE(huge.err.find("helixfold: tube: "), std::string::npos) << huge.err;
+  EXPECT_NE(huge.err.find("complexes of at most 4 strands would take about"), std::string::npos);
+  EXPECT_TRUE(huge.out.empty() || huge.out == "complex\tsize\tdG\tconc\n") << huge.out;
+}
+
+}  // namespace
