@@ -299,6 +299,36 @@ py::tuple melt(const std::string& strand1, const std::optional<std::string>& str
   return py::make_tuple(curve.temperatures, curve.fractions, optional_float(curve.midpoint));
 }
 
+// A test tube (helixkit/__init__.py checks the arguments besides the strands): the complexes
+// as (name, strands, orders, ln Q, dG, concentration), the fractions of each strand as
+// (complex index, fraction), the words as (word, complement, bound), the largest relative
+// mass-balance error and the Newton steps.
+py::tuple tube(const std::vector<std::string>& strands, const std::vector<double>& concentrations,
+               const std::vector<std::string>& names, int max_size, int threads,
+               const std::string& material, double temperature, const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
+  if (strands.size() != concentrations.size() || strands.size() != names.size())
+    raise_value_error("tube: give a concentration and a name for every strand");
+  std::vector<helixkit::tube_strand> given;
+  for (std::size_t k = 0; k < strands.size(); ++k)
+    given.push_back({names[k], strands[k], concentrations[k]});
+  helixkit::tube_result t;
+  {
+    py::gil_scoped_release release;
+    t = helixkit::tube(set, given, max_size, threads);
+  }
+  py::list complexes;
+  for (const helixkit::tube_complex& c : t.complexes) {
+    py::list orders;
+    for (const std::vector<int>& order : c.orders) orders.append(py::tuple(py::cast(order)));
+    complexes.append(py::make_tuple(c.name, py::tuple(py::cast(c.strands)), orders,
+                                    c.log_partition, c.energy, c.concentration));
+  }
+  py::list words;
+  for (const helixkit::tube_word& w : t.words) words.append(py::make_tuple(w.word, w.complement, w.bound));
+  return py::make_tuple(complexes, py::cast(t.fractions), words, t.mass_balance_error, t.iterations);
+}
+
 // ---- drawings: SVG text ----
 
 // The structure of the strands drawn; probabilities, when given, one per base.
@@ -466,6 +496,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("crosstalk", &crosstalk);
   m.def("ensemble", &ensemble);
   m.def("melt", &melt);
+  m.def("tube", &tube);
   m.def("structure_svg", &structure_svg);
   m.def("state_probabilities", &state_probabilities);
   m.def("dotplot_svg", &dotplot_svg);
