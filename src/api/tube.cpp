@@ -34,6 +34,7 @@ std::string number_text(double value) {
 
 // ln Z of an ordered complex: a strand's whole ensemble, or the connected structures of two.
 double ordered_log_partition(const parameter_set& set, const std::vector<std::string>& strands) {
+  if (strands.size() > 2) refuse("tube: complexes of more than two strands are not built yet");
   std::string a = strands[0], b = strands.size() == 2 ? strands[1] : std::string();
   const p_partition pf(&a[0], &b[0], set.data().tables);
   return strands.size() == 1 ? pf.log_partition() : pf.log_connected_partition();
