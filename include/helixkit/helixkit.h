@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "complex_limits.h"
 #include "parameter_set.h"
 
 namespace helixkit {
@@ -33,6 +34,29 @@ struct fold {
 
 // The structure of minimum free energy of s1 alone, or of s1 with s2.
 fold mfe(const parameter_set& set, std::string_view s1, std::string_view s2 = {});
+
+// ---- minimum free energy of an ordered complex ----
+// An ordered complex: 1 to max_complex_strands strands joined in the order given (at most
+// 6000 bases together). With two or more strands only connected structures count: no
+// strand end lies in the exterior loop's unpaired part, and a loop holds at most one
+// strand end. One strand folds as mfe(set, s) does. Structures are dot-bracket with '&'
+// between the strands. Not the two-strand mfe above, which counts the structures where
+// the strands stay apart as well.
+
+// The least connected structure of the complex, nullopt when there is none; its enthalpy
+// with the dangles its free energy takes, when the enthalpy tables price every loop.
+std::optional<fold> complex_mfe(const parameter_set& set, const std::vector<std::string>& strands);
+// The free energy (kcal/mol) of a given structure of the complex under the same model:
+// the least over the ways the minimum-free-energy fold prices it (which dangles its
+// unpaired bases take). Throws on a structure the model cannot give (not connected, a
+// loop with two strand ends, a hairpin under three bases, ...).
+double complex_energy(const parameter_set& set, const std::vector<std::string>& strands,
+                      std::string_view structure);
+// The enthalpy (kcal/mol) of the same decomposition; nullopt when the enthalpy tables do
+// not price one of its loops.
+std::optional<double> complex_enthalpy(const parameter_set& set,
+                                       const std::vector<std::string>& strands,
+                                       std::string_view structure);
 
 // One structure of a suboptimal list.
 struct suboptimal {
