@@ -1802,7 +1802,7 @@ bool run_tube(const settings& s, int thread_count) {
                        });
   } catch (const helixkit::error& e) {
     if (terminal) std::fprintf(stderr, "\r%60s\r", "");
-    write_err("helixfold: tube: " + one_line(e.what()) + "\n");
+    write_err("helixfold: " + one_line(e.what()) + "\n");
     return false;
   }
   if (terminal) std::fprintf(stderr, "\r%60s\r", "");

@@ -327,9 +327,9 @@ tube_solution solve_tube(const tube_problem& problem) {
     for (std::size_t k = 0; k < g.size(); ++k)
       if (!(std::fabs(g[k]) / tube.totals()[k] <= std::fabs(g[worst]) / tube.totals()[worst]))
         worst = k;
-    char text[160];
+    char text[256];
     std::snprintf(text, sizeof text,
-                  "the tube's equilibrium cannot be solved: after %d Newton steps the mass "
+                  "tube: the equilibrium cannot be solved: after %d Newton steps the mass "
                   "balance of strand %zu is off by %.3g of its total (at most %g allowed)",
                   solution.iterations, worst + 1, std::fabs(g[worst]) / tube.totals()[worst],
                   kTubeTolerance);
