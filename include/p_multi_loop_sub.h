@@ -82,30 +82,36 @@ class p_multi_loop_sub : public p_sub_recurrences {
   }
 
   // The candidates of the recurrences as visit(energy, where...): the candidate's own
-  // part plus the least energies of the cells it is built on.
+  // part plus the least energies of the cells it is built on. One or two strands: the
+  // strand ends are link's.
   template <class Visit>
   void visit_FM1(int i, int j, Visit&& visit) const {
-    candidates_FM1(i, j, in_energies(visit));
+    candidates_FM1(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_FM(int i, int j, Visit&& visit) const {
-    candidates_FM(i, j, in_energies(visit));
+    candidates_FM(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_FM1_link(int i, int j, Visit&& visit) const {
-    candidates_FM1_link(i, j, in_energies(visit));
+    candidates_FM1_link(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_FM_link(int i, int j, Visit&& visit) const {
-    candidates_FM_link(i, j, in_energies(visit));
+    candidates_FM_link(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_multi(int i, int j, Visit&& visit) const {
-    candidates_multi(i, j, in_energies(visit));
+    candidates_multi(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_multi_link(int i, int j, Visit&& visit) const {
-    candidates_multi_link(i, j, in_energies(visit));
+    candidates_multi_link(loop_terms::strand_break{link}, i, j, in_energies(visit));
+  }
+  // The exterior helices of p_sub_recurrences with link's strand end.
+  template <class Possible, class Visit>
+  void candidates_exterior(int j, Possible&& possible, Visit&& visit) const {
+    p_sub_recurrences::candidates_exterior(loop_terms::strand_break{link}, j, possible, visit);
   }
 
  private:

@@ -167,6 +167,22 @@ struct ensemble_result {
 ensemble_result ensemble(const parameter_set& set, std::string_view s1, std::string_view s2 = {},
                          const ensemble_options& options = {});
 
+// ---- the ensemble of an ordered complex ----
+// The strands of an ordered complex as for complex_mfe, under the ensemble's model.
+// ln Z of the ordered complex: for one strand its whole ensemble (the ln Z of ensemble's
+// energy), for two or more its connected structures only (no strand end in the exterior
+// loop; for two strands the dimer of the dimer constants). No symmetry correction, no
+// sum over orders; -infinity when the strands cannot connect.
+double complex_log_partition(const parameter_set& set, const std::vector<std::string>& strands);
+// The ensemble of the ordered complex: energy -RT ln Z as above (+infinity when the strands
+// cannot connect), the least structure of that ensemble with its energy and probability
+// (while the strands with their separators fit in 3000 characters, as for ensemble), and
+// the pair probabilities (positions from 0 over the joined strands) and samples of
+// the connected ensemble; structures with '&' between strands. The total concentrations
+// are refused (the tube computes those), as are the options ensemble refuses.
+ensemble_result complex_ensemble(const parameter_set& set, const std::vector<std::string>& strands,
+                                 const ensemble_options& options = {});
+
 // The Watson-Crick reverse complement of strand (1 to 3000 letters A, C, G, T, U in either
 // case), in upper case with T for "dna" and U for "rna" (either case): the strand that
 // strand binds as a duplex, so that strand + "&" + reverse_complement(strand) is its record.

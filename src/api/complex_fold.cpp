@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common.h"
+#include "complex_strands.h"
 #include "helixkit/helixkit.h"
 #include "m_fill.h"
 #include "m_given_structure.h"
@@ -22,8 +23,10 @@ namespace {
   throw error(message);
 }
 
+}  // namespace
+
 // The strands of a complex, checked as the fold takes them.
-void check_strands(const std::vector<std::string>& strands) {
+void check_complex_strands(const std::vector<std::string>& strands) {
   if (strands.empty() || static_cast<int>(strands.size()) > max_complex_strands)
     refuse("a complex holds 1 to " + std::to_string(max_complex_strands) + " strands, not " +
            std::to_string(strands.size()));
@@ -41,6 +44,8 @@ void check_strands(const std::vector<std::string>& strands) {
     refuse("the strands hold " + std::to_string(total) + " bases together; at most " +
            std::to_string(m_fill::kMaxLength) + " are allowed");
 }
+
+namespace {
 
 // The partner of every base of a structure with '&' between the strands, after its checks.
 std::vector<int> parse_structure(const std::vector<std::string>& strands, std::string_view text) {
@@ -150,7 +155,7 @@ std::optional<double> enthalpy_of(int dH) {
 }  // namespace
 
 std::optional<fold> complex_mfe(const parameter_set& set, const std::vector<std::string>& strands) {
-  check_strands(strands);
+  check_complex_strands(strands);
   const model_tables& t = set.data().tables;
   m_fill least(strands, t);
   least.fill();
@@ -163,7 +168,7 @@ std::optional<fold> complex_mfe(const parameter_set& set, const std::vector<std:
 
 double complex_energy(const parameter_set& set, const std::vector<std::string>& strands,
                       std::string_view structure) {
-  check_strands(strands);
+  check_complex_strands(strands);
   const std::vector<int> partner = parse_structure(strands, structure);
   return possible(given_energy(set.data().tables, strands, partner, nullptr)) / 100.0;
 }
@@ -171,7 +176,7 @@ double complex_energy(const parameter_set& set, const std::vector<std::string>& 
 std::optional<double> complex_enthalpy(const parameter_set& set,
                                        const std::vector<std::string>& strands,
                                        std::string_view structure) {
-  check_strands(strands);
+  check_complex_strands(strands);
   const std::vector<int> partner = parse_structure(strands, structure);
   int dH = INF;
   possible(given_energy(set.data().tables, strands, partner, &dH));
