@@ -110,8 +110,8 @@ TEST(Tube, EveryStrandsMassIsConserved) {
   // Words with their complements, so that some strands are almost all bound.
   strands[3].sequence = helixkit::reverse_complement(strands[2].sequence);
   strands[7].sequence = helixkit::reverse_complement(strands[12].sequence);
-  const helixkit::tube_result t = helixkit::tube(dna(), strands, 2, 4);
-  EXPECT_EQ(t.complexes.size(), 20u + 210u);
+  const helixkit::tube_result t = helixkit::tube(dna(), strands, 3, 4);
+  EXPECT_EQ(t.complexes.size(), 20u + 210u + 1540u);
   EXPECT_LE(t.mass_balance_error, 1e-9);
   for (std::size_t k = 0; k < strands.size(); ++k) {
     double mass = 0, fraction = 0;
@@ -122,11 +122,19 @@ TEST(Tube, EveryStrandsMassIsConserved) {
     EXPECT_NEAR(mass / strands[k].concentration, 1.0, 1e-9) << strands[k].name;
     EXPECT_NEAR(fraction, 1.0, 1e-9);
   }
-  // The same numbers on one thread.
-  const helixkit::tube_result one = helixkit::tube(dna(), strands, 2, 1);
-  for (std::size_t c = 0; c < t.complexes.size(); ++c) {
-    EXPECT_EQ(one.complexes[c].log_partition, t.complexes[c].log_partition);
-    EXPECT_EQ(one.complexes[c].concentration, t.complexes[c].concentration);
+}
+
+TEST(Tube, TheSameResultOnAnyNumberOfThreads) {
+  std::mt19937 rng(7);
+  std::vector<helixkit::tube_strand> strands;
+  for (int k = 0; k < 8; ++k)
+    strands.push_back({"s" + std::to_string(k), random_strand(rng, 6 + k), 1e-6});
+  const helixkit::tube_result one = helixkit::tube(dna(), strands, 3, 1);
+  const helixkit::tube_result four = helixkit::tube(dna(), strands, 3, 4);
+  ASSERT_EQ(one.complexes.size(), four.complexes.size());
+  for (std::size_t c = 0; c < one.complexes.size(); ++c) {
+    EXPECT_EQ(one.complexes[c].log_partition, four.complexes[c].log_partition);
+    EXPECT_EQ(one.complexes[c].concentration, four.complexes[c].concentration);
   }
 }
 
@@ -183,6 +191,50 @@ TEST(Tube, WordSetFractionsOfAHandWorkedCase) {
     // These duplexes of 12 bases bind most of each word at 0.1 uM.
     EXPECT_GT(t.words[k].bound, 0.8);
   }
+}
+
+// Q of a complex against complex_log_partition summed over its cyclic orders by hand, each
+// divided by its symmetry number: AAA (3), ABAB (2), AAB and ABC.
+TEST(Tube, CyclicOrderSumsOfComplexes) {
+  const std::string a = "GGTCAGAAC", b = "GTTCTGACC", c = "ACGTTGCA";
+  auto z = [](const std::vector<std::string>& order) {
+    return helixkit::complex_log_partition(dna(), order);
+  };
+  auto sum = [](std::vector<double> terms) {  // ln of the sum of the exp(terms)
+    double top = terms[0], total = 0;
+    for (double t : terms) top = std::max(top, t);
+    for (double t : terms) total += std::exp(t - top);
+    return top + std::log(total);
+  };
+  const helixkit::tube_result two =
+      helixkit::tube(dna(), {{"A", a, 1e-6}, {"B", b, 1e-6}}, 4, 2);
+  const helixkit::tube_result three =
+      helixkit::tube(dna(), {{"A", a, 1e-6}, {"B", b, 1e-6}, {"C", c, 1e-6}}, 3, 2);
+  auto q = [](const helixkit::tube_result& t, const std::string& name) {
+    for (const helixkit::tube_complex& k : t.complexes)
+      if (k.name == name) return k.log_partition;
+    ADD_FAILURE() << "no complex " << name;
+    return 0.0;
+  };
+  const struct {
+    const helixkit::tube_result* tube;
+    const char* name;
+    double expected;
+  } cases[] = {
+      {&two, "A+A+A", z({a, a, a}) - std::log(3.0)},
+      {&two, "A+A+A+A", z({a, a, a, a}) - std::log(4.0)},
+      {&two, "A+A+B+B", sum({z({a, a, b, b}), z({a, b, a, b}) - std::log(2.0)})},
+      {&two, "A+A+B", z({a, a, b})},
+      {&two, "A+B+B", z({a, b, b})},
+      {&two, "A+B", z({a, b})},
+      {&two, "A+A", z({a, a}) - std::log(2.0)},
+      {&three, "A+B+C", sum({z({a, b, c}), z({a, c, b})})},
+      {&three, "B+C+C", z({b, c, c})},
+  };
+  for (const auto& k : cases) EXPECT_NEAR(q(*k.tube, k.name), k.expected, 1e-12) << k.name;
+  EXPECT_EQ(two.complexes.size(), 2u + 3u + 4u + 5u);
+  EXPECT_LE(two.mass_balance_error, 1e-9);
+  EXPECT_LE(three.mass_balance_error, 1e-9);
 }
 
 TEST(Tube, BadTubesAreRefused) {

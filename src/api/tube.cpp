@@ -21,23 +21,12 @@ namespace helixkit {
 
 namespace {
 
-// The most strands of a complex.
-constexpr int kLargestComplex = 4;
-
 [[noreturn]] void refuse(const std::string& message) { throw error(message); }
 
 std::string number_text(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
-}
-
-// ln Z of an ordered complex: a strand's whole ensemble, or the connected structures of two.
-double ordered_log_partition(const parameter_set& set, const std::vector<std::string>& strands) {
-  if (strands.size() > 2) refuse("tube: complexes of more than two strands are not built yet");
-  std::string a = strands[0], b = strands.size() == 2 ? strands[1] : std::string();
-  const p_partition pf(&a[0], &b[0], set.data().tables);
-  return strands.size() == 1 ? pf.log_partition() : pf.log_connected_partition();
 }
 
 // ln(e^a + e^b) for a, b of either sign or -infinity.
@@ -48,8 +37,8 @@ double log_add(double a, double b) {
 }
 
 void check_strands(const std::vector<tube_strand>& strands, int max_size, int threads) {
-  if (max_size < 1 || max_size > kLargestComplex)
-    refuse("tube: the largest complex must hold 1 to " + std::to_string(kLargestComplex) +
+  if (max_size < 1 || max_size > max_complex_strands)
+    refuse("tube: the largest complex must hold 1 to " + std::to_string(max_complex_strands) +
            " strands, not " + std::to_string(max_size));
   if (threads < 0) refuse("tube: the number of threads must not be negative");
   if (strands.empty()) refuse("tube: a tube needs at least one strand");
@@ -196,7 +185,7 @@ tube_result tube(const parameter_set& set, const std::vector<tube_strand>& stran
         const std::vector<int>& order = result.complexes[items[k].first].orders[items[k].second];
         std::vector<std::string> ordered;
         for (int s : order) ordered.push_back(strands[s].sequence);
-        log_z[k] = ordered_log_partition(set, ordered);
+        log_z[k] = complex_log_partition(set, ordered);
       },
       [&](std::size_t) {
         ++done;
