@@ -283,12 +283,12 @@ std::string with_break(const std::string& library_structure) {
 
 bool has_pair(const std::string& structure) { return structure.find('(') != std::string::npos; }
 
-// The record's strands (one, or two written S1&S2); false, with the reason in o, when the
-// record is skipped.
+// The record's strands (one, or two written S1&S2; up to most where the command takes
+// more); false, with the reason in o, when the record is skipped.
 bool strands_of(const record& r, const settings& s, std::vector<std::string>& strands,
-                outcome& o) {
+                outcome& o, size_t most = 2) {
   std::string what;
-  if (split_strands(r.text, s.rna, strands, what)) return true;
+  if (split_strands(r.text, s.rna, strands, what, most)) return true;
   o.err = problem_of(r, what);
   return false;
 }
@@ -301,10 +301,29 @@ const std::vector<const char*> kSuboptColumns = {"name", "rank", "dG", "structur
 const std::vector<const char*> kEvalColumns = {"name", "structure", "dG", "dH", "dG_always_dangle"};
 const std::vector<const char*> kTmColumns = {"name", "sequence", "Tm"};
 
+// The strands of a complex after its first, joined by '&' (the strand2 column).
+std::string later_strands(const std::vector<std::string>& strands) {
+  std::string text;
+  for (size_t k = 1; k < strands.size(); ++k) text += (k > 1 ? "&" : "") + strands[k];
+  return text;
+}
+
+constexpr size_t kMostStrands = helixkit::max_complex_strands;
+
 outcome do_mfe(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  if (!strands_of(r, s, strands, o)) return o;
+  if (!strands_of(r, s, strands, o, kMostStrands)) return o;
+  if (strands.size() > 2) {
+    // The least connected structure of the complex in the order given; no Tm.
+    const std::optional<helixkit::fold> f = helixkit::complex_mfe(s.parameters(), strands);
+    o.out = format_line(
+        s, kMfeColumns,
+        {cell::str(r.name), cell::str(strands[0]), cell::str(later_strands(strands)),
+         f ? cell::energy(f->energy) : cell::na(), f ? cell::str(f->structure) : cell::na(),
+         f && f->enthalpy ? cell::energy(*f->enthalpy) : cell::na(), cell::na()});
+    return o;
+  }
   if (strands.size() == 1) {
     const helixkit::fold f = helixkit::mfe(s.parameters(), strands[0]);
     o.out = format_line(s, kMfeColumns,
@@ -413,11 +432,31 @@ outcome do_subopt(const record& r, const settings& s) {
   return o;
 }
 
+// eval of a complex of three or four strands: its structure's free energy and enthalpy
+// under the model of the complexes' folds; no always-dangle energy.
+outcome eval_of_complex(const record& r, const settings& s, const std::vector<std::string>& strands,
+                        size_t breaks) {
+  outcome o;
+  if (breaks != strands.size() - 1) {
+    o.err = problem_of(r, "the structure \"" + printable(r.structure) + "\" needs " +
+                              std::to_string(strands.size() - 1) +
+                              " & at the strand breaks, not " + std::to_string(breaks));
+    return o;
+  }
+  const double dG = helixkit::complex_energy(s.parameters(), strands, r.structure);
+  const std::optional<double> dH = helixkit::complex_enthalpy(s.parameters(), strands, r.structure);
+  o.out = format_line(s, kEvalColumns,
+                      {cell::str(r.name), cell::str(r.structure), cell::energy(dG),
+                       dH ? cell::energy(*dH) : cell::na(), cell::na()});
+  return o;
+}
+
 outcome do_eval(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  if (!strands_of(r, s, strands, o)) return o;
-  if (strands.size() != 2) {
+  if (!strands_of(r, s, strands, o, kMostStrands)) return o;
+  const bool complex = strands.size() > 2;
+  if (strands.size() == 1) {
     o.err = problem_of(r, "eval takes two strands written S1&S2");
     return o;
   }
@@ -434,6 +473,7 @@ outcome do_eval(const record& r, const settings& s) {
   }
   const size_t breaks = std::count(given.begin(), given.end(), '&');
   const size_t at = given.find('&');
+  if (complex) return eval_of_complex(r, s, strands, breaks);
   if (breaks != 1) {
     o.err = problem_of(r, "the structure \"" + printable(given) + "\" needs one & at the strand " +
                               "break, not " + std::to_string(breaks));
@@ -494,22 +534,26 @@ constexpr double kListedProbability = 1e-3;
 outcome do_pf(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  if (!strands_of(r, s, strands, o)) return o;
+  if (!strands_of(r, s, strands, o, kMostStrands)) return o;
   const bool two = strands.size() == 2;
+  // Three or four strands: the connected ensemble of the complex in the order given.
+  const bool complex = strands.size() > 2;
   const std::string& s1 = strands[0];
-  const std::string s2 = two ? strands[1] : std::string();
+  const std::string s2 = two ? strands[1] : complex ? later_strands(strands) : std::string();
   helixkit::ensemble_options options;
   options.probabilities = s.probabilities;
   options.threshold = kListedProbability;
   options.samples = s.samples;
   options.seed = s.seed;
-  if (!s.totals.empty()) {
+  if (!s.totals.empty() && !complex) {
     options.total1 = s.totals[0];
     if (two) options.total2 = s.totals[1];
   }
-  const helixkit::ensemble_result e = helixkit::ensemble(s.parameters(), s1, s2, options);
-  std::vector<cell> cells = {cell::str(r.name), cell::str(s1), two ? cell::str(s2) : cell::na(),
-                             cell::energy(e.energy)};
+  const helixkit::ensemble_result e =
+      complex ? helixkit::complex_ensemble(s.parameters(), strands, options)
+              : helixkit::ensemble(s.parameters(), s1, s2, options);
+  std::vector<cell> cells = {cell::str(r.name), cell::str(s1),
+                             two || complex ? cell::str(s2) : cell::na(), cell::energy(e.energy)};
   // The least structure of the ensemble's own model (the suboptimal search's first, which
   // may differ from mfe's), while it fits in a structure entry.
   if (e.mfe_structure) {
@@ -526,6 +570,8 @@ outcome do_pf(const record& r, const settings& s) {
     };
     cells.insert(cells.end(), {cell::significant(c.A), value(c.B), value(c.AB),
                                cell::significant(c.AA), value(c.BB)});
+  } else if (!s.totals.empty()) {
+    cells.resize(cells.size() + 5, cell::na());  // a complex: helixfold tube
   }
   if (s.probabilities) {
     std::string text;
@@ -803,6 +849,16 @@ const char kInput[] =
     "  FILE is -. A record is a line, or a FASTA entry: a >name line, then its sequence lines.\n"
     "  Blank lines and lines starting with # are skipped. Letters A, C, G, T, U in either\n"
     "  case; U is read as T for DNA and T as U for RNA.\n";
+
+const char kComplexRecords[] =
+    "\nCOMPLEXES\n"
+    "  A record of three or four strands, S1&S2&S3 or S1&S2&S3&S4, is a complex in that order:\n"
+    "  only its connected structures count (every strand paired into one structure, no strand\n"
+    "  end in the exterior loop's unpaired part, a loop holds at most one strand end), and\n"
+    "  strand2 holds the strands after the first joined by &. mfe gives the least of them\n"
+    "  (dG, structure and dH NA when the strands cannot connect; no Tm), pf their ensemble\n"
+    "  (no concentrations: helixfold tube gives those), eval the energies of a given one (no\n"
+    "  dG_always_dangle).\n";
 
 const char kTmFormula[] =
     "\nMELTING TEMPERATURE\n"
@@ -1124,7 +1180,9 @@ bool run_record_command(const settings& s, int thread_count,
 
 command mfe_command(CLI::App& app, settings& s) {
   CLI::App* mfe = app.add_subcommand(
-      "mfe", "minimum free energy structure of one strand, or of two written S1&S2");
+      "mfe",
+      "minimum free energy structure of one strand, or of two written S1&S2, or of a complex "
+      "of three or four written S1&S2&S3&S4");
   add_common_options(mfe, s, true);
   add_concentrations(mfe, s);
   mfe->footer(
@@ -1135,7 +1193,7 @@ command mfe_command(CLI::App& app, settings& s) {
       "  Celsius with four decimals, of the structure at the strand concentration (--conc)\n"
       "  and sodium (--na). A strand alone has no strand2, dH or Tm (NA, null in JSON);\n"
       "  a pair whose structure holds no base pair has no Tm.\n" +
-      kTmFormula + kExitStatus);
+      std::string(kComplexRecords) + kTmFormula + kExitStatus);
   return {mfe, true, [](settings& run, int threads) {
             read_strand_concentrations(run);
             return run_record_command(run, threads, kMfeColumns, do_mfe, false);
@@ -1162,7 +1220,9 @@ command subopt_command(CLI::App& app, settings& s) {
                  "  name, rank, dG, structure: one line per structure, best first. For two\n"
                  "  strands every structure is re-evaluated and the list sorted by that energy,\n"
                  "  the minimum free energy structure first; for one strand the list and the\n"
-                 "  energies are the search's own.\n" +
+                 "  energies are the search's own.\n"
+                 "  One strand or two only: the suboptimal search of complexes of three or four\n"
+                 "  strands is not built (mfe, pf and eval take them).\n" +
                  kExitStatus);
   return {subopt, true, [](settings& run, int threads) {
             if (run.range < 0 && run.number == 0) run.number = 10;
@@ -1172,7 +1232,8 @@ command subopt_command(CLI::App& app, settings& s) {
 
 command eval_command(CLI::App& app, settings& s) {
   CLI::App* eval =
-      app.add_subcommand("eval", "free energy and enthalpy of a given structure of two strands");
+      app.add_subcommand("eval", "free energy and enthalpy of a given structure of two strands, "
+                                 "or of a complex of three or four");
   add_common_options(eval, s, true);
   eval->footer(
       "\nINPUT\n"
@@ -1182,7 +1243,7 @@ command eval_command(CLI::App& app, settings& s) {
       "\nOUTPUT\n"
       "  name, structure, dG, dH, dG_always_dangle (kcal/mol, two decimals): the free energy,\n"
       "  the enthalpy, and the free energy with both dangles on every helix.\n" +
-      std::string(kExitStatus));
+      std::string(kComplexRecords) + kExitStatus);
   return {eval, true, [](settings& run, int threads) {
             return run_record_command(run, threads, kEvalColumns, do_eval, true);
           }};
@@ -1286,8 +1347,9 @@ command crosstalk_command(CLI::App& app, settings& s) {
 command pf_command(CLI::App& app, settings& s) {
   CLI::App* pf =
       app.add_subcommand("pf",
-                         "the Boltzmann ensemble of one strand or of two: its free energy, pair "
-                         "probabilities, samples and dimer concentrations");
+                         "the Boltzmann ensemble of one strand or of two (or of a complex of up "
+                         "to four): its free energy, pair probabilities, samples and dimer "
+                         "concentrations");
   add_common_options(pf, s, true);
   pf->add_flag("--probabilities", s.probabilities,
                "list every base pair of probability at least 0.001");
@@ -1331,7 +1393,7 @@ command pf_command(CLI::App& app, settings& s) {
       "  --sample K adds samples: K structures drawn from the distribution, with & at the\n"
       "  strand break, joined by ';' (in JSON an array). Each record's samples come from the\n"
       "  generator seeded with --seed, so a record draws the same wherever it stands.\n" +
-      kExitStatus);
+      std::string(kComplexRecords) + kExitStatus);
   return {pf, true, [](settings& run, int threads) {
             if (!run.totals_text.empty()) parse_totals(run.totals_text, run.totals);
             if (!run.dotplot.empty()) return run_pf_dotplot(run);

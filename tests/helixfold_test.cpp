@@ -509,7 +509,7 @@ TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
       {"mfe", "ACGTXACGT&ACGT", "Sequence not valid: X found"},
       {"mfe", "&ACGTACGT", "strand 1: Empty sequence"},
       {"mfe", "ACGT&", "strand 2: Empty sequence"},
-      {"mfe", "ACGT&ACGT&ACGT", "more than one &"},
+      {"mfe", "ACGT&ACGT&ACGT&ACGT&ACGT", "more than three & (4)"},
       {"mfe", too_long, "Sequence too long"},
       {"subopt", "ACGT&ACGT&ACGT", "more than one &"},
       {"pf", "ACGT&ACGTX", "strand 2: Sequence not valid: X found"},
@@ -1111,6 +1111,60 @@ TEST(Helixfold, DrawingsAreWrittenWholeOrNotAtAll) {
 }
 
 namespace {
+
+std::string fixed_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// Records of three and four strands: mfe, pf and eval give the complex's numbers, as the
+// API computes them, in the columns of two strands; subopt refuses them.
+TEST(HelixfoldComplex, ThreeAndFourStrands) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  const std::vector<std::vector<std::string>> complexes = {
+      {"GGTCAGAAC", "GTTCTGACC", "ACGTTGCA"}, {"GCATGC", "GCATGC", "ACGTAC", "GTACGT"}};
+  std::string records;
+  for (const auto& c : complexes) records += c[0] + "&" + c[1] + "&" + c[2] + (c.size() == 4 ? "&" + c[3] : "") + "\n";
+  const std::string file = write_temp_file("complexes.txt", records);
+  const std::vector<row> mfe = parse_tsv(helixfold({"mfe", file}).out);
+  const std::vector<row> pf = parse_tsv(helixfold({"pf", "--conc", "1e-6,1e-6", file}).out);
+  ASSERT_EQ(mfe.size(), 2u);
+  ASSERT_EQ(pf.size(), 2u);
+  std::string eval_records;
+  for (size_t k = 0; k < complexes.size(); ++k) {
+    const std::vector<std::string>& c = complexes[k];
+    SCOPED_TRACE(mfe[k].at("strand2"));
+    const std::optional<helixkit::fold> f = helixkit::complex_mfe(set, c);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(mfe[k].at("strand1"), c[0]);
+    EXPECT_EQ(mfe[k].at("strand2").substr(0, c[1].size() + 1), c[1] + "&");
+    EXPECT_EQ(mfe[k].at("dG"), fixed_text(f->energy));
+    EXPECT_EQ(mfe[k].at("structure"), f->structure);
+    EXPECT_EQ(mfe[k].at("dH"), f->enthalpy ? fixed_text(*f->enthalpy) : "NA");
+    EXPECT_EQ(mfe[k].at("Tm"), "NA");
+    EXPECT_EQ(pf[k].at("dG"), fixed_text(helixkit::complex_ensemble(set, c).energy));
+    EXPECT_EQ(pf[k].at("conc_AB"), "NA");
+    eval_records += records.substr(0, records.find('\n', 0) + 1);
+    eval_records += f->structure + "\n";
+    records.erase(0, records.find('\n') + 1);
+  }
+  const std::vector<row> eval =
+      parse_tsv(helixfold({"eval", write_temp_file("complex_eval.txt", eval_records)}).out);
+  ASSERT_EQ(eval.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(eval[k].at("dG"), mfe[k].at("dG"));
+    EXPECT_EQ(eval[k].at("dG_always_dangle"), "NA");
+  }
+  const program_result bad = helixfold(
+      {"eval", write_temp_file("complex_bad.txt", "ACGT&ACGT&ACGT\n((((&))))....\n")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("needs 2 & at the strand breaks, not 1"), std::string::npos) << bad.err;
+  const program_result none = helixfold({"mfe", write_temp_file("complex_none.txt", "AAAA&AAAA&AAAA\n")});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(parse_tsv(none.out).at(0).at("structure"), "NA");
+  EXPECT_NE(helixfold({"subopt", "--help"}).out.find("not built"), std::string::npos);
+}
 
 // A tube of A and B gives the concentrations that pf --conc prints for the pair, whatever
 // the threads; JSON holds the TSV's numbers, and --words the word's fraction in its dimer.
