@@ -60,6 +60,8 @@ __all__ = [
     "Design",
     "DesignWord",
     "design",
+    "Complex",
+    "complex",
     "Tube",
     "TubeComplex",
     "TubeWord",
@@ -517,6 +519,48 @@ def design(count: int, length: int, *, alphabet: str = "ACGT",
         constraints=[tuple(c) for c in result["constraints"]], all_met=result["all_met"],
         ended=result["ended"], seconds=result["seconds"], rounds=result["rounds"],
         candidates=result["candidates"], folds=result["folds"])
+
+
+@dataclass(frozen=True)
+class Complex:
+    """An ordered complex of 1 to 4 strands, as ``helixfold mfe`` and ``pf`` give a record
+    S1&S2&S3&S4 of it: mfe, its least connected structure as a Fold (None when the strands
+    cannot connect); energy, the free energy -RT ln Z of its connected structures (kcal/mol;
+    inf when there is none); pairs (i, j, p) of probability at least 0.001 in that ensemble,
+    positions from 0 over the joined strands (None unless asked for); samples drawn from it
+    (None unless asked for). For one strand every structure counts, as in mfe and ensemble;
+    for two, only the connected ones (the dimer)."""
+
+    strands: Tuple[str, ...]
+    mfe: Optional[Fold]
+    energy: float
+    pairs: Optional[List[Tuple[int, int, float]]]
+    samples: Optional[List[str]]
+
+
+def complex(strands, *, material: str = "dna", temperature: float = 37.0,  # noqa: A001
+            probabilities: bool = False, sample: int = 0, seed: int = 1, na: float = 1.0,
+            mg: float = 0.0, dntp: float = 0.0, salt_model: str = "owczarzy") -> Complex:
+    """The ordered complex of strands (a sequence of 1 to 4 strings, or one string
+    "S1&S2&S3") in the order given (see Complex): its minimum free energy, its ensemble free
+    energy and, as asked, its pair probabilities and samples (sample 0 to 1000000 drawn with
+    the generator seeded with seed). Bad input raises ValueError."""
+    if isinstance(strands, str):
+        strands = strands.split("&")
+    if not all(isinstance(s, str) for s in strands):
+        raise ValueError(f"complex: strands must be strings, not {strands!r}")
+    strands = list(strands)
+    if not 1 <= len(strands) <= 4:
+        raise ValueError(f"complex: a complex holds 1 to 4 strands, not {len(strands)}")
+    if not _whole(sample) or not 0 <= sample <= 1000000:
+        raise ValueError(f"complex: sample must be a whole number from 0 to 1000000, "
+                         f"not {sample!r}")
+    if not _whole(seed) or not 0 <= seed < 2**64:
+        raise ValueError(f"complex: seed must be a whole number from 0 to 2**64 - 1, not {seed!r}")
+    fold, energy, pairs, samples = _core.complex(strands, material, temperature,
+                                                 bool(probabilities), sample, seed,
+                                                 _ions(na, mg, dntp, salt_model))
+    return Complex(tuple(strands), None if fold is None else Fold(*fold), energy, pairs, samples)
 
 
 @dataclass(frozen=True)

@@ -573,3 +573,37 @@ def test_tube_of_two_strands_is_the_ensembles_equilibrium():
 def test_tube_refuses_bad_input(args, kwargs, message):
     with pytest.raises(ValueError, match=re.escape(message)):
         helixkit.tube(*args, **kwargs)
+
+
+def test_complex_holds_what_helixfold_prints_for_several_strands():
+    strands = ["GGTCAGAAC", "GTTCTGACC", "ACGTTGCA"]
+    record = "&".join(strands) + "\n"
+    run = lambda *args: json.loads(subprocess.run(
+        [program("helixfold"), *args, "--format", "json"], input=record, capture_output=True,
+        text=True, check=True).stdout)
+    mfe, pf = run("mfe"), run("pf", "--probabilities", "--sample", "3", "--seed", "4")
+    got = helixkit.complex(strands, probabilities=True, sample=3, seed=4)
+    assert got == helixkit.complex(record.strip(), probabilities=True, sample=3, seed=4)
+    assert (mfe["dG"], mfe["structure"], mfe["dH"]) == \
+        (got.mfe.energy, got.mfe.structure, got.mfe.enthalpy)
+    assert pf["dG"] == round(got.energy, 2)
+    assert pf["pairs"] == [[i + 1, j + 1, float(f"{p:.6g}")] for i, j, p in got.pairs]
+    assert pf["samples"] == got.samples
+    # One strand: its whole ensemble; strands that cannot connect: no structure.
+    assert helixkit.complex(["GGGGAAAACCCC"]).energy == helixkit.ensemble("GGGGAAAACCCC").energy
+    none = helixkit.complex("AAAA&AAAA&AAAA")
+    assert none.mfe is None and none.energy == math.inf
+
+
+@pytest.mark.parametrize("strands, kwargs, message", [
+    ("ACGT&ACGT&ACGT&ACGT&ACGT", {}, "1 to 4 strands, not 5"),
+    ([], {}, "1 to 4 strands, not 0"),
+    (["ACGT", 7], {}, "strands must be strings"),
+    ("ACGT&&ACGT", {}, "strand 2: empty sequence"),
+    ("ACGT&ACXT&ACGT", {}, "X found"),
+    ("ACGT&ACGT&ACGT", {"sample": -1}, "sample"),
+    ("ACGT&ACGT&ACGT", {"seed": -1}, "seed"),
+])
+def test_complex_refuses_bad_input(strands, kwargs, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        helixkit.complex(strands, **kwargs)
