@@ -79,8 +79,9 @@ double memory_budget() {
 constexpr double kSecondsPerCubedBase = 2e-8;
 // Bytes per cell of an ordered complex's arrays, which a thread holds while it computes it.
 constexpr double kBytesPerCell = 64;
-// Bytes a complex holds in the result and in the equilibrium.
-constexpr double kBytesPerComplex = 400;
+// Bytes a complex holds in the result and in the equilibrium (590 measured over the 1.2
+// million complexes of 96 words and their complements with L = 3).
+constexpr double kBytesPerComplex = 640;
 // The most time a tube may take on its threads.
 constexpr double kMostSeconds = 24 * 3600.0;
 
