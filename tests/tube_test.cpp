@@ -282,6 +282,18 @@ TEST(Tube, BadTubesAreRefused) {
               std::string::npos)
         << e.what();
   }
+  // Within memory, but more than a day on one thread.
+  strands slow(named.begin(), named.begin() + 60);
+  try {
+    helixkit::tube(dna(), slow, 2, 1);
+    ADD_FAILURE() << "not refused";
+  } catch (const helixkit::error& e) {
+    EXPECT_NE(std::string(e.what()).find("1890 complexes of at most 2 strands would take about"),
+              std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("hours on these threads, more than a day"),
+              std::string::npos);
+  }
   // A problem without a strand's monomer cannot be solved.
   helixkit::tube_problem p{{{0, 1}}, {0.0}, {1e-6, 1e-6}};
   EXPECT_THROW(helixkit::solve_tube(p), helixkit::error);

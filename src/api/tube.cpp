@@ -152,17 +152,22 @@ tube_result tube(const parameter_set& set, const std::vector<tube_strand>& stran
                  int threads, const std::function<void(std::size_t, std::size_t)>& progress) {
   const tube_cost cost = tube_estimate(strands, max_size, threads);
   const double budget = memory_budget();
+  // The figures of a refusal: the complexes counted whole, the rest to a tenth.
+  auto tenths = [](double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return std::string(text);
+  };
+  const std::string size = tenths(cost.complexes);
+  const std::string what = "tube: " + size.substr(0, size.size() - 2) + " complexes of at most " +
+                           std::to_string(max_size) + " strands would take about ";
+  const std::string advice = "; take fewer strands or a smaller largest complex";
   if (cost.bytes > budget)
-    refuse("tube: " + number_text(cost.complexes) + " complexes of at most " +
-           std::to_string(max_size) + " strands would take about " +
-           number_text(cost.bytes / 1e9) + " GB, more than half of this machine's " +
-           number_text(2 * budget / 1e9) + " GB; take fewer strands or a smaller largest complex");
+    refuse(what + tenths(cost.bytes / 1e9) + " GB, more than half of this machine's " +
+           tenths(2 * budget / 1e9) + " GB" + advice);
   if (cost.seconds > kMostSeconds)
-    refuse("tube: " + number_text(cost.complexes) + " complexes of at most " +
-           std::to_string(max_size) + " strands would take about " +
-           number_text(cost.seconds / 3600) +
-           " hours on these threads, more than a day; take fewer strands or a smaller largest "
-           "complex");
+    refuse(what + tenths(cost.seconds / 3600) + " hours on these threads, more than a day" +
+           advice);
 
   const int n = static_cast<int>(strands.size());
   tube_result result;
