@@ -4,7 +4,9 @@
 // melting temperature (tm), the cross-talk matrix of a word set (crosstalk), and the
 // Boltzmann ensemble: its free energy, pair probabilities, samples and the dimer
 // concentrations of two strands (pf). design searches for a set of DNA words that bind their
-// own complements and as little as it can reach anything else (the library's design).
+// own complements and as little as it can reach anything else (the library's design). mfe, pf
+// and eval also take complexes of three or four strands, and tube gives the equilibrium of
+// every complex of a test tube's strands.
 //
 // Every record is checked with the library's non-exiting checks before anything is folded:
 // a bad record is reported on standard error with its number, its name and what is wrong,
