@@ -240,6 +240,12 @@ TEST(Tube, CyclicOrderSumsOfComplexes) {
 TEST(Tube, BadTubesAreRefused) {
   using strands = std::vector<helixkit::tube_strand>;
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Too large for the machine, and within memory but more than a day on one thread: refused
+  // from the estimate, before anything is computed.
+  strands huge(400, {"x", std::string(3000, 'A'), 1e-6});
+  for (std::size_t k = 0; k < huge.size(); ++k) huge[k].name = std::to_string(k);
+  const strands slow(huge.begin(), huge.begin() + 60);
+  EXPECT_GT(helixkit::tube_estimate(huge, 4, 1).complexes, 1e9);
   const struct {
     strands given;
     int max_size;
@@ -258,6 +264,9 @@ TEST(Tube, BadTubesAreRefused) {
       {{{"a", "ACGT", nan}}, 2, "positive number of mol/L, not nan"},
       {{{"a", "ACGT", std::numeric_limits<double>::infinity()}}, 2, "not inf"},
       {{{"a", "ACGT", 2}}, 2, "at most 1 mol/L, not 2"},
+      {huge, 4, "complexes of at most 4 strands would take about"},
+      {slow, 2, "1890 complexes of at most 2 strands would take about"},
+      {slow, 2, "hours on these threads, more than a day"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -267,32 +276,6 @@ TEST(Tube, BadTubesAreRefused) {
     } catch (const helixkit::error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
-  }
-  // Too large for the machine: refused from the estimate, before anything is computed.
-  const strands huge(400, {"x", std::string(3000, 'A'), 1e-6});
-  strands named = huge;
-  for (std::size_t k = 0; k < named.size(); ++k) named[k].name = std::to_string(k);
-  const helixkit::tube_cost cost = helixkit::tube_estimate(named, 4, 1);
-  EXPECT_GT(cost.complexes, 1e9);
-  try {
-    helixkit::tube(dna(), named, 4, 1);
-    ADD_FAILURE() << "not refused";
-  } catch (const helixkit::error& e) {
-    EXPECT_NE(std::string(e.what()).find("complexes of at most 4 strands would take about"),
-              std::string::npos)
-        << e.what();
-  }
-  // Within memory, but more than a day on one thread.
-  strands slow(named.begin(), named.begin() + 60);
-  try {
-    helixkit::tube(dna(), slow, 2, 1);
-    ADD_FAILURE() << "not refused";
-  } catch (const helixkit::error& e) {
-    EXPECT_NE(std::string(e.what()).find("1890 complexes of at most 2 strands would take about"),
-              std::string::npos)
-        << e.what();
-    EXPECT_NE(std::string(e.what()).find("hours on these threads, more than a day"),
-              std::string::npos);
   }
   // A problem without a strand's monomer cannot be solved.
   helixkit::tube_problem p{{{0, 1}}, {0.0}, {1e-6, 1e-6}};
