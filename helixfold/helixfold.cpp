@@ -1131,7 +1131,11 @@ bool run_pf_dotplot(const settings& s) {
     }
     std::vector<std::string> strands;
     outcome o;
-    strands_of(r, s, strands, o);
+    // The dot plot is of one strand or two: a complex's record is refused as draw refuses it.
+    if (!strands_of(r, s, strands, o)) {
+      write_err(o.err);
+      return false;
+    }
     if (!write_drawing(s.dotplot, [&] {
           return helixkit::dotplot_svg(s.parameters(), strands[0],
                                        strands.size() == 2 ? strands[1] : std::string(), r.name);

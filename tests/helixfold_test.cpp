@@ -1164,6 +1164,12 @@ TEST(HelixfoldComplex, ThreeAndFourStrands) {
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(parse_tsv(none.out).at(0).at("structure"), "NA");
   EXPECT_NE(helixfold({"subopt", "--help"}).out.find("not built"), std::string::npos);
+  // The dot plot is of one strand or two.
+  const program_result dotplot = helixfold(
+      {"pf", "--dotplot", ::testing::TempDir() + "complex_dotplot.svg",
+       write_temp_file("complex_one.txt", "ACGTAC&GTACGT&ACGTAC\n")});
+  EXPECT_EQ(dotplot.status, 1);
+  EXPECT_NE(dotplot.err.find("more than one &"), std::string::npos) << dotplot.err;
 }
 
 // A tube of A and B gives the concentrations that pf --conc prints for the pair, whatever
