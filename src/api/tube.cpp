@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -184,7 +185,16 @@ tube_result tube(const parameter_set& set, const std::vector<tube_strand>& stran
     result.complexes.push_back(std::move(complex));
   }
   std::vector<double> log_z(items.size());
+  // The progress, on the calling thread about every 250 ms: as the items come in, and while
+  // it waits for a long one.
   std::size_t done = 0;
+  auto last = std::chrono::steady_clock::now();
+  const auto report = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (!progress || now - last < std::chrono::milliseconds(250)) return;
+    last = now;
+    progress(done, items.size());
+  };
   ordered_parallel(
       items.size(), threads, items.size(),
       [&](std::size_t k) {
@@ -195,10 +205,10 @@ tube_result tube(const parameter_set& set, const std::vector<tube_strand>& stran
       },
       [&](std::size_t) {
         ++done;
+        report();
         return true;
       },
-      progress ? std::function<void()>([&] { progress(done, items.size()); })
-               : std::function<void()>());
+      report);
 
   // Q = sum over the cyclic orders of Z / symmetry number.
   const double rt = ensemble_rt(set.data().tables);
