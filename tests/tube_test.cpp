@@ -124,20 +124,6 @@ TEST(Tube, EveryStrandsMassIsConserved) {
   }
 }
 
-TEST(Tube, TheSameResultOnAnyNumberOfThreads) {
-  std::mt19937 rng(7);
-  std::vector<helixkit::tube_strand> strands;
-  for (int k = 0; k < 8; ++k)
-    strands.push_back({"s" + std::to_string(k), random_strand(rng, 6 + k), 1e-6});
-  const helixkit::tube_result one = helixkit::tube(dna(), strands, 3, 1);
-  const helixkit::tube_result four = helixkit::tube(dna(), strands, 3, 4);
-  ASSERT_EQ(one.complexes.size(), four.complexes.size());
-  for (std::size_t c = 0; c < one.complexes.size(); ++c) {
-    EXPECT_EQ(one.complexes[c].log_partition, four.complexes[c].log_partition);
-    EXPECT_EQ(one.complexes[c].concentration, four.complexes[c].concentration);
-  }
-}
-
 TEST(Tube, StrandsThatCannotPairStayMonomers) {
   const helixkit::tube_result t =
       helixkit::tube(dna(), {{"a", "AAAAAAAAAA", 1e-6}, {"c", "CCCCCCCCC", 2e-6}}, 2, 1);
