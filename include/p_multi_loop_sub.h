@@ -44,6 +44,12 @@ class p_multi_loop_sub : public p_sub_recurrences {
   std::unique_ptr<int[]> FM_link;
   std::unique_ptr<int[]> FM1;
   std::unique_ptr<int[]> FM1_link;
+  // The fill's running values: for FM1 and FM1_link, the least candidate of (i, j - 1)
+  // before it is stored, by i; for FM and FM_link, FM1(k, j) or FM1_link(k, j) of the
+  // column, by k, and INF at j.
+  std::unique_ptr<int[]> branch_least;
+  std::unique_ptr<int[]> branch_link_least;
+  std::unique_ptr<int[]> branch_column;
 
   p_multi_loop_sub(int* seq, int last_of_strand1, int length, const model_tables& tables = process_tables());
   ~p_multi_loop_sub() = default;
@@ -52,7 +58,9 @@ class p_multi_loop_sub : public p_sub_recurrences {
 
   void set_energy_matrix(p_energy_matrix* matrix);
   // Fill column j for i = j-1 down to 0. Column j of V must be complete; FM1
-  // before FM, FM1_link before FM_link.
+  // before FM, FM1_link before FM_link. Each takes its least candidate in a running
+  // form, each cell as the least of its candidates (tests/sub_folding_test.cpp compares
+  // them): FM1 and FM1_link from column j - 1, so their columns go in order from 0.
   void compute_energy_FM1(int j);
   void compute_energy_FM(int j);
   void compute_energy_FM1_link(int j);
