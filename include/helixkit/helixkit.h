@@ -244,3 +244,84 @@ std::optional<double> melt_midpoint(const std::vector<double>& temperatures,
                                     const std::vector<double>& fractions);
 
 }  // namespace helixkit
+
+#include <cstddef>
+#include <functional>
+
+namespace helixkit {
+
+// ---- test tubes ----
+//
+// A tube holds strands at total concentrations and every complex of at most max_size of
+// them (1 to 4). A complex is a multiset of strands; its partition function Q sums its
+// distinct cyclic orders, each ordered complex's connected structures (one strand: all of
+// its structures) divided by the order's symmetry number, at the standard state of 1 mol/L
+// (every loop that holds a strand end pays the intermolecular initiation). The equilibrium
+// of mass action gives each complex's concentration (docs/ensemble.md).
+
+// One strand of a tube: its name (not empty, without '+', each name once), its sequence
+// and its total concentration in mol/L (above 0 and at most kMaxStrandConcentration).
+struct tube_strand {
+  std::string name;
+  std::string sequence;
+  double concentration;
+};
+
+// One complex: its strands' indices in ascending order (an index once per copy), their
+// names joined by '+' in that order, its cyclic orders in their canonical rotations
+// (starting with the smallest index, then the lexicographically least), ln Q, its free
+// energy -RT ln Q (kcal/mol at 1 mol/L; infinity when no structure connects its strands)
+// and its equilibrium concentration (mol/L).
+struct tube_complex {
+  std::vector<int> strands;
+  std::string name;
+  std::vector<std::vector<int>> orders;
+  double log_partition;
+  double energy;
+  double concentration;
+};
+
+// A word of a word set and its own complement, both strands of the tube (the complement is
+// the first later strand whose sequence is the word's reverse complement), and the fraction
+// of the word in the dimer of the two.
+struct tube_word {
+  int word;
+  int complement;
+  double bound;
+};
+
+struct tube_result {
+  // Every complex, by size, then by strands.
+  std::vector<tube_complex> complexes;
+  // For each strand, the fraction of its total in each complex that holds it: (index into
+  // complexes, copies times the complex's concentration over the strand's total), by index.
+  std::vector<std::vector<std::pair<std::size_t, double>>> fractions;
+  std::vector<tube_word> words;
+  // The largest relative mass-balance error of a strand (at most 1e-9) and the Newton steps.
+  double mass_balance_error;
+  int iterations;
+};
+
+// What a tube costs, estimated before anything is computed: its complexes, its ordered
+// complexes (cyclic orders), the memory at its peak (bytes) and the time (seconds on the
+// given threads).
+struct tube_cost {
+  double complexes;
+  double orders;
+  double bytes;
+  double seconds;
+};
+tube_cost tube_estimate(const std::vector<tube_strand>& strands, int max_size = 2,
+                        int threads = 0);
+
+// The tube's complexes and their equilibrium. Complexes are independent and computed on
+// threads (0 for every usable core); the result does not depend on threads. progress, when
+// given, is called on the calling thread about every 250 ms with the ordered complexes done
+// and their total. Refuses (helixkit::error) bad strands, a max_size outside 1 to
+// max_complex_strands, a tube whose estimate exceeds half the machine's memory or a day of
+// its threads, and an equilibrium that cannot be solved.
+tube_result tube(const parameter_set& set, const std::vector<tube_strand>& strands,
+                 int max_size = 2, int threads = 0,
+                 const std::function<void(std::size_t done, std::size_t total)>& progress = {});
+
+}  // namespace helixkit
