@@ -822,8 +822,8 @@ ensemble_least p_partition::least() const {
       case sub_cell::junction_stretch:
       case sub_cell::junction_branch: break;
     }
-    if (c.i >= c.j) return INF;
     const int k = slot(c.kind);
+    if (c.i >= c.j || k < 0) return INF;
     return cells[k][at(k, c.i, c.j)];
   };
   // The least candidate of c, and the first of that energy in out (if given).
