@@ -243,6 +243,7 @@ class p_partition {
   // recurrences ask them (p_sub_recurrences::with_ends), chosen once per cell, so that
   // the candidates of two strands compile as they would alone.
   double sum_of(cell_ref c) const;
+  int close_column(int j);
   template <class Break>
   double sum_with(const Break& b, cell_ref c) const;
   // Hands the outside weight of c down to the cells of its candidates.

@@ -57,6 +57,17 @@ std::string api_structure(std::string s) {
   return s;
 }
 
+// The pairs and the samples that the options ask of a filled ensemble.
+void add_pairs_and_samples(p_partition& pf, const ensemble_options& options,
+                           ensemble_result& result) {
+  if (options.probabilities)
+    for (const base_pair_probability& p : pf.pair_probabilities(options.threshold))
+      result.pairs.push_back({p.i, p.j, p.probability});
+  if (options.samples > 0)
+    for (const std::string& structure : pf.sample(options.samples, options.seed))
+      result.samples.push_back(api_structure(structure));
+}
+
 // The samples and the threshold of the ensemble options, for the function named what.
 void check_sampling(const ensemble_options& options, const std::string& what) {
   if (options.samples < 0 || options.samples > 1000000)
@@ -384,12 +395,7 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
   p_partition pf(&s1[0], &s2[0], t);
   result.energy = pf.ensemble_energy();
   if (result.mfe_structure) result.mfe_probability = pf.structure_probability(least_structure);
-  if (options.probabilities)
-    for (const base_pair_probability& p : pf.pair_probabilities(options.threshold))
-      result.pairs.push_back({p.i, p.j, p.probability});
-  if (options.samples > 0)
-    for (const std::string& structure : pf.sample(options.samples, options.seed))
-      result.samples.push_back(api_structure(structure));
+  add_pairs_and_samples(pf, options, result);
   if (options.total1) {
     if (two) {
       const dimer_concentrations c =
@@ -538,12 +544,7 @@ ensemble_result complex_ensemble(const parameter_set& set, const std::vector<std
     result.mfe_structure = api_structure(least.structure);
     result.mfe_probability = pf.structure_probability(least.structure);
   }
-  if (options.probabilities)
-    for (const base_pair_probability& p : pf.pair_probabilities(options.threshold))
-      result.pairs.push_back({p.i, p.j, p.probability});
-  if (options.samples > 0)
-    for (const std::string& structure : pf.sample(options.samples, options.seed))
-      result.samples.push_back(api_structure(structure));
+  add_pairs_and_samples(pf, options, result);
   return result;
 }
 

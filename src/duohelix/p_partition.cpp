@@ -140,6 +140,27 @@ double p_partition::sum_of(cell_ref c) const {
   return sum_with(loop_terms::strand_break{link_}, c);
 }
 
+// Closes column j of the fill, whose cells hold their weights with e_j = 0: the exterior
+// region W(0, j) and its connected part C(0, j) from them, e_j >= 0 chosen so that W(0, j)
+// lies in [1/2, 1), both stored scaled by 2^-e_j, and the scale of the bases up to j. The
+// caller scales the column's cells by 2^-e_j.
+int p_partition::close_column(int j) {
+  const double w = sum_of({sub_cell::exterior, 0, j});
+  // The connected part of the exterior region, summed apart so that a complex that
+  // hardly forms keeps its weight instead of a difference of two near numbers.
+  const double connected = sum_of({sub_cell::connected, 0, j});
+  if (!(w > 0) || !std::isfinite(w))
+    ensemble_failure("the partition function left the range of the floating-point scale");
+  int e = 0;
+  std::frexp(w, &e);  // w = m 2^e with m in [1/2, 1)
+  if (e < 0) e = 0;
+  const double factor = std::ldexp(1.0, -e);
+  in_w_[j] = w * factor;
+  in_connected_[j] = connected * factor;
+  exponent_[j + 1] = exponent_[j] + e;
+  return e;
+}
+
 void p_partition::fill() {
   static constexpr sub_cell kColumn[] = {sub_cell::branch, sub_cell::stretch,
                                          sub_cell::junction_branch, sub_cell::junction_stretch};
@@ -154,16 +175,7 @@ void p_partition::fill() {
       if (in_[k].empty()) continue;
       for (int i = j - 1; i >= 0; --i) in_[k][at(k, i, j)] = sum_of({kind, i, j});
     }
-    const cell_ref whole{sub_cell::exterior, 0, j};
-    const double w = sum_of(whole);
-    // The connected part of the exterior region, summed apart so that a complex that
-    // hardly forms keeps its weight instead of a difference of two near numbers.
-    const double connected = sum_of({sub_cell::connected, 0, j});
-    if (!(w > 0) || !std::isfinite(w))
-      ensemble_failure("the partition function left the range of the floating-point scale");
-    int e = 0;
-    std::frexp(w, &e);  // w = m 2^e with m in [1/2, 1)
-    if (e < 0) e = 0;
+    const int e = close_column(j);
     const double factor = std::ldexp(1.0, -e);
     for (int i = 0; i < j; ++i) in_[0][at(0, i, j)] *= factor;
     for (sub_cell kind : kColumn) {
@@ -171,9 +183,6 @@ void p_partition::fill() {
       if (in_[k].empty()) continue;
       for (int i = j - 1; i >= 0; --i) in_[k][at(k, i, j)] *= factor;
     }
-    in_w_[j] = w * factor;
-    in_connected_[j] = connected * factor;
-    exponent_[j + 1] = exponent_[j] + e;
     log_scale += e * kLn2;
   }
   log_z_ = std::log(in_w_[n_ - 1]) + log_scale;
@@ -308,21 +317,9 @@ void p_partition::fill_by_columns() {
     for (int i = j - 1; i >= 0; --i)
       in_[0][row_[i] + (j - i)] = pair_weight(i, j, stretch[before].data(),
                                               link_stretch_in[before].data(), link_column.data());
-    const cell_ref whole{sub_cell::exterior, 0, j};
-    const double w = sum_of(whole);
-    // The connected part of the exterior region, summed apart so that a complex that
-    // hardly forms keeps its weight instead of a difference of two near numbers.
-    const double connected = sum_of({sub_cell::connected, 0, j});
-    if (!(w > 0) || !std::isfinite(w))
-      ensemble_failure("the partition function left the range of the floating-point scale");
-    int e = 0;
-    std::frexp(w, &e);  // w = m 2^e with m in [1/2, 1)
-    if (e < 0) e = 0;
+    const int e = close_column(j);
     const double factor = std::ldexp(1.0, -e);
     for (int i = 0; i < j; ++i) in_[0][row_[i] + (j - i)] *= factor;
-    in_w_[j] = w * factor;
-    in_connected_[j] = connected * factor;
-    exponent_[j + 1] = exponent_[j] + e;
     log_scale += e * kLn2;
 
     double* branches = branch[now].data();
