@@ -589,8 +589,9 @@ TEST(WordmosaicSearch, SearchThatRunsOutOfMemoryKeepsTheCombinationsFound) {
   ASSERT_EQ(full.records.size(), 60u);
   static const std::regex stopped(
       R"(wordmosaic: the search stopped after (\d+) combinations: (memory ran out|the matrices of the next fold would exceed)[^\n]*\n)");
-  // Limits in kB: the first folds fit in each, the 60th does not.
-  for (int limit : {11000, 16000, 30000}) {
+  // Limits in kB: the first folds fit in each, the 60th does not (the search holds the
+  // folds of the nodes it may still split, not one for every node it made).
+  for (int limit : {11000, 13000, 16000}) {
     SCOPED_TRACE("ulimit -v " + std::to_string(limit));
     const mosaic_result run = parse(run_program(
         "/bin/bash", {"-c", "ulimit -v " + std::to_string(limit) + " && exec \"$0\" -f \"$1\" -c 60",
