@@ -51,7 +51,12 @@ std::vector<std::unique_ptr<min_comb>> nodes;
 
 // The nodes at the head of the list keep their folds, so that the one popped next can be
 // split at once; a node further back drops its fold and folds again if it is popped.
-constexpr std::size_t kept_folds = 64;
+constexpr std::size_t kept_folds = 256;
+
+// The nodes worked for at once: the one split now and those at the head of the list (one
+// on one thread; two thirds of the threads, at least two, on more, enough children for
+// them all).
+std::size_t lookahead = 1;
 
 // Memory of the matrices held now (and of the threads' stacks, under an address-space
 // limit), and what the machine allows; both read and written on the calling thread only.
@@ -229,59 +234,101 @@ void save_combination(const min_comb* comb, output_wordmosaic& output) {
   std::memcpy(output.structure, comb->structure.c_str(), comb->structure.size() + 1);
 }
 
-// Fills records from this_output on: each round splits the last node reported into its
-// child spaces, folds the children on the threads and reports the head of the list. The
-// children are folded at once but inserted in group order, so the list and what it
-// reports are those of one thread.
+// The children of node with their folds reserved, not yet folded; false, with none made,
+// when their matrices would not fit.
+bool make_children(min_comb& node) {
+  std::vector<std::unique_ptr<min_comb>> children;
+  for (int s = 0; s < nb_groups; s++) {
+    auto child = std::make_unique<min_comb>();
+    if (!create_child_pool(*node.pool, s, node.min_combination, child->pool)) continue;
+    child->parent = &node;
+    child->set2change = s;
+    child->parent_fold = node.fold;
+    double need = 0;
+    if (!new_fold(*child, need)) return false;
+    children.push_back(std::move(child));
+  }
+  node.children = std::move(children);
+  return true;
+}
+
+// Folds the nodes on the threads, each over the rows of its parent's fold.
+void fold_all(const parameter_set& set, const std::vector<min_comb*>& folds) {
+  helixkit::ordered_parallel(
+      folds.size(), workers, folds.size(),
+      [&](std::size_t k) { find_min_combination(folds[k], set, folds[k]->set2change); }, nullptr);
+}
+
+// Folds the children of split (the node reported last) and, on the same threads, works
+// ahead for the nodes that wait at the head of the list and are likely to be split next:
+// those without a fold are folded again, those with one get their children. A fold is a
+// function of its pool and its parent's rows alone, so working ahead changes nothing but
+// when. False when the fold or the children of split would not fit in memory.
+bool fold_children(const parameter_set& set, min_comb& split) {
+  std::vector<min_comb*> folds;
+  // Folded again as it was: the same pool over the same parent rows.
+  auto fold_again = [&folds](min_comb& node) {
+    double need = 0;
+    if (!new_fold(node, need)) return false;
+    folds.push_back(&node);
+    return true;
+  };
+  if (!split.fold) {
+    if (!fold_again(split)) return false;
+    list.for_each_first(lookahead - 1, [&](min_comb& node) {
+      if (!node.fold) fold_again(node);
+    });
+    fold_all(set, folds);
+    folds.clear();
+  }
+  if (!make_children(split)) return false;
+  std::vector<min_comb*> parents = {&split};
+  list.for_each_first(lookahead - 1, [&](min_comb& node) {
+    if (node.split) return;
+    if (!node.fold)
+      fold_again(node);
+    else if (make_children(node))
+      parents.push_back(&node);
+  });
+  for (min_comb* parent : parents)
+    for (auto& child : parent->children) folds.push_back(child.get());
+  fold_all(set, folds);
+  for (min_comb* parent : parents) parent->split = true;
+  return true;
+}
+
+// Fills records from this_output on: each round inserts the children of the last node
+// reported, in group order, and reports the head of the list.
 int recursive_partitioning(const parameter_set& set, int count, int this_output,
                            min_comb* parent_comb, output_wordmosaic* output) {
   while (this_output < count) {
     // Memory that runs out all the same (the estimate is short of the heap's own use):
     // the search stops there and the combinations found so far stand.
     try {
-      std::vector<std::unique_ptr<min_comb>> children;
-      for (int s = 0; s < nb_groups; s++) {
-        auto node = std::make_unique<min_comb>();
-        if (!create_child_pool(*parent_comb->pool, s, parent_comb->min_combination, node->pool))
-          continue;
-        node->parent = parent_comb;
-        node->set2change = s;
-        node->parent_fold = parent_comb->fold;
-        double need = 0;
-        if (!new_fold(*node, need)) return -this_output - 1;
-        children.push_back(std::move(node));
-      }
-      helixkit::ordered_parallel(
-          children.size(), workers, children.size(),
-          [&](std::size_t k) { find_min_combination(children[k].get(), set, children[k]->set2change); },
-          [&](std::size_t k) {
-            list.insert(std::move(children[k]));
-            return true;
-          });
+      if (!parent_comb->split && !fold_children(set, *parent_comb)) return -this_output - 1;
+      for (auto& child : parent_comb->children) list.insert(std::move(child));
       // The children hold the rows they borrow; the parent is split for good.
+      std::vector<std::unique_ptr<min_comb>>().swap(parent_comb->children);
       parent_comb->pool.reset();
       parent_comb->fold.reset();
       parent_comb->parent_fold.reset();
       // No more than count - this_output nodes come out of the list from here on.
       list.keep_first(static_cast<std::size_t>(count - this_output));
-      list.for_each_after(kept_folds, [](min_comb& node) { node.fold.reset(); });
+      list.for_each_after(kept_folds, [](min_comb& node) {
+        node.fold.reset();
+        node.children.clear();
+        node.split = false;
+      });
 
       std::unique_ptr<min_comb> head = list.pop();
       if (!head) break;
       save_combination(head.get(), output[this_output]);
       this_output++;
       std::string().swap(head->structure);
-      min_comb* popped = head.get();
+      parent_comb = head.get();
       nodes.push_back(std::move(head));
       // Every combination not reported yet has energy 0 too.
-      if (popped->energy == 0 || this_output == count) break;
-      if (!popped->fold) {
-        // Folded again as it was: the same pool over the same parent rows.
-        double need = 0;
-        if (!new_fold(*popped, need)) return -this_output - 1;
-        find_min_combination(popped, set, popped->set2change);
-      }
-      parent_comb = popped;
+      if (parent_comb->energy == 0) break;
     } catch (const std::bad_alloc&) {
       allocation_ran_out = true;
       return -this_output - 1;
@@ -324,6 +371,7 @@ int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
   min_comb* first = root.get();
   nodes.push_back(std::move(root));
   workers = search_threads(threads);
+  if (workers > 1) lookahead = std::max<std::size_t>(2, static_cast<std::size_t>(workers) * 2 / 3);
   return recursive_partitioning(set, count, 1, first, output);
 }
 

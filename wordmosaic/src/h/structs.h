@@ -134,6 +134,10 @@ struct min_comb {
   std::shared_ptr<search_fold> fold;
   // The fold of the parent, whose rows the node's fold borrows.
   std::shared_ptr<search_fold> parent_fold;
+  // The node's children, folded ahead while it waits near the head of the list (split
+  // set), inserted when it is popped.
+  std::vector<std::unique_ptr<min_comb>> children;
+  bool split = false;
   min_comb();
   ~min_comb();
 };

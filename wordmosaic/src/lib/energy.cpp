@@ -295,6 +295,7 @@ void find_min_combination(min_comb* comb, const parameter_set& set, int set2chan
   comb->energy = energy;
   comb->structure = V->structure;
   V->release_traceback();
+  fold.VBI->release_sides();
 }
 
 }  // namespace mosaic

@@ -3,6 +3,7 @@
 #include "internal_loop.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "../h/combinatorial.h"
@@ -15,6 +16,19 @@ namespace mosaic {
 
 namespace {
 
+// Whether the inner pair's codes pair (Watson-Crick or G-U).
+bool pairs(int a, int b) { return a + b == 3 || a + b == 5; }
+
+// The size penalty and the asymmetry of an internal loop with branch1 and branch2 unpaired
+// bases on its two sides (both at least one).
+int internal_size_terms(const parameter_set& set, int branch1, int branch2) {
+  const int m = std::min({branch1, branch2, 2});
+  const int asymmetry =
+      std::min(std::abs(branch1 - branch2) * set.misc.asymmetry_penalty_array[m - 1],
+               set.misc.asymmetry_penalty_max_correction);
+  return set.penalty_by_size(branch1 + branch2, 'I') + asymmetry;
+}
+
 // Variables i, i+1, ip-1, ip, jp, jp+1, j-1, j.
 int eL_help(const parameter_set& set, const energy_matrix* matrix, const int* ii, const int* bb) {
   const word_pool& p = matrix->get_pool();
@@ -22,7 +36,7 @@ int eL_help(const parameter_set& set, const energy_matrix* matrix, const int* ii
   const int ci = p.c(i, bb[0]), ci1 = p.c(ii[1], bb[1]), cip1 = p.c(ii[2], bb[2]);
   const int cip = p.c(ip, bb[3]), cjp = p.c(jp, bb[4]), cjp1 = p.c(ii[5], bb[5]);
   const int cj1 = p.c(ii[6], bb[6]), cj = p.c(j, bb[7]);
-  if (cip + cjp != 3 && cip + cjp != 5) return WORD_INF;
+  if (!pairs(cip, cjp)) return WORD_INF;
   const int branch1 = ip - i - 1, branch2 = j - jp - 1;
   if (branch1 == 0 && branch2 == 0) return WORD_INF;
   const int size = branch1 + branch2;
@@ -42,21 +56,83 @@ int eL_help(const parameter_set& set, const energy_matrix* matrix, const int* ii
       loop = set.penalty_by_size(size, 'B') + AU(set, p, i, bb[0], j, bb[7]) +
              AU(set, p, ip, bb[3], jp, bb[4]);
   } else {
-    const int m = std::min({branch1, branch2, 2});
-    const int asymmetry =
-        std::min(std::abs(branch1 - branch2) * set.misc.asymmetry_penalty_array[m - 1],
-                 set.misc.asymmetry_penalty_max_correction);
     int mismatch;
     if (set.misc.gail_rule != 0 && (branch1 == 1 || branch2 == 1))
       mismatch = set.tstacki[ci][cj][0][0] + set.tstacki[cjp][cip][0][0];
     else
       mismatch = set.tstacki[ci][cj][ci1][cj1] + set.tstacki[cjp][cip][cjp1][cip1];
-    loop = set.penalty_by_size(size, 'I') + asymmetry + mismatch;
+    loop = internal_size_terms(set, branch1, branch2) + mismatch;
   }
   return loop + matrix->get_energy(ip, jp, bb[3], bb[4]);
 }
 
+// A wide loop (both sides of at least two bases, not two and two) is the sum of its size
+// terms, the mismatch of its closing pair and that of its inner pair with the inner pair's
+// cell. When the groups its inner side reads (ip-1, ip, jp, jp+1) are none of those its
+// outer side reads (i, i+1, j-1, j), the least over all words is the sum of the least of
+// each side; the fill takes these, the traceback asks every loop with its words.
+bool separable(int i, int j, int ip, int jp) {
+  const int branch1 = ip - i - 1, branch2 = j - jp - 1;
+  return branch1 >= 2 && branch2 >= 2 && branch1 + branch2 > 4 && w[ip - 1] > w[i + 1] &&
+         w[jp + 1] < w[j - 1];
+}
+
+// A bulge, and under the rule that prices a loop with one base on a side by its pairs
+// alone (gail_rule) any such loop beyond the tables of small loops, reads the bases of its
+// two pairs only: the fill takes the least over the words of the inner pair alone.
+bool pairs_only(const parameter_set& set, int i, int j, int ip, int jp) {
+  const int branch1 = ip - i - 1, branch2 = j - jp - 1;
+  if (branch1 == 0 || branch2 == 0) return true;
+  return set.misc.gail_rule != 0 && (branch1 == 1 || branch2 == 1) && branch1 + branch2 > 3;
+}
+
 }  // namespace
+
+int internal_loop::outer_side(int i, int j, int bi, int bj) const {
+  const word_pool& p = *pool;
+  const parameter_set& set = *params;
+  const int ii[4] = {i, i + 1, j - 1, j};
+  int bb[4] = {bi, -1, -1, bj};
+  return combinatorial(
+      4, ii, p,
+      [&](const int* v, const int* b) {
+        return set.tstacki[p.c(v[0], b[0])][p.c(v[3], b[3])][p.c(v[1], b[1])][p.c(v[2], b[2])];
+      },
+      bb, INT_MAX);
+}
+
+int internal_loop::inner_side(int ip, int jp) {
+  const std::size_t n = static_cast<std::size_t>(nb_nucleotides);
+  if (inner_.empty()) inner_.assign(n * n, INT_MIN);
+  int& known = inner_[static_cast<std::size_t>(ip) * n + jp];
+  if (known != INT_MIN) return known;
+  const word_pool& p = *pool;
+  const parameter_set& set = *params;
+  const energy_matrix* matrix = V;
+  // An inner pair whose every cell is WORD_INF is no candidate, whatever it would sum to.
+  bool possible = false;
+  const bool same = w[ip] == w[jp];
+  for (int bip = 0; bip < p.num_words_at(ip) && !possible; bip++)
+    for (int bjp = same ? bip : 0; bjp <= (same ? bip : p.num_words_at(jp) - 1); bjp++)
+      if (matrix->get_energy(ip, jp, bip, bjp) < WORD_INF) {
+        possible = true;
+        break;
+      }
+  if (!possible) return known = INT_MAX;
+  const int ii[4] = {ip - 1, ip, jp, jp + 1};
+  int bb[4] = {-1, -1, -1, -1};
+  return known = combinatorial(
+             4, ii, p,
+             [&](const int* v, const int* b) {
+               const int cip = p.c(v[1], b[1]), cjp = p.c(v[2], b[2]);
+               if (!pairs(cip, cjp)) return INT_MAX;
+               return set.tstacki[cjp][cip][p.c(v[3], b[3])][p.c(v[0], b[0])] +
+                      matrix->get_energy(v[1], v[2], b[1], b[2]);
+             },
+             bb, INT_MAX);
+}
+
+void internal_loop::release_sides() { std::vector<int>().swap(inner_); }
 
 int internal_loop::compute_energy(int i, int j, int bi, int bj, internal_details& details,
                                   deps_pair* deps, int& num_deps) {
@@ -79,13 +155,38 @@ int internal_loop::compute_energy(int i, int j, int bi, int bj, internal_details
         if (matrix->get_energy(ip, jp, bip, bjp) < WORD_INF) return true;
     return false;
   };
+  const bool fill = deps == nullptr;
+  int outer = INT_MIN;  // not asked yet
   const int last_ip = std::min(j - 2, i + MAXLOOP + 1);
   for (int ip = i + 1; ip <= last_ip; ip++) {
     // An inner pair closer than four positions holds no hairpin: its cells stay WORD_INF.
     const int first_jp = std::max(ip + 4, j - i + ip - MAXLOOP - 2);
     for (int jp = first_jp; jp <= j - 1; jp++) {
       if (ip == i + 1 && jp == j - 1) continue;
+      if (fill && separable(i, j, ip, jp)) {
+        const int inner = inner_side(ip, jp);
+        if (inner == INT_MAX) continue;
+        if (outer == INT_MIN) outer = outer_side(i, j, bi, bj);
+        const int e = internal_size_terms(set, ip - i - 1, j - jp - 1) + outer + inner;
+        if (e < best) best = e;
+        continue;
+      }
       if (!inner_pair_possible(ip, jp)) continue;
+      if (fill && pairs_only(set, i, j, ip, jp)) {
+        // The other bases are read with word 0 of their groups and counted by no term.
+        const int ii[4] = {i, ip, jp, j};
+        int bb[4] = {bi, -1, -1, bj};
+        const int e = combinatorial(
+            4, ii, p,
+            [&](const int*, const int* b) {
+              const int all[8] = {i, i + 1, ip - 1, ip, jp, jp + 1, j - 1, j};
+              const int words[8] = {b[0], 0, 0, b[1], b[2], 0, 0, b[3]};
+              return eL_help(set, matrix, all, words);
+            },
+            bb);
+        if (e < best) best = e;
+        continue;
+      }
       const int ii[8] = {i, i + 1, ip - 1, ip, jp, jp + 1, j - 1, j};
       int bb[8] = {bi, -1, -1, -1, -1, -1, -1, bj};
       const int e = combinatorial(8, ii, p, energy, bb);

@@ -1,6 +1,8 @@
 // Word-level internal loop and bulge.
 #pragma once
 
+#include <vector>
+
 #include "../h/structs.h"
 
 namespace mosaic {
@@ -14,9 +16,21 @@ class internal_loop {
   int compute_energy(int i, int j, int bi, int bj, internal_details& details, deps_pair* deps,
                      int& num_deps);
 
+  // Frees what the fill kept of the inner sides of loops.
+  void release_sides();
+
   energy_matrix* V = nullptr;
   const word_pool* pool;
   const parameter_set* params;
+
+ private:
+  // The least mismatch of the closing pair (i, j) over the words of i+1 and j-1.
+  int outer_side(int i, int j, int bi, int bj) const;
+  // The least mismatch of the inner pair (ip, jp) with its cell, over the words of ip-1,
+  // ip, jp and jp+1 (their codes pairing); INT_MAX when no cell of the pair is below
+  // WORD_INF. Kept for the fold, since it depends on no outer word.
+  int inner_side(int ip, int jp);
+  std::vector<int> inner_;  // by ip * nb_nucleotides + jp; INT_MIN until asked
 };
 
 }  // namespace mosaic

@@ -20,6 +20,12 @@ class doubly_linked_list {
   // Drops the nodes after the first keep: when no more than keep nodes are still to be
   // popped, those can never come out (an insertion only puts nodes before them).
   void keep_first(std::size_t keep);
+  // Calls f(node) for each of the first `rank` nodes, in order.
+  template <typename F>
+  void for_each_first(std::size_t rank, F&& f) {
+    auto it = nodes_.begin();
+    for (std::size_t n = 0; n < rank && it != nodes_.end(); n++, ++it) f(*it->second);
+  }
   // Calls f(node) for each node after the first `rank`, in order.
   template <typename F>
   void for_each_after(std::size_t rank, F&& f) {
