@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -54,8 +55,8 @@ std::vector<std::unique_ptr<min_comb>> nodes;
 constexpr std::size_t kept_folds = 256;
 
 // The nodes worked for at once: the one split now and those at the head of the list (one
-// on one thread; two thirds of the threads, at least two, on more, enough children for
-// them all).
+// on one thread; on more, two thirds of the threads, at least two: enough children for
+// them all; never more than a quarter of the nodes that keep their folds).
 std::size_t lookahead = 1;
 
 // Memory of the matrices held now (and of the threads' stacks, under an address-space
@@ -371,7 +372,8 @@ int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
   min_comb* first = root.get();
   nodes.push_back(std::move(root));
   workers = search_threads(threads);
-  if (workers > 1) lookahead = std::max<std::size_t>(2, static_cast<std::size_t>(workers) * 2 / 3);
+  if (workers > 1)
+    lookahead = std::clamp<std::size_t>(static_cast<std::size_t>(workers) * 2 / 3, 2, kept_folds / 4);
   return recursive_partitioning(set, count, 1, first, output);
 }
 
