@@ -67,14 +67,15 @@ int eL_help(const parameter_set& set, const energy_matrix* matrix, const int* ii
 }
 
 // A wide loop (both sides of at least two bases, not two and two) is the sum of its size
-// terms, the mismatch of its closing pair and that of its inner pair with the inner pair's
-// cell. When the groups its inner side reads (ip-1, ip, jp, jp+1) are none of those its
-// outer side reads (i, i+1, j-1, j), the least over all words is the sum of the least of
-// each side; the fill takes these, the traceback asks every loop with its words.
-bool separable(int i, int j, int ip, int jp) {
+// terms, the mismatch of its closing pair (reading i, i+1, j-1, j) and that of its inner
+// pair (ip-1, ip, jp, jp+1) with the inner pair's cell. The two sides share a group only
+// where ip-1 lies in the group of i+1 or jp+1 in that of j-1 (the groups are runs of
+// positions); once the words of those groups are chosen, the least over all words is the
+// sum of the least of each side. The fill takes these sums; the traceback asks every
+// loop with its words.
+bool wide(int i, int j, int ip, int jp) {
   const int branch1 = ip - i - 1, branch2 = j - jp - 1;
-  return branch1 >= 2 && branch2 >= 2 && branch1 + branch2 > 4 && w[ip - 1] > w[i + 1] &&
-         w[jp + 1] < w[j - 1];
+  return branch1 >= 2 && branch2 >= 2 && branch1 + branch2 > 4;
 }
 
 // A bulge, and under the rule that prices a loop with one base on a side by its pairs
@@ -88,11 +89,11 @@ bool pairs_only(const parameter_set& set, int i, int j, int ip, int jp) {
 
 }  // namespace
 
-int internal_loop::outer_side(int i, int j, int bi, int bj) const {
+int internal_loop::outer_side(int i, int j, int bi, int bj, int left, int right) const {
   const word_pool& p = *pool;
   const parameter_set& set = *params;
   const int ii[4] = {i, i + 1, j - 1, j};
-  int bb[4] = {bi, -1, -1, bj};
+  int bb[4] = {bi, left, right, bj};
   return combinatorial(
       4, ii, p,
       [&](const int* v, const int* b) {
@@ -101,38 +102,90 @@ int internal_loop::outer_side(int i, int j, int bi, int bj) const {
       bb, INT_MAX);
 }
 
-int internal_loop::inner_side(int ip, int jp) {
-  const std::size_t n = static_cast<std::size_t>(nb_nucleotides);
-  if (inner_.empty()) inner_.assign(n * n, INT_MIN);
-  int& known = inner_[static_cast<std::size_t>(ip) * n + jp];
-  if (known != INT_MIN) return known;
+int internal_loop::inner_side(int ip, int jp, int left, int right) {
   const word_pool& p = *pool;
   const parameter_set& set = *params;
   const energy_matrix* matrix = V;
-  // An inner pair whose every cell is WORD_INF is no candidate, whatever it would sum to.
-  bool possible = false;
-  const bool same = w[ip] == w[jp];
-  for (int bip = 0; bip < p.num_words_at(ip) && !possible; bip++)
-    for (int bjp = same ? bip : 0; bjp <= (same ? bip : p.num_words_at(jp) - 1); bjp++)
-      if (matrix->get_energy(ip, jp, bip, bjp) < WORD_INF) {
-        possible = true;
-        break;
-      }
-  if (!possible) return known = INT_MAX;
-  const int ii[4] = {ip - 1, ip, jp, jp + 1};
-  int bb[4] = {-1, -1, -1, -1};
-  return known = combinatorial(
-             4, ii, p,
-             [&](const int* v, const int* b) {
-               const int cip = p.c(v[1], b[1]), cjp = p.c(v[2], b[2]);
-               if (!pairs(cip, cjp)) return INT_MAX;
-               return set.tstacki[cjp][cip][p.c(v[3], b[3])][p.c(v[0], b[0])] +
-                      matrix->get_energy(v[1], v[2], b[1], b[2]);
-             },
-             bb, INT_MAX);
+  auto lowest = [&]() {
+    const int ii[4] = {ip - 1, ip, jp, jp + 1};
+    int bb[4] = {left, -1, -1, right};
+    return combinatorial(
+        4, ii, p,
+        [&](const int* v, const int* b) {
+          const int cip = p.c(v[1], b[1]), cjp = p.c(v[2], b[2]);
+          if (!pairs(cip, cjp)) return INT_MAX;
+          return set.tstacki[cjp][cip][p.c(v[3], b[3])][p.c(v[0], b[0])] +
+                 matrix->get_energy(v[1], v[2], b[1], b[2]);
+        },
+        bb, INT_MAX);
+  };
+  if (inner_.empty()) return lowest();
+  const std::size_t n = static_cast<std::size_t>(nb_nucleotides);
+  const std::size_t at =
+      ((static_cast<std::size_t>(ip) * n + jp) * inner_words_ + static_cast<std::size_t>(left + 1)) *
+          inner_words_ +
+      static_cast<std::size_t>(right + 1);
+  int& known = inner_[at];
+  if (known == INT_MIN) known = lowest();
+  return known;
 }
 
-void internal_loop::release_sides() { std::vector<int>().swap(inner_); }
+void internal_loop::keep_sides() {
+  std::size_t most = 1;
+  for (const word_index& group : pool->groups)
+    most = std::max<std::size_t>(most, static_cast<std::size_t>(group.num_words));
+  inner_words_ = most + 1;
+  outer_.assign(inner_words_ * inner_words_, {-1, 0});
+  // The inner sides by inner pair and the words of the shared groups (or none), when that
+  // fits; else each is found again when asked.
+  const std::size_t n = static_cast<std::size_t>(nb_nucleotides);
+  const std::size_t size = n * n * inner_words_ * inner_words_;
+  if (size <= (std::size_t{1} << 22)) inner_.assign(size, INT_MIN);
+}
+
+int internal_loop::wide_loop(int i, int j, int bi, int bj, int ip, int jp) {
+  const word_pool& p = *pool;
+  if (inner_words_ == 0) keep_sides();
+  // The groups the two sides share, and the words they can take: that of i or j when
+  // the group is theirs, any other.
+  const int left_group = w[ip - 1] == w[i + 1] ? w[ip - 1] : -1;
+  const int right_group = w[jp + 1] == w[j - 1] ? w[jp + 1] : -1;
+  auto words = [&](int group, int& first, int& last) {
+    if (group < 0) {
+      first = last = -1;
+    } else if (group == w[i] || group == w[j]) {
+      first = last = group == w[i] ? bi : bj;
+    } else {
+      first = 0;
+      last = p.groups[group].num_words - 1;
+    }
+  };
+  int first_left, last_left, first_right, last_right;
+  words(left_group, first_left, last_left);
+  words(right_group, first_right, last_right);
+  const bool one_group = left_group >= 0 && left_group == right_group;
+  const int size_terms = internal_size_terms(*params, ip - i - 1, j - jp - 1);
+  int best = INT_MAX;
+  for (int left = first_left; left <= last_left; left++) {
+    for (int right = one_group ? left : first_right; right <= (one_group ? left : last_right);
+         right++) {
+      const int inner = inner_side(ip, jp, left, right);
+      if (inner == INT_MAX) continue;
+      // The outer side depends on the cell alone: kept for the cell's other inner pairs.
+      std::pair<long, int>& outer =
+          outer_[static_cast<std::size_t>(left + 1) * inner_words_ + static_cast<std::size_t>(right + 1)];
+      if (outer.first != cell_) outer = {cell_, outer_side(i, j, bi, bj, left, right)};
+      best = std::min(best, size_terms + outer.second + inner);
+    }
+  }
+  return best;
+}
+
+void internal_loop::release_sides() {
+  std::vector<int>().swap(inner_);
+  std::vector<std::pair<long, int>>().swap(outer_);
+  inner_words_ = 0;
+}
 
 int internal_loop::compute_energy(int i, int j, int bi, int bj, internal_details& details,
                                   deps_pair* deps, int& num_deps) {
@@ -156,22 +209,19 @@ int internal_loop::compute_energy(int i, int j, int bi, int bj, internal_details
     return false;
   };
   const bool fill = deps == nullptr;
-  int outer = INT_MIN;  // not asked yet
+  if (fill) cell_++;
   const int last_ip = std::min(j - 2, i + MAXLOOP + 1);
   for (int ip = i + 1; ip <= last_ip; ip++) {
     // An inner pair closer than four positions holds no hairpin: its cells stay WORD_INF.
     const int first_jp = std::max(ip + 4, j - i + ip - MAXLOOP - 2);
     for (int jp = first_jp; jp <= j - 1; jp++) {
       if (ip == i + 1 && jp == j - 1) continue;
-      if (fill && separable(i, j, ip, jp)) {
-        const int inner = inner_side(ip, jp);
-        if (inner == INT_MAX) continue;
-        if (outer == INT_MIN) outer = outer_side(i, j, bi, bj);
-        const int e = internal_size_terms(set, ip - i - 1, j - jp - 1) + outer + inner;
+      if (!inner_pair_possible(ip, jp)) continue;
+      if (fill && wide(i, j, ip, jp)) {
+        const int e = wide_loop(i, j, bi, bj, ip, jp);
         if (e < best) best = e;
         continue;
       }
-      if (!inner_pair_possible(ip, jp)) continue;
       if (fill && pairs_only(set, i, j, ip, jp)) {
         // The other bases are read with word 0 of their groups and counted by no term.
         const int ii[4] = {i, ip, jp, j};
