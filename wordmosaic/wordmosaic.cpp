@@ -291,9 +291,21 @@ bool fold_children(const parameter_set& set, min_comb& split) {
     else if (make_children(node))
       parents.push_back(&node);
   });
-  for (min_comb* parent : parents)
-    for (auto& child : parent->children) folds.push_back(child.get());
-  fold_all(set, folds);
+  // The children of split first, since the next step waits for them; then the others;
+  // within each, the larger folds first, so that no large one starts last.
+  auto larger_first = [](const min_comb* a, const min_comb* b) {
+    return a->fold->reserved > b->fold->reserved;
+  };
+  std::vector<min_comb*> order;
+  for (auto& child : split.children) order.push_back(child.get());
+  std::stable_sort(order.begin(), order.end(), larger_first);
+  const std::size_t first_others = order.size();
+  order.insert(order.end(), folds.begin(), folds.end());
+  for (std::size_t k = 1; k < parents.size(); k++)
+    for (auto& child : parents[k]->children) order.push_back(child.get());
+  std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(first_others), order.end(),
+                   larger_first);
+  fold_all(set, order);
   for (min_comb* parent : parents) parent->split = true;
   return true;
 }
