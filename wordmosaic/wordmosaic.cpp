@@ -152,11 +152,11 @@ bool new_fold(min_comb& comb, double& need) {
   return true;
 }
 
-// Threads for the folds of one step: as asked (0: every usable core), at most one a
-// group. Under an address-space limit each thread's stack counts against it: only as
-// many as take half of what is free.
+// Threads for the folds of one step: as asked (0: every usable core). Under an
+// address-space limit each thread's stack counts against it: only as many as take half of
+// what is free.
 int search_threads(int asked) {
-  int count = std::min(helixkit::threads_to_use(asked), std::max(nb_groups, 1));
+  int count = helixkit::threads_to_use(asked);
   rlimit as{};
   if (count > 1 && getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
     double stack_bytes = 8.0 * 1024 * 1024;
