@@ -1,13 +1,18 @@
 // Suboptimal structures of random 20 + 20 DNA pairs with the shipped DNA set: the
 // ordered entry point for 100 structures (a minimum-free-energy fold, a search of 200
-// structures in a window of 500 kcal/mol, each result re-evaluated, the sort), and the
-// engine alone (fill and search) with a window of 3 kcal/mol and its default limit.
+// structures in a window of 500 kcal/mol, each result re-evaluated, the sort), the
+// engine alone (fill and search) with a window of 3 kcal/mol and its default limit, and
+// the lists of helixfold subopt -e 3 through the API (two searches on one fill, the
+// minimum-free-energy fold, the re-evaluation and the sort) for 500 pairs, with the time
+// per structure listed.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <helixkit/helixkit.h>
 
 #include "constants.h"
 #include "bench_common.h"
@@ -65,8 +70,33 @@ void BM_sub_folding(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(structures), benchmark::Counter::kAvgIterations);
 }
 
+void BM_subopt_within(benchmark::State& state) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  const int pairs = static_cast<int>(state.range(0));
+  std::srand(1);
+  std::vector<std::string> first, second;
+  for (int k = 0; k < pairs; ++k) {
+    first.push_back(random_dna(20));
+    second.push_back(random_dna(20));
+  }
+  long structures = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < pairs; ++k) {
+      const helixkit::suboptimal_range list = helixkit::subopt_range(
+          set, first[k], second[k], 3.0, helixkit::kDefaultSuboptimalLimit);
+      structures += static_cast<long>(list.structures.size());
+    }
+  }
+  state.counters["structures"] =
+      benchmark::Counter(static_cast<double>(structures), benchmark::Counter::kAvgIterations);
+  // Seconds per structure listed.
+  state.counters["per_structure"] = benchmark::Counter(
+      static_cast<double>(structures), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_ordered_suboptimals)->Args({20, 100})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sub_folding)->Args({20, 300})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_subopt_within)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

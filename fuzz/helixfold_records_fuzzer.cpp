@@ -97,6 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       check_one_line(problem_of(r, what));
     }
+    // The records of complexes: up to four strands, the record's text again when joined.
+    if (split_strands(r.text, rna, strands, what, 4)) {
+      fuzz::check(!strands.empty() && strands.size() <= 4, "not one to four strands");
+      std::string joined;
+      for (const std::string& s : strands) joined += (joined.empty() ? "" : "&") + s;
+      fuzz::check(joined.size() == r.text.size(), "the strands are not the record's text");
+    } else {
+      check_one_line(problem_of(r, what));
+    }
     records.push_back(r);
   }
   reader.finish();

@@ -4,7 +4,9 @@
 // melting temperature (tm), the cross-talk matrix of a word set (crosstalk), and the
 // Boltzmann ensemble: its free energy, pair probabilities, samples and the dimer
 // concentrations of two strands (pf). design searches for a set of DNA words that bind their
-// own complements and as little as it can reach anything else (the library's design).
+// own complements and as little as it can reach anything else (the library's design). mfe, pf
+// and eval also take complexes of three or four strands, and tube gives the equilibrium of
+// every complex of a test tube's strands.
 //
 // Every record is checked with the library's non-exiting checks before anything is folded:
 // a bad record is reported on standard error with its number, its name and what is wrong,
@@ -115,6 +117,9 @@ struct settings {
   int exit_status = 0;  // design: 3 when a constraint is unmet
   std::string output;  // -o FILE: written whole or not at all
   int limit = helixkit::kDefaultSuboptimalLimit;  // subopt --limit
+  int max_size = 2;        // tube --max-size
+  bool fractions = false;  // tube --fractions
+  bool word_set = false;   // tube --words
   // The condition of every computation, loaded once the options are read.
   std::optional<helixkit::parameter_set> set;
 
@@ -280,12 +285,12 @@ std::string with_break(const std::string& library_structure) {
 
 bool has_pair(const std::string& structure) { return structure.find('(') != std::string::npos; }
 
-// The record's strands (one, or two written S1&S2); false, with the reason in o, when the
-// record is skipped.
+// The record's strands (one, or two written S1&S2; up to most where the command takes
+// more); false, with the reason in o, when the record is skipped.
 bool strands_of(const record& r, const settings& s, std::vector<std::string>& strands,
-                outcome& o) {
+                outcome& o, size_t most = 2) {
   std::string what;
-  if (split_strands(r.text, s.rna, strands, what)) return true;
+  if (split_strands(r.text, s.rna, strands, what, most)) return true;
   o.err = problem_of(r, what);
   return false;
 }
@@ -298,10 +303,29 @@ const std::vector<const char*> kSuboptColumns = {"name", "rank", "dG", "structur
 const std::vector<const char*> kEvalColumns = {"name", "structure", "dG", "dH", "dG_always_dangle"};
 const std::vector<const char*> kTmColumns = {"name", "sequence", "Tm"};
 
+// The strands of a complex after its first, joined by '&' (the strand2 column).
+std::string later_strands(const std::vector<std::string>& strands) {
+  std::string text;
+  for (size_t k = 1; k < strands.size(); ++k) text += (k > 1 ? "&" : "") + strands[k];
+  return text;
+}
+
+constexpr size_t kMostStrands = helixkit::max_complex_strands;
+
 outcome do_mfe(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  if (!strands_of(r, s, strands, o)) return o;
+  if (!strands_of(r, s, strands, o, kMostStrands)) return o;
+  if (strands.size() > 2) {
+    // The least connected structure of the complex in the order given; no Tm.
+    const std::optional<helixkit::fold> f = helixkit::complex_mfe(s.parameters(), strands);
+    o.out = format_line(
+        s, kMfeColumns,
+        {cell::str(r.name), cell::str(strands[0]), cell::str(later_strands(strands)),
+         f ? cell::energy(f->energy) : cell::na(), f ? cell::str(f->structure) : cell::na(),
+         f && f->enthalpy ? cell::energy(*f->enthalpy) : cell::na(), cell::na()});
+    return o;
+  }
   if (strands.size() == 1) {
     const helixkit::fold f = helixkit::mfe(s.parameters(), strands[0]);
     o.out = format_line(s, kMfeColumns,
@@ -410,11 +434,31 @@ outcome do_subopt(const record& r, const settings& s) {
   return o;
 }
 
+// eval of a complex of three or four strands: its structure's free energy and enthalpy
+// under the model of the complexes' folds; no always-dangle energy.
+outcome eval_of_complex(const record& r, const settings& s, const std::vector<std::string>& strands,
+                        size_t breaks) {
+  outcome o;
+  if (breaks != strands.size() - 1) {
+    o.err = problem_of(r, "the structure \"" + printable(r.structure) + "\" needs " +
+                              std::to_string(strands.size() - 1) +
+                              " & at the strand breaks, not " + std::to_string(breaks));
+    return o;
+  }
+  const double dG = helixkit::complex_energy(s.parameters(), strands, r.structure);
+  const std::optional<double> dH = helixkit::complex_enthalpy(s.parameters(), strands, r.structure);
+  o.out = format_line(s, kEvalColumns,
+                      {cell::str(r.name), cell::str(r.structure), cell::energy(dG),
+                       dH ? cell::energy(*dH) : cell::na(), cell::na()});
+  return o;
+}
+
 outcome do_eval(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  if (!strands_of(r, s, strands, o)) return o;
-  if (strands.size() != 2) {
+  if (!strands_of(r, s, strands, o, kMostStrands)) return o;
+  const bool complex = strands.size() > 2;
+  if (strands.size() == 1) {
     o.err = problem_of(r, "eval takes two strands written S1&S2");
     return o;
   }
@@ -431,6 +475,7 @@ outcome do_eval(const record& r, const settings& s) {
   }
   const size_t breaks = std::count(given.begin(), given.end(), '&');
   const size_t at = given.find('&');
+  if (complex) return eval_of_complex(r, s, strands, breaks);
   if (breaks != 1) {
     o.err = problem_of(r, "the structure \"" + printable(given) + "\" needs one & at the strand " +
                               "break, not " + std::to_string(breaks));
@@ -491,22 +536,26 @@ constexpr double kListedProbability = 1e-3;
 outcome do_pf(const record& r, const settings& s) {
   outcome o;
   std::vector<std::string> strands;
-  if (!strands_of(r, s, strands, o)) return o;
+  if (!strands_of(r, s, strands, o, kMostStrands)) return o;
   const bool two = strands.size() == 2;
+  // Three or four strands: the connected ensemble of the complex in the order given.
+  const bool complex = strands.size() > 2;
   const std::string& s1 = strands[0];
-  const std::string s2 = two ? strands[1] : std::string();
+  const std::string s2 = two ? strands[1] : complex ? later_strands(strands) : std::string();
   helixkit::ensemble_options options;
   options.probabilities = s.probabilities;
   options.threshold = kListedProbability;
   options.samples = s.samples;
   options.seed = s.seed;
-  if (!s.totals.empty()) {
+  if (!s.totals.empty() && !complex) {
     options.total1 = s.totals[0];
     if (two) options.total2 = s.totals[1];
   }
-  const helixkit::ensemble_result e = helixkit::ensemble(s.parameters(), s1, s2, options);
-  std::vector<cell> cells = {cell::str(r.name), cell::str(s1), two ? cell::str(s2) : cell::na(),
-                             cell::energy(e.energy)};
+  const helixkit::ensemble_result e =
+      complex ? helixkit::complex_ensemble(s.parameters(), strands, options)
+              : helixkit::ensemble(s.parameters(), s1, s2, options);
+  std::vector<cell> cells = {cell::str(r.name), cell::str(s1),
+                             two || complex ? cell::str(s2) : cell::na(), cell::energy(e.energy)};
   // The least structure of the ensemble's own model (the suboptimal search's first, which
   // may differ from mfe's), while it fits in a structure entry.
   if (e.mfe_structure) {
@@ -523,6 +572,8 @@ outcome do_pf(const record& r, const settings& s) {
     };
     cells.insert(cells.end(), {cell::significant(c.A), value(c.B), value(c.AB),
                                cell::significant(c.AA), value(c.BB)});
+  } else if (!s.totals.empty()) {
+    cells.resize(cells.size() + 5, cell::na());  // a complex: helixfold tube
   }
   if (s.probabilities) {
     std::string text;
@@ -801,6 +852,16 @@ const char kInput[] =
     "  Blank lines and lines starting with # are skipped. Letters A, C, G, T, U in either\n"
     "  case; U is read as T for DNA and T as U for RNA.\n";
 
+const char kComplexRecords[] =
+    "\nCOMPLEXES\n"
+    "  A record of three or four strands, S1&S2&S3 or S1&S2&S3&S4, is a complex in that order:\n"
+    "  only its connected structures count (every strand paired into one structure, no strand\n"
+    "  end in the exterior loop's unpaired part, a loop holds at most one strand end), and\n"
+    "  strand2 holds the strands after the first joined by &. mfe gives the least of them\n"
+    "  (dG, structure and dH NA when the strands cannot connect; no Tm), pf their ensemble\n"
+    "  (no concentrations: helixfold tube gives those), eval the energies of a given one (no\n"
+    "  dG_always_dangle).\n";
+
 const char kTmFormula[] =
     "\nMELTING TEMPERATURE\n"
     "  Tm = dH / (dS + R ln k) - 273.15 at 1 M Na+, R = 1.98717 cal/(mol K), with strand 1 at A\n"
@@ -1070,7 +1131,11 @@ bool run_pf_dotplot(const settings& s) {
     }
     std::vector<std::string> strands;
     outcome o;
-    strands_of(r, s, strands, o);
+    // The dot plot is of one strand or two: a complex's record is refused as draw refuses it.
+    if (!strands_of(r, s, strands, o)) {
+      write_err(o.err);
+      return false;
+    }
     if (!write_drawing(s.dotplot, [&] {
           return helixkit::dotplot_svg(s.parameters(), strands[0],
                                        strands.size() == 2 ? strands[1] : std::string(), r.name);
@@ -1121,7 +1186,9 @@ bool run_record_command(const settings& s, int thread_count,
 
 command mfe_command(CLI::App& app, settings& s) {
   CLI::App* mfe = app.add_subcommand(
-      "mfe", "minimum free energy structure of one strand, or of two written S1&S2");
+      "mfe",
+      "minimum free energy structure of one strand, or of two written S1&S2, or of a complex "
+      "of three or four written S1&S2&S3&S4");
   add_common_options(mfe, s, true);
   add_concentrations(mfe, s);
   mfe->footer(
@@ -1132,7 +1199,7 @@ command mfe_command(CLI::App& app, settings& s) {
       "  Celsius with four decimals, of the structure at the strand concentration (--conc)\n"
       "  and sodium (--na). A strand alone has no strand2, dH or Tm (NA, null in JSON);\n"
       "  a pair whose structure holds no base pair has no Tm.\n" +
-      kTmFormula + kExitStatus);
+      std::string(kComplexRecords) + kTmFormula + kExitStatus);
   return {mfe, true, [](settings& run, int threads) {
             read_strand_concentrations(run);
             return run_record_command(run, threads, kMfeColumns, do_mfe, false);
@@ -1159,7 +1226,9 @@ command subopt_command(CLI::App& app, settings& s) {
                  "  name, rank, dG, structure: one line per structure, best first. For two\n"
                  "  strands every structure is re-evaluated and the list sorted by that energy,\n"
                  "  the minimum free energy structure first; for one strand the list and the\n"
-                 "  energies are the search's own.\n" +
+                 "  energies are the search's own.\n"
+                 "  One strand or two only: the suboptimal search of complexes of three or four\n"
+                 "  strands is not built (mfe, pf and eval take them).\n" +
                  kExitStatus);
   return {subopt, true, [](settings& run, int threads) {
             if (run.range < 0 && run.number == 0) run.number = 10;
@@ -1169,7 +1238,8 @@ command subopt_command(CLI::App& app, settings& s) {
 
 command eval_command(CLI::App& app, settings& s) {
   CLI::App* eval =
-      app.add_subcommand("eval", "free energy and enthalpy of a given structure of two strands");
+      app.add_subcommand("eval", "free energy and enthalpy of a given structure of two strands, "
+                                 "or of a complex of three or four");
   add_common_options(eval, s, true);
   eval->footer(
       "\nINPUT\n"
@@ -1179,7 +1249,7 @@ command eval_command(CLI::App& app, settings& s) {
       "\nOUTPUT\n"
       "  name, structure, dG, dH, dG_always_dangle (kcal/mol, two decimals): the free energy,\n"
       "  the enthalpy, and the free energy with both dangles on every helix.\n" +
-      std::string(kExitStatus));
+      std::string(kComplexRecords) + kExitStatus);
   return {eval, true, [](settings& run, int threads) {
             return run_record_command(run, threads, kEvalColumns, do_eval, true);
           }};
@@ -1283,8 +1353,9 @@ command crosstalk_command(CLI::App& app, settings& s) {
 command pf_command(CLI::App& app, settings& s) {
   CLI::App* pf =
       app.add_subcommand("pf",
-                         "the Boltzmann ensemble of one strand or of two: its free energy, pair "
-                         "probabilities, samples and dimer concentrations");
+                         "the Boltzmann ensemble of one strand or of two (or of a complex of up "
+                         "to four): its free energy, pair probabilities, samples and dimer "
+                         "concentrations");
   add_common_options(pf, s, true);
   pf->add_flag("--probabilities", s.probabilities,
                "list every base pair of probability at least 0.001");
@@ -1328,7 +1399,7 @@ command pf_command(CLI::App& app, settings& s) {
       "  --sample K adds samples: K structures drawn from the distribution, with & at the\n"
       "  strand break, joined by ';' (in JSON an array). Each record's samples come from the\n"
       "  generator seeded with --seed, so a record draws the same wherever it stands.\n" +
-      kExitStatus);
+      std::string(kComplexRecords) + kExitStatus);
   return {pf, true, [](settings& run, int threads) {
             if (!run.totals_text.empty()) parse_totals(run.totals_text, run.totals);
             if (!run.dotplot.empty()) return run_pf_dotplot(run);
@@ -1725,6 +1796,165 @@ command design_command(CLI::App& app, settings& s) {
   return {design, true, [](settings& run, int threads) { return run_design(run, threads); }};
 }
 
+// ---- tube ----
+
+// The strands of a tube: one a line, name<TAB>sequence<TAB>concentration. A bad line is
+// reported with its file and line and skipped; false when one was bad or a file could not
+// be read.
+bool read_tube_strands(const settings& s, std::vector<helixkit::tube_strand>& strands) {
+  record_reader reader(s.files, false, false);
+  bool clean = true;
+  std::vector<std::string> where;  // of each strand taken
+  record r;
+  while (reader.next(r)) {
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+      const size_t tab = r.text.find('\t', start);
+      fields.push_back(trim(r.text.substr(start, tab == std::string::npos ? tab : tab - start)));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    if (!fields[0].empty()) r.name = fields[0];
+    std::string what;
+    std::vector<std::string> sequence;
+    double concentration = 0;
+    const auto same_name = std::find_if(strands.begin(), strands.end(),
+                                        [&](const helixkit::tube_strand& t) { return t.name == r.name; });
+    if (fields.size() != 3)
+      what = "a strand is a line of three fields, name<TAB>sequence<TAB>concentration, not " +
+             std::to_string(fields.size());
+    else if (fields[0].empty())
+      what = "the strand has no name";
+    else if (fields[0].find('+') != std::string::npos)
+      what = "a name must not hold '+', which joins the names of a complex";
+    else if (same_name != strands.end())
+      what = "the name is given twice (first at " + where[same_name - strands.begin()] + ")";
+    else if (fields[1].find('&') != std::string::npos)
+      what = "a strand of a tube is one strand, without &";
+    else if (split_strands(fields[1], s.rna, sequence, what) &&
+             !parse_concentration(fields[2], false, concentration))
+      what = "the concentration must be a number of mol/L above 0 and at most " +
+             shortest(helixkit::kMaxStrandConcentration) + ", not " + quoted_text::quoted(fields[2]);
+    if (what.empty()) {
+      strands.push_back({r.name, sequence[0], concentration});
+      where.push_back(r.where);
+    } else {
+      clean = false;
+      write_err(problem_of(r, what));
+    }
+    if (!report_problems(reader)) clean = false;
+  }
+  reader.finish();
+  if (!report_problems(reader)) clean = false;
+  return clean;
+}
+
+const std::vector<const char*> kTubeColumns = {"complex", "size", "dG", "conc"};
+const std::vector<const char*> kTubeWordColumns = {"word", "complement", "bound"};
+
+bool run_tube(const settings& s, int thread_count) {
+  std::vector<helixkit::tube_strand> strands;
+  bool clean = read_tube_strands(s, strands);
+  if (strands.empty()) {
+    write_err("helixfold: tube: no strand to put in the tube\n");
+    return false;
+  }
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  helixkit::tube_result t;
+  try {
+    t = helixkit::tube(s.parameters(), strands, s.max_size, thread_count,
+                       [terminal](std::size_t done, std::size_t total) {
+                         if (!terminal) return;
+                         std::fprintf(stderr, "\r%zu of %zu ordered complexes   ", done, total);
+                         std::fflush(stderr);
+                       });
+  } catch (const helixkit::error& e) {
+    if (terminal) std::fprintf(stderr, "\r%60s\r", "");
+    write_err("helixfold: " + one_line(e.what()) + "\n");
+    return false;
+  }
+  if (terminal) std::fprintf(stderr, "\r%60s\r", "");
+
+  std::string out;
+  if (s.word_set) {
+    if (!s.json_output()) out += header_line(kTubeWordColumns);
+    for (const helixkit::tube_word& w : t.words)
+      out += format_line(s, kTubeWordColumns,
+                         {cell::str(strands[w.word].name), cell::str(strands[w.complement].name),
+                          cell::significant(w.bound)});
+    write_out(out);
+    return clean;
+  }
+  std::vector<const char*> columns = kTubeColumns;
+  if (s.fractions) columns.push_back("fractions");
+  if (!s.json_output()) out += header_line(columns);
+  // Each strand's fraction in each complex, by complex.
+  std::vector<std::vector<std::pair<int, double>>> in_complex(t.complexes.size());
+  for (size_t k = 0; k < t.fractions.size(); ++k)
+    for (const std::pair<std::size_t, double>& f : t.fractions[k])
+      in_complex[f.first].emplace_back(static_cast<int>(k), f.second);
+  for (size_t c = 0; c < t.complexes.size(); ++c) {
+    const helixkit::tube_complex& complex = t.complexes[c];
+    std::vector<cell> cells = {cell::str(complex.name),
+                               cell::integer(static_cast<long>(complex.strands.size())),
+                               cell::energy(complex.energy), cell::significant(complex.concentration)};
+    if (s.fractions) {
+      std::string text;
+      json array = json::array();
+      for (const std::pair<int, double>& f : in_complex[c]) {
+        const cell fraction = cell::significant(f.second);
+        if (!text.empty()) text += ';';
+        text += strands[f.first].name + ' ' + fraction.text;
+        array.push_back({strands[f.first].name, std::strtod(fraction.text.c_str(), nullptr)});
+      }
+      cells.push_back(cell::list(text, array));
+    }
+    out += format_line(s, columns, cells);
+  }
+  write_out(out);
+  return clean;
+}
+
+command tube_command(CLI::App& app, settings& s) {
+  CLI::App* tube = app.add_subcommand(
+      "tube", "the equilibrium of a test tube: every complex of its strands and its concentration");
+  add_common_options(tube, s, true);
+  tube->add_option("--max-size", s.max_size,
+                   "L: complexes of 1 to L strands, L from 1 to 4 (default 2)")
+      ->check(CLI::Range(1, 4));
+  auto fractions = tube->add_flag("--fractions",
+                                  s.fractions, "add to each complex the fraction of each of its "
+                                               "strands that it holds");
+  tube->add_flag("--words", s.word_set,
+                 "instead of the complexes, a line per word whose complement is in the tube: "
+                 "the fraction of the word bound to it")
+      ->excludes(fractions);
+  tube->footer(
+      "\nINPUT\n"
+      "  One strand a line: name<TAB>sequence<TAB>concentration (its total, mol/L, above 0 and\n"
+      "  at most 1), from the FILEs in order or standard input (when there is none, or for -).\n"
+      "  Names are unique and hold no '+'. Blank lines and lines starting with # are skipped.\n"
+      "  Letters A, C, G, T, U in either case; U is read as T for DNA and T as U for RNA.\n"
+      "\nOUTPUT\n"
+      "  complex, size, dG, conc: a line for every complex of at most --max-size strands, by\n"
+      "  size, then by its strands in input order. complex is the names of its strands joined\n"
+      "  by + (in input order), dG its free energy -RT ln Q (kcal/mol, two decimals) at the\n"
+      "  standard state of 1 mol/L, Q summed over its distinct cyclic orders, each order's\n"
+      "  connected structures divided by its symmetry number (NA when no structure connects\n"
+      "  its strands), conc its equilibrium concentration (mol/L, six significant digits) by\n"
+      "  mass action: every strand's total is the sum of its copies in every complex.\n"
+      "  --fractions adds fractions: for each strand of the complex, the share of its total\n"
+      "  that the complex holds, as \"name fraction\" joined by ';' (in JSON an array of\n"
+      "  [name, fraction]).\n"
+      "  --words gives instead word, complement, bound: each strand whose reverse complement\n"
+      "  is a later strand of the tube (the first such one), and the fraction of it in their\n"
+      "  dimer. On a terminal a progress line is shown on standard error.\n"
+      "  A tube whose estimated memory or time is too large, or whose equilibrium cannot be\n"
+      "  solved, is refused (exit status 1).\n" +
+      std::string(kExitStatus));
+  return {tube, true, [](settings& run, int threads) { return run_tube(run, threads); }};
+}
+
 // ---- the shared set-up ----
 
 // A command line that does not parse: --help and --version print and exit 0; anything else
@@ -1833,6 +2063,8 @@ int run_helixfold(int argc, char** argv) {
              std::string(kExitStatus));
   // In the order of the help.
   std::vector<command> commands = record_commands(app, s);
+  commands.push_back(tube_command(app, s));
+  add_ions(commands.back().sub, s);
   commands.push_back(revcomp_command(app, s));
   commands.push_back(draw_command(app, s));
   add_ions(commands.back().sub, s);

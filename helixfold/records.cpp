@@ -59,23 +59,31 @@ std::string normalised(const std::string& strand, bool rna) {
 }
 
 bool split_strands(const std::string& text, bool rna, std::vector<std::string>& strands,
-                   std::string& what) {
+                   std::string& what, std::size_t most) {
   strands.clear();
   const size_t breaks = std::count(text.begin(), text.end(), '&');
-  if (breaks > 1) {
+  if (breaks > 1 && most <= 2) {
     what = "more than one & (" + std::to_string(breaks) + "); write two strands as S1&S2";
     return false;
   }
-  const size_t at = text.find('&');
+  if (breaks + 1 > most) {
+    static const char* const kCounts[] = {"no", "one", "two", "three", "four", "five"};
+    const std::string allowed = most - 1 < 6 ? kCounts[most - 1] : std::to_string(most - 1);
+    std::string form = "S1";
+    for (size_t k = 2; k <= most; ++k) form += "&S" + std::to_string(k);
+    what = "more than " + allowed + " & (" + std::to_string(breaks) + "); write up to " +
+           std::to_string(most) + " strands as " + form;
+    return false;
+  }
   std::vector<std::string> raw;
-  if (at == std::string::npos) {
-    raw.push_back(text);
-  } else {
-    raw.push_back(text.substr(0, at));
-    raw.push_back(text.substr(at + 1));
+  for (size_t start = 0;;) {
+    const size_t at = text.find('&', start);
+    raw.push_back(text.substr(start, at == std::string::npos ? at : at - start));
+    if (at == std::string::npos) break;
+    start = at + 1;
   }
   for (size_t k = 0; k < raw.size(); ++k) {
-    const std::string strand = raw.size() == 2 ? "strand " + std::to_string(k + 1) + ": " : "";
+    const std::string strand = raw.size() >= 2 ? "strand " + std::to_string(k + 1) + ": " : "";
     // The library checks a C string, which would end at a NUL byte: the rest unchecked.
     if (raw[k].find('\0') != std::string::npos) {
       what = strand + one_line(std::string("Sequence not valid: ") + '\0' +

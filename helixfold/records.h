@@ -225,9 +225,9 @@ class record_reader {
 std::string problem_of(const record& r, const std::string& what);
 // Upper case; U read as T for DNA and T as U for RNA.
 std::string normalised(const std::string& strand, bool rna);
-// The strands of a record (one, or two written S1&S2), checked and normalised; the problem
-// in what when there is one.
+// The strands of a record (one, or two written S1&S2; up to most written S1&S2&S3&S4 when
+// most is larger), checked and normalised; the problem in what when there is one.
 bool split_strands(const std::string& text, bool rna, std::vector<std::string>& strands,
-                   std::string& what);
+                   std::string& what, std::size_t most = 2);
 
 }  // namespace helixfold

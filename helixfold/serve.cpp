@@ -193,7 +193,15 @@ json error_of(const std::string& line) {
 std::vector<std::string> strands_of(const json& result) {
   std::vector<std::string> strands = {result.value("strand1", std::string())};
   const json s2 = result.value("strand2", json());
-  if (s2.is_string()) strands.push_back(s2.get<std::string>());
+  // A complex's strand2 holds its strands after the first, joined by '&'.
+  const std::string later = s2.is_string() ? s2.get<std::string>() : std::string();
+  if (s2.is_string())
+    for (std::size_t start = 0;;) {
+      const std::size_t at = later.find('&', start);
+      strands.push_back(later.substr(start, at == std::string::npos ? at : at - start));
+      if (at == std::string::npos) break;
+      start = at + 1;
+    }
   return strands;
 }
 

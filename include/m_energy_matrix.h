@@ -14,6 +14,7 @@ class m_hairpin_loop;
 class m_stacked_pair;
 class m_internal_loop;
 class m_multi_loop;
+class m_given_structure;
 
 class m_energy_matrix {
  public:
@@ -28,6 +29,13 @@ class m_energy_matrix {
   std::unique_ptr<free_energy_node[]> nodes;  // cell (i, j) at index[i] + j - i
   int* b;                                     // junction list, not owned
   int num_b;
+  // When set, only the given structure's pairs, each with the loop kind it closes there.
+  const m_given_structure* given = nullptr;
+  // Whether only loops that join their strands count: the stack whose two pairs have a
+  // strand end on both sides (ends after i and after j - 1) holds two ends, and the two
+  // helices it would join belong to strands that nothing else joins, so it is left out.
+  // Off, the stack takes that loop as the loop where the strands meet.
+  bool connected_only = false;
 
   // Refuses a junction list that does not fit length bases (check_junction_list);
   // every cell starts at INF with letter N.

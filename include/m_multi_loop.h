@@ -14,6 +14,7 @@
 
 #include "loop_terms.h"
 #include "m_energy_matrix.h"
+#include "m_given_structure.h"
 #include "m_junction_list.h"
 #include "multi_loop_candidates.h"
 
@@ -26,6 +27,8 @@ class m_multi_loop {
   int* b;  // junction list, not owned
   int num_b;
   m_energy_matrix* V = nullptr;  // not owned
+  // When set, only the decompositions of the given structure (m_given_structure).
+  const m_given_structure* given = nullptr;
   std::unique_ptr<int[]> index;  // row starts of the triangular layout
   std::unique_ptr<int[]> WM;
   std::unique_ptr<int[]> WM_link;
@@ -53,18 +56,41 @@ class m_multi_loop {
   // loop that holds a strand end closed by (i, j), as the fill considers them.
   template <bool junction, class Visit>
   void visit_stretch(int i, int j, Visit&& visit) const {
-    multi_loop_candidates::stretch<junction>(ends(), *this, i, j, visit, true,
-                                             [](int) { return false; });
+    const char region = loop_terms::letter(junction ? loop_terms::region::junction_stretch
+                                                    : loop_terms::region::multi_stretch);
+    with_given(region, i, j, 0, visit, [&](auto&& v) {
+      multi_loop_candidates::stretch<junction>(ends(), *this, i, j, v, true,
+                                               [](int) { return false; });
+    });
   }
   template <class Visit>
   void visit_regular(int i, int j, Visit&& visit) const {
-    multi_loop_candidates::regular(ends(), *this, i, j, visit);
+    with_given('M', i, j, 0, visit,
+               [&](auto&& v) { multi_loop_candidates::regular(ends(), *this, i, j, v); });
   }
-  template <class Visit>
-  void visit_link(int i, int j, Visit&& visit) const {
+  // at_end(L) is called before the candidates of each strand end L the loop may hold.
+  template <class Visit, class AtEnd = void (*)(int)>
+  void visit_link(
+      int i, int j, Visit&& visit, AtEnd&& at_end = [](int) {}) const {
     const junction_set e = ends();
-    e.for_each_end(i, j,
-                   [&](int L) { multi_loop_candidates::junction_loop(e, *this, L, i, j, visit); });
+    e.for_each_end(i, j, [&](int L) {
+      at_end(L);
+      with_given('O', i, j, L, visit, [&](auto&& v) {
+        multi_loop_candidates::junction_loop(e, *this, L, i, j, v);
+      });
+    });
+  }
+
+  // The visitor as it is, or, with a given structure, only for the candidates it allows.
+  template <class Visit, class List>
+  void with_given(char region, int i, int j, int L, Visit& visit, List&& list) const {
+    if (!given) {
+      list(visit);
+      return;
+    }
+    list([&](int e, int candidate, int k) {
+      if (given->allows(region, i, j, candidate, k, L)) visit(e, candidate, k);
+    });
   }
 
   // The cells as the candidate lists read them: WM, or WM_link when junction is set.

@@ -34,6 +34,20 @@ struct least_energy {
   int energy = INF;
   void operator()(int e, int, int) { energy = e < energy ? e : energy; }
 };
+// The visitor of a backtrack: the first candidate strictly below all before it (and
+// below INF), its number and its split point.
+struct first_minimum {
+  int energy = INF;
+  int candidate = 0;
+  int k = 0;
+  void operator()(int e, int c, int split) {
+    if (e < energy) {
+      energy = e;
+      candidate = c;
+      k = split;
+    }
+  }
+};
 template <class Visit>
 constexpr bool keeps_least = std::is_same_v<std::decay_t<Visit>, least_energy>;
 

@@ -80,6 +80,19 @@ class p_internal_loop {
                         int link);
 
   void compute_bounds(const energy_tables& tables);
+  // A lower bound of get_loop_energy(i, j, ip, jp) from the search's tables: for a
+  // bulge of two or more bases and an internal loop past the small shapes, none of
+  // which holds the junction; -INF (no bound) for the others.
+  int least_loop(int i, int j, int ip, int jp) const {
+    if (i <= link && link < ip) return -INF;  // the junction between i and ip
+    if (jp <= link && link < j) return -INF;  // or between jp and j
+    const int branch1 = ip - i - 1;
+    const int branch2 = j - jp - 1;
+    const int size = branch1 + branch2;
+    if (branch1 == 0 || branch2 == 0) return size >= 2 ? least_bulge_from[size] : -INF;
+    if (branch1 <= 2 && branch2 <= 2) return -INF;
+    return least_internal_from[size];
+  }
 
   // The inner pairs (ip, jp) that the search of an outer pair (i, j) considers,
   // with branch1 + branch2 <= MAXLOOP: ip from i + 1 to last_ip(i, j), and for each

@@ -44,6 +44,12 @@ class p_multi_loop_sub : public p_sub_recurrences {
   std::unique_ptr<int[]> FM_link;
   std::unique_ptr<int[]> FM1;
   std::unique_ptr<int[]> FM1_link;
+  // The fill's running values: for FM1 and FM1_link, the least candidate of (i, j - 1)
+  // before it is stored, by i; for FM and FM_link, FM1(k, j) or FM1_link(k, j) of the
+  // column, by k, and INF at j.
+  std::unique_ptr<int[]> branch_least;
+  std::unique_ptr<int[]> branch_link_least;
+  std::unique_ptr<int[]> branch_column;
 
   p_multi_loop_sub(int* seq, int last_of_strand1, int length, const model_tables& tables = process_tables());
   ~p_multi_loop_sub() = default;
@@ -52,7 +58,9 @@ class p_multi_loop_sub : public p_sub_recurrences {
 
   void set_energy_matrix(p_energy_matrix* matrix);
   // Fill column j for i = j-1 down to 0. Column j of V must be complete; FM1
-  // before FM, FM1_link before FM_link.
+  // before FM, FM1_link before FM_link. Each takes its least candidate in a running
+  // form, each cell as the least of its candidates (tests/sub_folding_test.cpp compares
+  // them): FM1 and FM1_link from column j - 1, so their columns go in order from 0.
   void compute_energy_FM1(int j);
   void compute_energy_FM(int j);
   void compute_energy_FM1_link(int j);
@@ -82,30 +90,36 @@ class p_multi_loop_sub : public p_sub_recurrences {
   }
 
   // The candidates of the recurrences as visit(energy, where...): the candidate's own
-  // part plus the least energies of the cells it is built on.
+  // part plus the least energies of the cells it is built on. One or two strands: the
+  // strand ends are link's.
   template <class Visit>
   void visit_FM1(int i, int j, Visit&& visit) const {
-    candidates_FM1(i, j, in_energies(visit));
+    candidates_FM1(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_FM(int i, int j, Visit&& visit) const {
-    candidates_FM(i, j, in_energies(visit));
+    candidates_FM(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_FM1_link(int i, int j, Visit&& visit) const {
-    candidates_FM1_link(i, j, in_energies(visit));
+    candidates_FM1_link(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_FM_link(int i, int j, Visit&& visit) const {
-    candidates_FM_link(i, j, in_energies(visit));
+    candidates_FM_link(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_multi(int i, int j, Visit&& visit) const {
-    candidates_multi(i, j, in_energies(visit));
+    candidates_multi(loop_terms::strand_break{link}, i, j, in_energies(visit));
   }
   template <class Visit>
   void visit_multi_link(int i, int j, Visit&& visit) const {
-    candidates_multi_link(i, j, in_energies(visit));
+    candidates_multi_link(loop_terms::strand_break{link}, i, j, in_energies(visit));
+  }
+  // The exterior helices of p_sub_recurrences with link's strand end.
+  template <class Possible, class Visit>
+  void candidates_exterior(int j, Possible&& possible, Visit&& visit) const {
+    p_sub_recurrences::candidates_exterior(loop_terms::strand_break{link}, j, possible, visit);
   }
 
  private:

@@ -1,5 +1,6 @@
-// The ensemble of one strand, or of two strands joined end to end, under the suboptimal
-// model: the partition function Z = sum over structures s of exp(-E(s) / RT), over
+// The ensemble of one strand, or of two or more strands joined end to end (up to four
+// as an ordered complex, whose ensemble counts its connected structures), under the
+// suboptimal model: the partition function Z = sum over structures s of exp(-E(s) / RT), over
 // exactly the structures that the suboptimal search lists, each once, with their
 // energies. The recurrences are those of p_sub_recurrences, read over Boltzmann
 // weights: a candidate's weight is the product of its own part's weight and the
@@ -37,18 +38,37 @@ struct base_pair_probability {
   double probability;
 };
 
+// Which structures an ensemble counts: every structure of the joined strands (their
+// pair probabilities, samples and structure probabilities over all of them), or, for two
+// or more strands, the connected ones only (no strand end in the exterior loop: the
+// ordered complex); one strand counts every structure either way.
+enum class ensemble_scope { every_structure, connected };
+
+// A structure of least energy of an ensemble's scope: dot-bracket with a blank between
+// strands, energy in hundredths of kcal/mol; no structure (energy INF) when there is none.
+struct ensemble_least {
+  int energy;
+  std::string structure;
+};
+
 class p_partition {
  public:
   const model_tables& tables;  // the condition every energy is read from
   // Two strands, seq1 first; an empty (or null) seq2 means seq1 alone. Both are
   // checked. The constructor fills the weights.
   p_partition(char* seq1, char* seq2, const model_tables& tables = process_tables());
+  // The strands joined in the order given (one or more, each checked like seq1); the
+  // scope names what the probabilities, samples and log_complex_partition count.
+  p_partition(const std::vector<std::string>& strands, const model_tables& tables,
+              ensemble_scope scope);
   ~p_partition();
   p_partition(const p_partition&) = delete;
   p_partition& operator=(const p_partition&) = delete;
 
   int length() const { return n_; }
-  int last_of_strand1() const { return link_; }  // -1 for one strand
+  int last_of_strand1() const { return link_; }  // two strands only; -1 otherwise
+  // The last base of every strand but the last.
+  const std::vector<int>& strand_ends() const { return ends_; }
   double rt() const { return rt_; }
   // ln Z.
   double log_partition() const { return log_z_; }
@@ -57,30 +77,41 @@ class p_partition {
   // ln of the weight of the structures with at least one pair across the junction
   // (the connected dimer); -infinity when there is none, and for one strand.
   double log_connected_partition() const { return log_connected_; }
+  // ln Z of the scope: the connected structures of two or more strands (for two strands
+  // log_connected_partition), or every structure (one strand, or every_structure).
+  double log_complex_partition() const { return connected_root() ? log_connected_ : log_z_; }
 
-  // The probability that i and j (positions of the joined sequence) pair. The first
-  // call of either runs the outside pass.
+  // The probability that i and j (positions of the joined sequence) pair in the
+  // scope's ensemble. The first call of either runs the outside pass.
   double pair_probability(int i, int j);
   // Every pair of probability at least threshold, by i then j.
   std::vector<base_pair_probability> pair_probabilities(double threshold);
 
   // The energy of a structure under the model, in hundredths of kcal/mol: dot-bracket
-  // of the joined sequence, with or without one blank after strand 1. INF when it is
-  // not a structure of the ensemble (unbalanced, a pair that cannot form, a loop the
-  // model does not allow).
+  // of the joined sequence, with or without one blank after each strand but the last.
+  // INF when it is not a structure of the scope's ensemble (unbalanced, a pair that
+  // cannot form, a loop the model does not allow, not connected in a connected scope).
   int structure_energy(const std::string& structure) const;
-  // exp(-(E(s) - G) / RT); 0 for a structure outside the ensemble.
+  // exp(-(E(s) - G) / RT) of the scope's ensemble; 0 for a structure outside it.
   double structure_probability(const std::string& structure) const;
 
-  // count structures drawn from the Boltzmann distribution, each as dot-bracket (with
-  // the blank after strand 1 for two strands); the same seed gives the same list.
+  // count structures drawn from the Boltzmann distribution of the scope, each as
+  // dot-bracket (with a blank after each strand but the last); the same seed gives the
+  // same list. None when the scope holds no structure (a complex that cannot connect),
+  // whose pair probabilities are all 0.
   std::vector<std::string> sample(int count, std::uint64_t seed) const;
 
+  // A structure of least energy of the scope, over the same candidates (the first least
+  // candidate of each cell), written as sample writes them.
+  ensemble_least least() const;
+
  private:
-  std::string sequence_;  // both strands joined
+  std::string sequence_;  // the strands joined
   std::vector<int> codes_;
   int n_;
-  int link_;
+  int link_;               // the one strand end of two strands, else -1
+  std::vector<int> ends_;  // every strand end
+  ensemble_scope scope_ = ensemble_scope::every_structure;
   double rt_;
   double log_z_ = 0;
   double log_connected_ = 0;
@@ -104,10 +135,11 @@ class p_partition {
   // columns, which their candidates read, the others by rows.
   std::vector<double> in_[5];
   std::vector<double> in_w_;          // W(0, j)
-  std::vector<double> in_connected_;  // W(0, j) of the structures with a pair across
+  std::vector<double> in_connected_;  // C(0, j): the connected exterior region
   // Outside weights, once asked for.
   std::vector<double> out_[5];
   std::vector<double> out_w_;
+  std::vector<double> out_connected_;
   bool outside_done_ = false;
 
   std::size_t at(int slot, int i, int j) const {
@@ -124,9 +156,15 @@ class p_partition {
       default: return -1;
     }
   }
+  // Whether the scope's ensemble is the connected region C(0, n-1).
+  bool connected_root() const { return scope_ == ensemble_scope::connected && !ends_.empty(); }
+  cell_ref root() const {
+    return {connected_root() ? sub_cell::connected : sub_cell::exterior, 0, n_ - 1};
+  }
   double inside(cell_ref c) const {
     if (c.kind == sub_cell::none) return 1;
     if (c.kind == sub_cell::exterior) return in_w_[c.j];
+    if (c.kind == sub_cell::connected) return in_connected_[c.j];
     if (c.i >= c.j) return 0;
     const int k = slot(c.kind);
     return in_[k][at(k, c.i, c.j)];
@@ -134,10 +172,12 @@ class p_partition {
   // Whether c names a cell with a place in the arrays: not none, and not a stretch that
   // ends before it starts (the candidates name those; their weight is 0).
   static bool is_cell(cell_ref c) {
-    return c.kind == sub_cell::exterior || (c.kind != sub_cell::none && c.i < c.j);
+    return c.kind == sub_cell::exterior || c.kind == sub_cell::connected ||
+           (c.kind != sub_cell::none && c.i < c.j);
   }
   double& outside(cell_ref c) {
     if (c.kind == sub_cell::exterior) return out_w_[c.j];
+    if (c.kind == sub_cell::connected) return out_connected_[c.j];
     const int k = slot(c.kind);
     return out_[k][at(k, c.i, c.j)];
   }
@@ -164,7 +204,17 @@ class p_partition {
   void candidates(cell_ref c, Visit&& visit) const {
     rec_.candidates(c, possible(), visit);
   }
+  // The sum of c's candidates; sum_with and hand_down take the strand ends as the
+  // recurrences ask them (p_sub_recurrences::with_ends), chosen once per cell, so that
+  // the candidates of two strands compile as they would alone.
   double sum_of(cell_ref c) const;
+  template <class Break>
+  double sum_with(const Break& b, cell_ref c) const;
+  // Hands the outside weight of c down to the cells of its candidates.
+  template <class Break>
+  void hand_down(const Break& b, cell_ref c);
+  // A structure of the joined sequence with a blank after each strand but the last.
+  std::string with_blanks(std::string structure) const;
 
   void fill();
   void run_outside();

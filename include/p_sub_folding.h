@@ -12,7 +12,10 @@
 
 #include "energy_tables.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "constants.h"
 #include "structs.h"
@@ -76,6 +79,11 @@ class p_sub_folding {
   // Fill and search; returns W[n-1] in hundredths of kcal/mol (not divided). Once
   // per object: a second call changes nothing.
   double fold_sequence(double& enthalpy);
+  // After fold_sequence: a new search over the same fill, in a window of var above the
+  // minimum and keeping at most most structures (a negative most keeps the limit), as a
+  // new object of that window and limit would make it. The results of the previous
+  // search are released first.
+  void search_again(int var, int most);
   // A negative limit is ignored.
   void set_limit(int most);
   long get_num_partial_structures_thrown_away() const { return num_partial_structures_thrown_away; }
@@ -118,7 +126,75 @@ class p_sub_folding {
 
  private:
   bool searched = false;  // one search per object
+  // Whether the nodes keep their per-base records f: only the trace reads them, so a
+  // search without it leaves them as they were.
+  bool keep_records = true;
   void allocate_space(const char* owner_of_arrays, const char* owner_of_objects);
+  void fill();
+  // The best-first search from the root, the fill done.
+  void search();
+
+  // Nodes and intervals the search released, kept for its next children: a node of
+  // this search keeps its arrays. Linked through next.
+  struct_node* spare_nodes = nullptr;
+  seq_interval* spare_intervals = nullptr;
+  struct_node* new_node();
+  seq_interval* new_interval(const char* owner, const char* failure);
+  void release_interval(seq_interval* interval);
+
+  // The alternatives of an interval that the search can take, each with its energy,
+  // in the order of its decomposition step: worked out at the first expansion of the
+  // interval for every energy up to the reach of that expansion (what the ceiling then
+  // admits, opt + max_energy - the node's energy), which a later expansion of the same
+  // interval exceeds only if the ceiling allows it, and then worked out again. An
+  // interval expanded again replays its list instead of pricing every alternative.
+  enum class step_kind : int {
+    internal,
+    multi,
+    junction,
+    exterior,
+    stretch,
+    branch,
+    junction_stretch,
+    junction_branch
+  };
+  static constexpr int kStepKinds = 8;
+  struct step {
+    int energy;
+    int k;  // where the alternative cuts (for an internal loop, ip)
+    int l;  // and how (for an internal loop, jp)
+  };
+  struct step_list {
+    std::uint32_t first;
+    std::uint32_t count;
+    long long reach;
+  };
+  std::vector<step_list> step_lists;
+  std::vector<step> steps;
+  // Where the list of an interval stands in step_lists, -1 for none: a table of every
+  // interval for up to kTabledBases bases, a hash map beyond.
+  static constexpr int kTabledBases = 512;
+  std::vector<std::int32_t> list_table;
+  std::unordered_map<std::int64_t, std::int32_t> list_map;
+  std::int32_t& list_of(step_kind kind, int i, int j);
+  // consume(energy, k, l) for every alternative of (kind, i, j) of energy up to reach,
+  // from its list; produce(offer) offers them all, offer(energy, k, l), in order.
+  template <class Produce, class Consume>
+  void replay(step_kind kind, int i, int j, long long reach, Produce&& produce, Consume&& consume);
+  // The reach of an expansion of an interval of optimum opt by cur_folding.
+  long long reach_of(int opt) const {
+    return static_cast<long long>(opt) + max_energy - cur_folding->energy;
+  }
+  // pairing_bits[x * pairing_words + q / 64], bit q % 64: whether base q pairs with code
+  // x; for_each_partner(x, first, last, visit) visits those q from first to last, upwards.
+  std::vector<std::uint64_t> pairing_bits;
+  std::size_t pairing_words = 0;
+  template <class Visit>
+  void for_each_partner(int x, int first, int last, Visit&& visit) const;
+  // The internal loops and bulges of (i, j) as visit(energy, ip, jp), every inner pair
+  // possible, in the order of for_each_inner_pair, those of energy up to reach.
+  template <class Visit>
+  void visit_internal(int i, int j, long long reach, Visit&& visit) const;
   // Whether an alternative of energy e of an interval of optimum opt keeps the child
   // of cur_folding under the ceiling as it stands now.
   bool within_ceiling(int e, int opt) const {
@@ -133,5 +209,38 @@ class p_sub_folding {
   void push_interval(struct_node* node, int i, int j, sub_region kind, const char* failure);
   // Moves the head of the folding list to the end of the result list.
   void complete_head();
+  // Takes the head out of the folding list.
+  struct_node* unlink_head();
+  // The energies of the folding list beside its nodes, from the head, with room before
+  // the head: where a node enters is read from contiguous energies, without a walk
+  // along the list, and the nodes ahead of it move back by one.
+  struct ranked {
+    int energy;
+    struct_node* node;
+  };
+  class energy_order {
+   public:
+    void clear() {
+      energies.clear();
+      nodes.clear();
+      head = 0;
+    }
+    std::size_t size() const { return nodes.size() - head; }
+    struct_node* node(std::size_t k) const { return nodes[head + k]; }
+    // The number of entries, from the head, of energy e or less.
+    std::size_t not_above(int e) const;
+    void insert(std::size_t at, ranked r);
+    void pop_head() { ++head; }
+    void pop_tail() {
+      energies.pop_back();
+      nodes.pop_back();
+    }
+
+   private:
+    std::vector<int> energies;
+    std::vector<struct_node*> nodes;
+    std::size_t head = 0;  // entry head is the head's
+  };
+  energy_order by_energy;
   void release_list(struct_node*& head);
 };

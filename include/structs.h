@@ -75,12 +75,13 @@ struct seq_interval {
 // One partial or complete structure of the suboptimal search: the pairs fixed so
 // far, the intervals still to decompose and the energy of its best completion.
 struct struct_node {
-  std::unique_ptr<minimum_fold[]> f;  // one record per base
+  std::unique_ptr<minimum_fold[]> f;  // one record per base; the suboptimal search fills them under its trace only
   seq_interval* intervals = nullptr;  // owned stack, linked through next; the head is next
   int energy = 0;                     // exact once the stack is empty
   std::unique_ptr<char[]> structure;  // dot-bracket of the pairs fixed so far, NUL-terminated
   struct_node* previous = nullptr;    // neighbours in the folding list
   struct_node* next = nullptr;        // also chains the result list
+  int bases = 0;  // the bases f and structure were allocated for by the search, 0 otherwise
 
   struct_node() = default;
   struct_node(const struct_node&) = delete;

@@ -2,6 +2,7 @@
 // bad input refused with the library's message, leaving the next call right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -118,6 +119,32 @@ TEST(Api, BadInputThrowsTheLibrarysMessage) {
        },
        "samples"},
       {"crosstalk", [&] { helixkit::crosstalk(set, {a, "GG-T"}); }, "word 1 (\"GG-T\")"},
+      {"complex of five", [&] { helixkit::complex_log_partition(set, {a, b, a, b, a}); },
+       "a complex holds 1 to 4 strands, not 5"},
+      {"complex of none", [&] { helixkit::complex_ensemble(set, {}); }, "1 to 4 strands, not 0"},
+      {"complex empty strand", [&] { helixkit::complex_log_partition(set, {a, "", b}); },
+       "strand 2: empty sequence"},
+      {"complex bad base", [&] { helixkit::complex_ensemble(set, {a, b, "GGXA"}); },
+       "strand 3: Sequence not valid: X found"},
+      {"complex length",
+       [&] {
+         helixkit::complex_log_partition(set, {std::string(3000, 'A'), std::string(3000, 'T'), "A"});
+       },
+       "the strands hold 6001 bases together; at most 6000 are allowed"},
+      {"complex totals",
+       [&] {
+         helixkit::ensemble_options o;
+         o.total1 = 1e-6;
+         helixkit::complex_ensemble(set, {a, b, a}, o);
+       },
+       "total concentrations"},
+      {"complex samples",
+       [&] {
+         helixkit::ensemble_options o;
+         o.samples = 1000001;
+         helixkit::complex_ensemble(set, {a, b, a}, o);
+       },
+       "complex_ensemble: samples"},
       {"material", [] { helixkit::parameter_set::load("protein", 37.0); },
        "Please specify what to fold: RNA or DNA"},
       {"temperature", [] { helixkit::parameter_set::load("dna", 101.0); },
@@ -136,6 +163,50 @@ TEST(Api, BadInputThrowsTheLibrarysMessage) {
     }
     EXPECT_EQ(helixkit::mfe(set, a, b).energy, -13.07);
   }
+}
+
+// Ordered complexes: one strand is its whole ensemble, two strands the connected dimer
+// of the two-strand ensemble exactly; three and four strands give a consistent result
+// with '&' between strands; strands that cannot connect have Z = 0 and nothing else.
+TEST(Api, ComplexesOfOneToFourStrands) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  load_shipped_set(1, 37.0);
+  std::string a = "GGTCAGAACTGA", b = "TCAGTTCTGACC";
+  EXPECT_EQ(helixkit::complex_ensemble(set, {a}).energy, helixkit::ensemble(set, a).energy);
+  char empty[] = "";
+  EXPECT_EQ(helixkit::complex_log_partition(set, {a}), p_partition(&a[0], empty).log_partition());
+  EXPECT_EQ(helixkit::complex_log_partition(set, {a, b}),
+            p_partition(&a[0], &b[0]).log_connected_partition());
+  helixkit::ensemble_options o;
+  o.probabilities = true;
+  o.threshold = 0;
+  o.samples = 50;
+  for (const std::vector<std::string>& strands :
+       {std::vector<std::string>{a, b, "GTCA"}, std::vector<std::string>{"GCGC", a, "GCGC", b}}) {
+    SCOPED_TRACE(strands[0] + "&" + strands[1] + "&" + strands[2]);
+    const helixkit::ensemble_result r = helixkit::complex_ensemble(set, strands, o);
+    const double log_z = helixkit::complex_log_partition(set, strands);
+    EXPECT_DOUBLE_EQ(r.energy, -ensemble_rt() * log_z);
+    ASSERT_TRUE(r.mfe_energy && r.mfe_structure && r.mfe_probability);
+    EXPECT_GE(*r.mfe_energy, r.energy);
+    EXPECT_GT(*r.mfe_probability, 0);
+    EXPECT_LE(*r.mfe_probability, 1);
+    const auto strand_ends = [](const std::string& s) {
+      return static_cast<std::size_t>(std::count(s.begin(), s.end(), '&'));
+    };
+    EXPECT_EQ(strand_ends(*r.mfe_structure), strands.size() - 1);
+    ASSERT_EQ(r.samples.size(), 50u);
+    for (const std::string& s : r.samples) EXPECT_EQ(strand_ends(s), strands.size() - 1) << s;
+    EXPECT_EQ(r.samples, helixkit::complex_ensemble(set, strands, o).samples);
+    EXPECT_FALSE(r.pairs.empty());
+    EXPECT_FALSE(r.concentrations);
+  }
+  const helixkit::ensemble_result apart = helixkit::complex_ensemble(set, {"AAA", "AAA", "AAA"}, o);
+  EXPECT_EQ(apart.energy, INFINITY);
+  EXPECT_EQ(helixkit::complex_log_partition(set, {"AAA", "AAA", "AAA"}), -INFINITY);
+  EXPECT_FALSE(apart.mfe_energy);
+  EXPECT_TRUE(apart.pairs.empty());
+  EXPECT_TRUE(apart.samples.empty());
 }
 
 // A damaged parameter directory: the reader's message, naming the file and the line.

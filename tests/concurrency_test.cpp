@@ -333,3 +333,28 @@ TEST(Concurrency, CrosstalkMeasuresDoNotDependOnThreads) {
     EXPECT_NE(one, warm_one);
   }
 }
+
+// A tube's complexes on threads, two tubes at once under two conditions: every complex and
+// concentration as on one thread.
+TEST(Concurrency, TubesDoNotDependOnThreads) {
+  std::mt19937 rng(7);
+  std::vector<helixkit::tube_strand> strands;
+  for (int k = 0; k < 8; ++k)
+    strands.push_back({"s" + std::to_string(k), random_strand(rng, 6 + k), 1e-6});
+  const helixkit::parameter_set dna = helixkit::parameter_set::load("dna", 37.0);
+  const helixkit::parameter_set warm = helixkit::parameter_set::load("dna", 50.0);
+  const helixkit::tube_result one = helixkit::tube(dna, strands, 3, 1);
+  const helixkit::tube_result warm_one = helixkit::tube(warm, strands, 3, 1);
+  helixkit::tube_result warm_four;
+  std::thread other([&] { warm_four = helixkit::tube(warm, strands, 3, 4); });
+  const helixkit::tube_result four = helixkit::tube(dna, strands, 3, 4);
+  other.join();
+  ASSERT_EQ(one.complexes.size(), four.complexes.size());
+  ASSERT_EQ(warm_one.complexes.size(), warm_four.complexes.size());
+  for (std::size_t c = 0; c < one.complexes.size(); ++c) {
+    EXPECT_EQ(four.complexes[c].log_partition, one.complexes[c].log_partition);
+    EXPECT_EQ(four.complexes[c].concentration, one.complexes[c].concentration);
+    EXPECT_EQ(warm_four.complexes[c].concentration, warm_one.complexes[c].concentration);
+  }
+  EXPECT_NE(one.complexes[8].log_partition, warm_one.complexes[8].log_partition);
+}

@@ -11,17 +11,18 @@
 #include "common.h"
 #include "constants.h"
 #include "globals.h"
+#include "energy_tables.h"
+#include "loop_energies.h"
 #include "loop_tables.h"
-#include "p_energy_matrix.h"
-#include "p_hairpin_loop.h"
-#include "p_internal_loop.h"
-#include "p_stacked_pair.h"
+#include "m_junction_list.h"
 
 namespace {
 
 struct listed {
-  std::string structure;  // with the blank after strand 1 for two strands
+  std::string structure;  // with a blank after each strand but the last
   int energy;             // hundredths of kcal/mol
+  // No strand end in the exterior loop: a structure of the ordered complex.
+  bool connected = true;
   bool operator<(const listed& o) const {
     return energy != o.energy ? energy < o.energy : structure < o.structure;
   }
@@ -32,29 +33,26 @@ inline std::ostream& operator<<(std::ostream& out, const listed& l) {
   return out << '"' << l.structure << "\" " << l.energy;
 }
 
-// Every structure of one strand (s2 empty) or of two joined strands that the loop
-// model allows, with its energy under the suboptimal model: hairpins, stacks and
-// internal loops from the loop classes (on a pair matrix that holds 0 for every
-// inner pair, so that they give the loop alone); multi-loops, the loop that holds
-// the junction and the exterior loop written out here. Every helix of a multi-loop
-// or of the junction loop takes both dangles, paired neighbours or not, even across
-// the junction; an exterior helix takes both, but none across the junction.
+// Every structure of one strand (s2 empty), of two or of more joined strands that the
+// loop model allows, with its energy under the suboptimal model: hairpins, stacks and
+// internal loops from loop_energies with the strand ends; multi-loops, the loop that
+// holds a strand end and the exterior loop written out here. No loop but the exterior
+// one holds two strand ends. Every helix of a multi-loop or of the junction loop takes
+// both dangles, paired neighbours or not, even across a strand end; an exterior helix
+// takes both, but none across a strand end.
 class exhaustive_listing {
  public:
   exhaustive_listing(const std::string& s1, const std::string& s2)
-      : joined_(s1 + s2),
+      : exhaustive_listing(s2.empty() ? std::vector<std::string>{s1}
+                                      : std::vector<std::string>{s1, s2}) {}
+  explicit exhaustive_listing(const std::vector<std::string>& strands)
+      : ends_(ends_of(strands)),
+        joined_(joined_of(strands)),
         n_(static_cast<int>(joined_.size())),
-        link_(s2.empty() ? -1 : static_cast<int>(s1.size()) - 1),
+        link_(ends_.size() == 1 ? ends_[0] : -1),
         codes_(codes_of(joined_)),
-        inner_(codes_.data(), link_, n_),
-        hairpin_(&joined_[0], codes_.data(), link_, n_),
-        stack_(codes_.data(), link_, n_),
-        internal_(codes_.data(), link_, n_),
+        tables_(process_tables().folding),
         pair_(n_, -1) {
-    for (int j = 0; j < n_; ++j)
-      for (int i = 0; i < j; ++i) inner_.store(i, j, 0, 'S');
-    stack_.set_energy_matrix(&inner_);
-    internal_.set_energy_matrix(&inner_);
     place(0);
   }
 
@@ -76,6 +74,29 @@ class exhaustive_listing {
 
  private:
   static constexpr int kImpossible = 800000;
+
+  static std::vector<int> ends_of(const std::vector<std::string>& strands) {
+    std::vector<int> ends;
+    int length = 0;
+    for (const std::string& s : strands) {
+      if (length > 0) ends.push_back(length - 1);
+      length += static_cast<int>(s.size());
+    }
+    return ends;
+  }
+  static std::string joined_of(const std::vector<std::string>& strands) {
+    std::string joined;
+    for (const std::string& s : strands) joined += s;
+    return joined;
+  }
+  junction_set ends() const { return {ends_.data(), static_cast<int>(ends_.size())}; }
+  bool is_end(int x) const { return ends().after(x); }
+  // Strand ends after a position of first..end-1.
+  int ends_between(int first, int end) const { return first < end ? ends().count(first, end) : 0; }
+
+  int hairpin(int i, int j) const {
+    return loop_energies::hairpin_of<false>(tables_, i, j, codes_.data(), joined_.c_str(), ends());
+  }
 
   int c(int x) const { return codes_[x]; }
   int au(int x, int y) const {
@@ -106,7 +127,7 @@ class exhaustive_listing {
     if (!can_pair(c(i), c(x))) return;
     bool empty_inside = true;
     for (int k = i + 1; k < x && empty_inside; ++k) empty_inside = pair_[k] < 0;
-    if (empty_inside && hairpin_.compute_energy(i, x) >= kImpossible) return;
+    if (empty_inside && hairpin(i, x) >= kImpossible) return;
     open_.pop_back();
     pair_[i] = x;
     pair_[x] = i;
@@ -117,13 +138,18 @@ class exhaustive_listing {
 
   void record() {
     int total = 0;
+    bool connected = true;
     for (int k = 0; k < n_; ++k) {
       const int j = pair_[k];
-      if (j <= k) continue;
+      if (j < 0) {
+        connected = connected && !is_end(k);
+        continue;
+      }
       int e = au(k, j);
-      if (k > 0 && k - 1 != link_) e += dangle_bot[c(j)][c(k)][c(k - 1)];
-      if (j < n_ - 1 && j != link_) e += dangle_top[c(j)][c(k)][c(j + 1)];
+      if (k > 0 && !is_end(k - 1)) e += dangle_bot[c(j)][c(k)][c(k - 1)];
+      if (j < n_ - 1 && !is_end(j)) e += dangle_top[c(j)][c(k)][c(j + 1)];
       total += e;
+      connected = connected && !is_end(j);
       k = j;
     }
     for (int i = 0; i < n_; ++i) {
@@ -135,9 +161,9 @@ class exhaustive_listing {
     std::string s;
     for (int k = 0; k < n_; ++k) {
       s += pair_[k] < 0 ? '.' : pair_[k] > k ? '(' : ')';
-      if (k == link_) s += ' ';
+      if (is_end(k)) s += ' ';
     }
-    all.push_back({s, total});
+    all.push_back({s, total, connected});
   }
 
   // The loop closed by (i, j).
@@ -148,21 +174,25 @@ class exhaustive_listing {
         b.push_back(p);
         p = pair_[p];
       }
-    if (b.empty()) return hairpin_.compute_energy(i, j);
+    // A strand end lies in the loop when it falls in one of its unpaired stretches.
+    int ends_inside = b.empty() ? ends_between(i, j) : ends_between(i, b[0]);
+    for (std::size_t k = 0; k < b.size(); ++k)
+      ends_inside += ends_between(pair_[b[k]], k + 1 < b.size() ? b[k + 1] : j);
+    if (ends_inside > 1) return kImpossible;
+    if (b.empty()) return hairpin(i, j);
     if (b.size() == 1) {
       const int p = b[0], q = pair_[p];
-      if (p == i + 1 && q == j - 1) return stack_.compute_energy(i, j);
+      if (p == i + 1 && q == j - 1) return loop_energies::stack(tables_, i, j, codes_.data(), ends());
       if ((p - i - 1) + (j - q - 1) > MAXLOOP) return kImpossible;
-      return internal_.get_energy_str(i, j, p, q);
+      const int e = loop_energies::internal(tables_, i, j, p, q, codes_.data(), ends());
+      return e > loop_terms::kAcceptLimit ? kImpossible : e;
     }
-    // The junction lies in the loop when it falls in one of its unpaired stretches.
-    bool junction = link_ >= i && link_ < b[0];
+    const bool junction = ends_inside == 1;
     int unpaired = b[0] - i - 1;
     int branches = 0;
     for (std::size_t k = 0; k < b.size(); ++k) {
       const int q = pair_[b[k]];
       const int next = k + 1 < b.size() ? b[k + 1] : j;
-      junction = junction || (link_ >= q && link_ < next);
       unpaired += next - q - 1;
       branches += misc.multi_helix_penalty + branch(b[k], q);
     }
@@ -177,14 +207,12 @@ class exhaustive_listing {
            unpaired * misc.multi_free_base_penalty;
   }
 
+  std::vector<int> ends_;
   std::string joined_;
   int n_;
   int link_;
   std::vector<int> codes_;
-  p_energy_matrix inner_;
-  p_hairpin_loop hairpin_;
-  p_stacked_pair stack_;
-  p_internal_loop internal_;
+  const energy_tables& tables_;
   std::vector<int> pair_;
   std::vector<int> open_;
 };

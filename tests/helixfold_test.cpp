@@ -509,7 +509,7 @@ TEST(Helixfold, BadRecordsAreReportedAndSkipped) {
       {"mfe", "ACGTXACGT&ACGT", "Sequence not valid: X found"},
       {"mfe", "&ACGTACGT", "strand 1: Empty sequence"},
       {"mfe", "ACGT&", "strand 2: Empty sequence"},
-      {"mfe", "ACGT&ACGT&ACGT", "more than one &"},
+      {"mfe", "ACGT&ACGT&ACGT&ACGT&ACGT", "more than three & (4)"},
       {"mfe", too_long, "Sequence too long"},
       {"subopt", "ACGT&ACGT&ACGT", "more than one &"},
       {"pf", "ACGT&ACGTX", "strand 2: Sequence not valid: X found"},
@@ -1109,3 +1109,164 @@ TEST(Helixfold, DrawingsAreWrittenWholeOrNotAtAll) {
   EXPECT_EQ(left, (std::set<std::string>{".", "..", "pair.txt", "given.txt", "misfit.txt",
                                          "two.txt"}));
 }
+
+namespace {
+
+std::string fixed_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// Records of three and four strands: mfe, pf and eval give the complex's numbers, as the
+// API computes them, in the columns of two strands; subopt refuses them.
+TEST(HelixfoldComplex, ThreeAndFourStrands) {
+  const helixkit::parameter_set set = helixkit::parameter_set::load("dna", 37.0);
+  const std::vector<std::vector<std::string>> complexes = {
+      {"GGTCAGAAC", "GTTCTGACC", "ACGTTGCA"}, {"GCATGC", "GCATGC", "ACGTAC", "GTACGT"}};
+  std::string records;
+  for (const auto& c : complexes) records += c[0] + "&" + c[1] + "&" + c[2] + (c.size() == 4 ? "&" + c[3] : "") + "\n";
+  const std::string file = write_temp_file("complexes.txt", records);
+  const std::vector<row> mfe = parse_tsv(helixfold({"mfe", file}).out);
+  const std::vector<row> pf = parse_tsv(helixfold({"pf", "--conc", "1e-6,1e-6", file}).out);
+  ASSERT_EQ(mfe.size(), 2u);
+  ASSERT_EQ(pf.size(), 2u);
+  std::string eval_records;
+  for (size_t k = 0; k < complexes.size(); ++k) {
+    const std::vector<std::string>& c = complexes[k];
+    SCOPED_TRACE(mfe[k].at("strand2"));
+    const std::optional<helixkit::fold> f = helixkit::complex_mfe(set, c);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(mfe[k].at("strand1"), c[0]);
+    EXPECT_EQ(mfe[k].at("strand2").substr(0, c[1].size() + 1), c[1] + "&");
+    EXPECT_EQ(mfe[k].at("dG"), fixed_text(f->energy));
+    EXPECT_EQ(mfe[k].at("structure"), f->structure);
+    EXPECT_EQ(mfe[k].at("dH"), f->enthalpy ? fixed_text(*f->enthalpy) : "NA");
+    EXPECT_EQ(mfe[k].at("Tm"), "NA");
+    EXPECT_EQ(pf[k].at("dG"), fixed_text(helixkit::complex_ensemble(set, c).energy));
+    EXPECT_EQ(pf[k].at("conc_AB"), "NA");
+    eval_records += records.substr(0, records.find('\n', 0) + 1);
+    eval_records += f->structure + "\n";
+    records.erase(0, records.find('\n') + 1);
+  }
+  const std::vector<row> eval =
+      parse_tsv(helixfold({"eval", write_temp_file("complex_eval.txt", eval_records)}).out);
+  ASSERT_EQ(eval.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(eval[k].at("dG"), mfe[k].at("dG"));
+    EXPECT_EQ(eval[k].at("dG_always_dangle"), "NA");
+  }
+  const program_result bad = helixfold(
+      {"eval", write_temp_file("complex_bad.txt", "ACGT&ACGT&ACGT\n((((&))))....\n")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("needs 2 & at the strand breaks, not 1"), std::string::npos) << bad.err;
+  const program_result none = helixfold({"mfe", write_temp_file("complex_none.txt", "AAAA&AAAA&AAAA\n")});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(parse_tsv(none.out).at(0).at("structure"), "NA");
+  EXPECT_NE(helixfold({"subopt", "--help"}).out.find("not built"), std::string::npos);
+  // The dot plot is of one strand or two.
+  const program_result dotplot = helixfold(
+      {"pf", "--dotplot", ::testing::TempDir() + "complex_dotplot.svg",
+       write_temp_file("complex_one.txt", "ACGTAC&GTACGT&ACGTAC\n")});
+  EXPECT_EQ(dotplot.status, 1);
+  EXPECT_NE(dotplot.err.find("more than one &"), std::string::npos) << dotplot.err;
+}
+
+// A tube of A and B gives the concentrations that pf --conc prints for the pair, whatever
+// the threads; JSON holds the TSV's numbers, and --words the word's fraction in its dimer.
+TEST(HelixfoldTube, TwoStrandsGivePfsConcentrations) {
+  const std::string a = "GGTCAGAACTGA", b = "TCAGTTCTGACC";
+  const std::string tube = write_temp_file("tube_ab.txt", "# a duplex\nA\t" + a + "\t1e-6\n\nB\t" +
+                                                            b + "\t2e-6\n");
+  const std::string pair = write_temp_file("tube_pair.txt", a + "&" + b + "\n");
+  const program_result t = helixfold({"tube", "--threads", "1", "--fractions", tube});
+  const program_result pf = helixfold({"pf", "--conc", "1e-6,2e-6", pair});
+  ASSERT_EQ(t.status, 0) << t.err;
+  const std::vector<row> rows = parse_tsv(t.out), conc = parse_tsv(pf.out);
+  ASSERT_EQ(rows.size(), 5u);
+  const char* const names[5] = {"A", "B", "A+A", "A+B", "B+B"};
+  const char* const columns[5] = {"conc_A", "conc_B", "conc_AA", "conc_AB", "conc_BB"};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(rows[k].at("complex"), names[k]);
+    EXPECT_EQ(rows[k].at("size"), k < 2 ? "1" : "2");
+    EXPECT_EQ(rows[k].at("conc"), conc.at(0).at(columns[k])) << names[k];
+  }
+  EXPECT_EQ(rows[3].at("fractions").substr(0, 2), "A ");
+  EXPECT_NE(rows[3].at("fractions").find(";B "), std::string::npos);
+  EXPECT_EQ(helixfold({"tube", "--threads", "4", "--fractions", tube}).out, t.out);
+
+  const program_result j = helixfold({"tube", "--format", "json", "--fractions", tube});
+  const std::vector<json> objects = parse_json_lines(j.out);
+  ASSERT_EQ(objects.size(), 5u);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(objects[k]["complex"], names[k]);
+    EXPECT_EQ(objects[k]["conc"].get<double>(), std::strtod(rows[k].at("conc").c_str(), nullptr));
+    std::string fractions;
+    for (const json& f : objects[k]["fractions"]) {
+      char number[32];
+      std::snprintf(number, sizeof number, "%.6g", f[1].get<double>());
+      fractions += (fractions.empty() ? "" : ";") + f[0].get<std::string>() + " " + number;
+    }
+    EXPECT_EQ(fractions, rows[k].at("fractions"));
+  }
+  const std::vector<row> words = parse_tsv(helixfold({"tube", "--words", tube}).out);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].at("word"), "A");
+  EXPECT_EQ(words[0].at("complement"), "B");
+  EXPECT_NEAR(std::strtod(words[0].at("bound").c_str(), nullptr),
+              std::strtod(conc.at(0).at("conc_AB").c_str(), nullptr) / 1e-6, 1e-6);
+}
+
+TEST(HelixfoldTube, BadStrandsAreReportedAndSkipped) {
+  const struct {
+    std::string line;
+    const char* message;
+  } cases[] = {
+      {"first\tACGT\t1e-6", "the name is given twice (first at "},
+      {"x\tACGT", "three fields, name<TAB>sequence<TAB>concentration, not 2"},
+      {"x\tACGT\t1e-6\t4", "not 4"},
+      {"x\t\t1e-6", "Empty sequence"},
+      {"x\tACGZ\t1e-6", "Sequence not valid: Z found"},
+      {"x\tAC&GT\t1e-6", "one strand, without &"},
+      {"x+y\tACGT\t1e-6", "must not hold '+'"},
+      {"x\tACGT\t0", "above 0 and at most 1, not \"0\""},
+      {"x\tACGT\t-1e-6", "not \"-1e-6\""},
+      {"x\tACGT\tinf", "not \"inf\""},
+      {"x\tACGT\tnan", "not \"nan\""},
+      {"x\tACGT\t2", "not \"2\""},
+      {"x\tACGT\tmuch", "not \"much\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string file =
+        write_temp_file("tube_bad.txt", "first\tGGTCAGAACTGA\t1e-6\n#\n" + c.line + "\nlast\tACGT\t1e-6\n");
+    const program_result got = helixfold({"tube", file});
+    EXPECT_EQ(got.status, 1);
+    std::set<std::string> complexes;
+    for (const row& r : parse_tsv(got.out)) complexes.insert(r.at("complex"));
+    EXPECT_EQ(complexes, (std::set<std::string>{"first", "last", "first+first", "first+last",
+                                                "last+last"}));
+    EXPECT_NE(got.err.find(file + ":3: record 2 ("), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find(c.message), std::string::npos) << got.err;
+    EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+  }
+  const std::string good = write_temp_file("tube_good.txt", "a\tACGTAC\t1e-6\n");
+  for (const char* size : {"0", "5", "two"}) {
+    const program_result usage = helixfold({"tube", "--max-size", size, good});
+    EXPECT_EQ(usage.status, 2) << size;
+    EXPECT_NE(usage.err.find("--max-size"), std::string::npos) << usage.err;
+  }
+  // Nothing to compute, and a tube too large, computed from the estimate alone.
+  const program_result none = helixfold({"tube", "/dev/null"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no strand"), std::string::npos);
+  std::string strands;
+  for (int k = 0; k < 400; ++k) strands += "s" + std::to_string(k) + "\t" + std::string(3000, 'A') + "\t1e-6\n";
+  const program_result huge = helixfold({"tube", "--max-size", "4", write_temp_file("tube_huge.txt", strands)});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_NE(huge.err.find("helixfold: tube: "), std::string::npos) << huge.err;
+  EXPECT_NE(huge.err.find("complexes of at most 4 strands would take about"), std::string::npos);
+  EXPECT_TRUE(huge.out.empty() || huge.out == "complex\tsize\tdG\tconc\n") << huge.out;
+}
+
+}  // namespace

@@ -323,6 +323,101 @@ TEST(Partition, LeastOverTheSharedCandidatesIsTheSuboptimalFill) {
   }
 }
 
+// An ordered complex of one to four strands: its ln Z, every pair probability and its
+// least energy against the sums over the listing's connected structures (for two strands
+// log_connected_partition exactly); each listed structure's energy, none for a
+// disconnected one; samples connected, the same for the same seed.
+void expect_complex_matches_listing(const std::vector<std::string>& strands) {
+  std::string name;
+  for (const std::string& s : strands) name += (name.empty() ? "" : "&") + s;
+  SCOPED_TRACE(name);
+  const exhaustive_listing every(strands);
+  p_partition pf(strands, process_tables(), ensemble_scope::connected);
+  const int n = pf.length();
+  double z = 0;
+  int least = INF;
+  std::vector<double> pair(static_cast<std::size_t>(n) * n, 0.0);
+  std::map<std::string, bool> connected;
+  for (const listed& l : every.all) {
+    connected[l.structure] = l.connected || strands.size() == 1;
+    if (!connected[l.structure]) {
+      ASSERT_EQ(pf.structure_energy(l.structure), INF) << l.structure;
+      continue;
+    }
+    ASSERT_EQ(pf.structure_energy(l.structure), l.energy) << l.structure;
+    const double w = std::exp(-l.energy / (100.0 * pf.rt()));
+    z += w;
+    least = std::min(least, l.energy);
+    std::vector<int> open;
+    int x = 0;
+    for (char ch : l.structure) {
+      if (ch == ' ') continue;
+      if (ch == '(') open.push_back(x);
+      if (ch == ')') {
+        pair[static_cast<std::size_t>(open.back()) * n + x] += w;
+        open.pop_back();
+      }
+      ++x;
+    }
+  }
+  if (z == 0) {
+    EXPECT_EQ(pf.log_complex_partition(), -INFINITY);
+  } else {
+    EXPECT_NEAR(pf.log_complex_partition(), std::log(z), 1e-9);
+  }
+  if (strands.size() == 2) {
+    std::string a = strands[0], b = strands[1];
+    EXPECT_EQ(pf.log_complex_partition(), p_partition(&a[0], &b[0]).log_connected_partition());
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      ASSERT_NEAR(pf.pair_probability(i, j), z == 0 ? 0 : pair[static_cast<std::size_t>(i) * n + j] / z, 1e-9)
+          << i << " " << j;
+  const ensemble_least best = pf.least();
+  EXPECT_EQ(best.energy, least);
+  if (least < INF) {
+    EXPECT_EQ(pf.structure_energy(best.structure), least) << best.structure;
+  }
+  const std::vector<std::string> drawn = pf.sample(200, 7);
+  EXPECT_EQ(drawn.size(), z == 0 ? 0u : 200u);
+  EXPECT_EQ(drawn, pf.sample(200, 7));
+  for (const std::string& s : drawn) EXPECT_TRUE(connected[s]) << s;
+}
+
+TEST(Partition, ComplexesOfSeveralStrandsEqualTheirConnectedListing) {
+  for (int what : {1, 0}) {
+    load_shipped_set(what, 37.0);
+    const char* alphabet = what == 1 ? "ACGT" : "ACGU";
+    const std::string a = what == 1 ? "GCAT" : "GCAU";  // pairs with itself
+    // Identical strands, strands of one base (two strand ends around one pair), a
+    // complex in two orders, and random short strands.
+    expect_complex_matches_listing({a, a, a});
+    expect_complex_matches_listing({"GGAC", "G", "C"});
+    expect_complex_matches_listing({"G", "C", "GGC"});
+    expect_complex_matches_listing({"GCG", "CGC", "GAC", "GTC"});
+    expect_complex_matches_listing({"GCG", "GAC", "CGC", "GTC"});
+    expect_complex_matches_listing({a, "GC", a, "GC"});
+    // Multi-loops beside two strand ends, which they cannot hold: a duplex of two strands
+    // inside the loop of the others, on either side, or unpaired bases beside it.
+    expect_complex_matches_listing({"G", "G", "C", "GAAACC"});
+    expect_complex_matches_listing({"GGAAAC", "G", "C", "C"});
+    expect_complex_matches_listing({"GC", "G", "GAAACC"});
+    expect_complex_matches_listing({"GGAAAC", "C", "GC"});
+    // No connected structure at all: Z = 0.
+    expect_complex_matches_listing({"GA", "A", "AC"});
+    std::srand(21);
+    for (int trial = 0; trial < 4; ++trial) {
+      std::vector<std::string> strands;
+      const int count = 3 + trial % 2;
+      for (int k = 0; k < count; ++k) strands.push_back(random_strand(2 + std::rand() % (count == 3 ? 4 : 3), alphabet));
+      expect_complex_matches_listing(strands);
+    }
+    // One strand (its whole ensemble) and two strands through the same constructor.
+    expect_complex_matches_listing({"GCGAAACGCAA"});
+    expect_complex_matches_listing({"GCGAA", "TTCGC"});
+  }
+}
+
 TEST(PartitionDeathTest, BadStrandsAreRefused) {
   load_shipped_set(1, 37.0);
   char bad[] = "ACGX", empty[] = "", good[] = "ACGT";

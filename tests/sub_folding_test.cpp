@@ -364,4 +364,77 @@ TEST_F(SubFill, StoresCandidatesJustBelowInfWithTheirLetter) {
   EXPECT_EQ(V_mfe.get_type(0, 3), 'N');
 }
 
+
+// A fold of one strand (s2 empty) or two, filled and searched in the window.
+std::unique_ptr<p_sub_folding> filled(std::string& s1, std::string& s2, int window) {
+  std::unique_ptr<p_sub_folding> fold =
+      s2.empty() ? std::make_unique<p_sub_folding>(&s1[0], window)
+                 : std::make_unique<p_sub_folding>(&s1[0], &s2[0], window);
+  double enthalpy = 0;
+  fold->fold_sequence(enthalpy);
+  return fold;
+}
+
+// The fill's running forms of the multi-loop stretches hold in every cell the least of
+// the cell's candidates as stored (FM_link as it is, the others kept below INF): on both
+// strands, next to the junction and across it, and for one strand.
+TEST_F(SubFolding, MultiLoopStretchesHoldTheLeastOfTheirCandidates) {
+  auto stored = [](int e) { return e <= INF - 1 ? e : INF; };
+  std::srand(29);
+  for (int what : {1, 0}) {
+    load_shipped_set(what, 37.0);
+    const char* alphabet = what == 1 ? "ACGT" : "ACGU";
+    for (int trial = 0; trial < 8; ++trial) {
+      std::string s1 = random_strand(1 + std::rand() % 20, alphabet);
+      std::string s2 = trial % 4 == 3 ? "" : random_strand(1 + std::rand() % 20, alphabet);
+      SCOPED_TRACE(s1 + " + " + s2);
+      const std::unique_ptr<p_sub_folding> fold = filled(s1, s2, 0);
+      const p_multi_loop_sub& m = *fold->VM_sub;
+      for (int j = 0; j < fold->nb_nucleotides; ++j)
+        for (int i = 0; i < j; ++i) {
+          least_candidate fm1, fm, fm1_link, fm_link;
+          m.visit_FM1(i, j, fm1);
+          m.visit_FM(i, j, fm);
+          m.visit_FM1_link(i, j, fm1_link);
+          m.visit_FM_link(i, j, fm_link);
+          ASSERT_EQ(m.get_FM1_energy(i, j), stored(fm1.energy)) << "FM1 " << i << ", " << j;
+          ASSERT_EQ(m.get_FM_energy(i, j), stored(fm.energy)) << "FM " << i << ", " << j;
+          if (fold->link <= 0) continue;  // no junction loop arrays: one strand, or one base first
+          ASSERT_EQ(m.get_FM1_link_energy(i, j), stored(fm1_link.energy))
+              << "FM1_link " << i << ", " << j;
+          ASSERT_EQ(m.get_FM_link_energy(i, j), fm_link.energy) << "FM_link " << i << ", " << j;
+        }
+    }
+  }
+}
+
+// A search again over the same fill lists, in order and with the same counters, what a
+// new search of that window and limit lists: wider after narrower, narrower after wider,
+// a limit that cuts and one that does not.
+TEST_F(SubFolding, SearchAgainListsWhatANewSearchLists) {
+  std::srand(31);
+  for (int trial = 0; trial < 6; ++trial) {
+    std::string s1 = random_strand(10 + std::rand() % 15, "ACGT");
+    std::string s2 = trial == 5 ? "" : random_strand(10 + std::rand() % 15, "ACGT");
+    SCOPED_TRACE(s1 + " + " + s2);
+    const std::unique_ptr<p_sub_folding> fold = filled(s1, s2, 300);
+    for (const auto& [window, limit] :
+         std::vector<std::pair<int, int>>{{1500, 200}, {200, 30}, {800, 5000}, {0, 100}}) {
+      SCOPED_TRACE(window);
+      fold->search_again(window, limit);
+      const search fresh(s1, s2, window, limit);
+      const std::size_t room = static_cast<std::size_t>(fold->num_complete_structures) + 1;
+      std::unique_ptr<char[][MAXSLEN]> structures(new char[room][MAXSLEN]);
+      std::vector<double> energies(room);
+      const int count = fold->return_structures(structures.get(), energies.data());
+      std::vector<listed> again;
+      for (int k = 0; k < count; ++k)
+        again.push_back({structures[k], static_cast<int>(std::lround(energies[k] * 100))});
+      EXPECT_EQ(again, fresh.results);
+      EXPECT_EQ(fold->get_num_partial_structures_thrown_away(), fresh.thrown_away);
+      EXPECT_EQ(fold->max_energy, fresh.ceiling);
+    }
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "complex_limits.h"
 #include "parameter_set.h"
 
 namespace helixkit {
@@ -33,6 +34,29 @@ struct fold {
 
 // The structure of minimum free energy of s1 alone, or of s1 with s2.
 fold mfe(const parameter_set& set, std::string_view s1, std::string_view s2 = {});
+
+// ---- minimum free energy of an ordered complex ----
+// An ordered complex: 1 to max_complex_strands strands joined in the order given (at most
+// 6000 bases together). With two or more strands only connected structures count: no
+// strand end lies in the exterior loop's unpaired part, and a loop holds at most one
+// strand end. One strand folds as mfe(set, s) does. Structures are dot-bracket with '&'
+// between the strands. Not the two-strand mfe above, which counts the structures where
+// the strands stay apart as well.
+
+// The least connected structure of the complex, nullopt when there is none; its enthalpy
+// with the dangles its free energy takes, when the enthalpy tables price every loop.
+std::optional<fold> complex_mfe(const parameter_set& set, const std::vector<std::string>& strands);
+// The free energy (kcal/mol) of a given structure of the complex under the same model:
+// the least over the ways the minimum-free-energy fold prices it (which dangles its
+// unpaired bases take). Throws on a structure the model cannot give (not connected, a
+// loop with two strand ends, a hairpin under three bases, ...).
+double complex_energy(const parameter_set& set, const std::vector<std::string>& strands,
+                      std::string_view structure);
+// The enthalpy (kcal/mol) of the same decomposition; nullopt when the enthalpy tables do
+// not price one of its loops.
+std::optional<double> complex_enthalpy(const parameter_set& set,
+                                       const std::vector<std::string>& strands,
+                                       std::string_view structure);
 
 // One structure of a suboptimal list.
 struct suboptimal {
@@ -143,6 +167,22 @@ struct ensemble_result {
 ensemble_result ensemble(const parameter_set& set, std::string_view s1, std::string_view s2 = {},
                          const ensemble_options& options = {});
 
+// ---- the ensemble of an ordered complex ----
+// The strands of an ordered complex as for complex_mfe, under the ensemble's model.
+// ln Z of the ordered complex: for one strand its whole ensemble (the ln Z of ensemble's
+// energy), for two or more its connected structures only (no strand end in the exterior
+// loop; for two strands the dimer of the dimer constants). No symmetry correction, no
+// sum over orders; -infinity when the strands cannot connect.
+double complex_log_partition(const parameter_set& set, const std::vector<std::string>& strands);
+// The ensemble of the ordered complex: energy -RT ln Z as above (+infinity when the strands
+// cannot connect), the least structure of that ensemble with its energy and probability
+// (while the strands with their separators fit in 3000 characters, as for ensemble), and
+// the pair probabilities (positions from 0 over the joined strands) and samples of
+// the connected ensemble; structures with '&' between strands. The total concentrations
+// are refused (the tube computes those), as are the options ensemble refuses.
+ensemble_result complex_ensemble(const parameter_set& set, const std::vector<std::string>& strands,
+                                 const ensemble_options& options = {});
+
 // The Watson-Crick reverse complement of strand (1 to 3000 letters A, C, G, T, U in either
 // case), in upper case with T for "dna" and U for "rna" (either case): the strand that
 // strand binds as a duplex, so that strand + "&" + reverse_complement(strand) is its record.
@@ -202,5 +242,86 @@ melt_curve melt(const std::vector<parameter_set>& sets, std::string_view s1,
 // The first temperature where fractions fall through 1/2, interpolated linearly.
 std::optional<double> melt_midpoint(const std::vector<double>& temperatures,
                                     const std::vector<double>& fractions);
+
+}  // namespace helixkit
+
+#include <cstddef>
+#include <functional>
+
+namespace helixkit {
+
+// ---- test tubes ----
+//
+// A tube holds strands at total concentrations and every complex of at most max_size of
+// them (1 to 4). A complex is a multiset of strands; its partition function Q sums its
+// distinct cyclic orders, each ordered complex's connected structures (one strand: all of
+// its structures) divided by the order's symmetry number, at the standard state of 1 mol/L
+// (every loop that holds a strand end pays the intermolecular initiation). The equilibrium
+// of mass action gives each complex's concentration (docs/ensemble.md).
+
+// One strand of a tube: its name (not empty, without '+', each name once), its sequence
+// and its total concentration in mol/L (above 0 and at most kMaxStrandConcentration).
+struct tube_strand {
+  std::string name;
+  std::string sequence;
+  double concentration;
+};
+
+// One complex: its strands' indices in ascending order (an index once per copy), their
+// names joined by '+' in that order, its cyclic orders in their canonical rotations
+// (starting with the smallest index, then the lexicographically least), ln Q, its free
+// energy -RT ln Q (kcal/mol at 1 mol/L; infinity when no structure connects its strands)
+// and its equilibrium concentration (mol/L).
+struct tube_complex {
+  std::vector<int> strands;
+  std::string name;
+  std::vector<std::vector<int>> orders;
+  double log_partition;
+  double energy;
+  double concentration;
+};
+
+// A word of a word set and its own complement, both strands of the tube (the complement is
+// the first later strand whose sequence is the word's reverse complement), and the fraction
+// of the word in the dimer of the two.
+struct tube_word {
+  int word;
+  int complement;
+  double bound;
+};
+
+struct tube_result {
+  // Every complex, by size, then by strands.
+  std::vector<tube_complex> complexes;
+  // For each strand, the fraction of its total in each complex that holds it: (index into
+  // complexes, copies times the complex's concentration over the strand's total), by index.
+  std::vector<std::vector<std::pair<std::size_t, double>>> fractions;
+  std::vector<tube_word> words;
+  // The largest relative mass-balance error of a strand (at most 1e-9) and the Newton steps.
+  double mass_balance_error;
+  int iterations;
+};
+
+// What a tube costs, estimated before anything is computed: its complexes, its ordered
+// complexes (cyclic orders), the memory at its peak (bytes) and the time (seconds on the
+// given threads).
+struct tube_cost {
+  double complexes;
+  double orders;
+  double bytes;
+  double seconds;
+};
+tube_cost tube_estimate(const std::vector<tube_strand>& strands, int max_size = 2,
+                        int threads = 0);
+
+// The tube's complexes and their equilibrium. Complexes are independent and computed on
+// threads (0 for every usable core); the result does not depend on threads. progress, when
+// given, is called on the calling thread about every 250 ms with the ordered complexes done
+// and their total. Refuses (helixkit::error) bad strands, a max_size outside 1 to
+// max_complex_strands, a tube whose estimate exceeds half the machine's memory or a day of
+// its threads, and an equilibrium that cannot be solved.
+tube_result tube(const parameter_set& set, const std::vector<tube_strand>& strands,
+                 int max_size = 2, int threads = 0,
+                 const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
 }  // namespace helixkit

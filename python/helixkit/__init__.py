@@ -60,6 +60,12 @@ __all__ = [
     "Design",
     "DesignWord",
     "design",
+    "Complex",
+    "complex",
+    "Tube",
+    "TubeComplex",
+    "TubeWord",
+    "tube",
 ]
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -513,3 +519,136 @@ def design(count: int, length: int, *, alphabet: str = "ACGT",
         constraints=[tuple(c) for c in result["constraints"]], all_met=result["all_met"],
         ended=result["ended"], seconds=result["seconds"], rounds=result["rounds"],
         candidates=result["candidates"], folds=result["folds"])
+
+
+@dataclass(frozen=True)
+class Complex:
+    """An ordered complex of 1 to 4 strands, as ``helixfold mfe`` and ``pf`` give a record
+    S1&S2&S3&S4 of it: mfe, its least connected structure as a Fold (None when the strands
+    cannot connect); energy, the free energy -RT ln Z of its connected structures (kcal/mol;
+    inf when there is none); pairs (i, j, p) of probability at least 0.001 in that ensemble,
+    positions from 0 over the joined strands (None unless asked for); samples drawn from it
+    (None unless asked for). For one strand every structure counts, as in mfe and ensemble;
+    for two, only the connected ones (the dimer)."""
+
+    strands: Tuple[str, ...]
+    mfe: Optional[Fold]
+    energy: float
+    pairs: Optional[List[Tuple[int, int, float]]]
+    samples: Optional[List[str]]
+
+
+def complex(strands, *, material: str = "dna", temperature: float = 37.0,  # noqa: A001
+            probabilities: bool = False, sample: int = 0, seed: int = 1, na: float = 1.0,
+            mg: float = 0.0, dntp: float = 0.0, salt_model: str = "owczarzy") -> Complex:
+    """The ordered complex of strands (a sequence of 1 to 4 strings, or one string
+    "S1&S2&S3") in the order given (see Complex): its minimum free energy, its ensemble free
+    energy and, as asked, its pair probabilities and samples (sample 0 to 1000000 drawn with
+    the generator seeded with seed). Bad input raises ValueError."""
+    if isinstance(strands, str):
+        strands = strands.split("&")
+    if not all(isinstance(s, str) for s in strands):
+        raise ValueError(f"complex: strands must be strings, not {strands!r}")
+    strands = list(strands)
+    if not 1 <= len(strands) <= 4:
+        raise ValueError(f"complex: a complex holds 1 to 4 strands, not {len(strands)}")
+    if not _whole(sample) or not 0 <= sample <= 1000000:
+        raise ValueError(f"complex: sample must be a whole number from 0 to 1000000, "
+                         f"not {sample!r}")
+    if not _whole(seed) or not 0 <= seed < 2**64:
+        raise ValueError(f"complex: seed must be a whole number from 0 to 2**64 - 1, not {seed!r}")
+    fold, energy, pairs, samples = _core.complex(strands, material, temperature,
+                                                 bool(probabilities), sample, seed,
+                                                 _ions(na, mg, dntp, salt_model))
+    return Complex(tuple(strands), None if fold is None else Fold(*fold), energy, pairs, samples)
+
+
+@dataclass(frozen=True)
+class TubeComplex:
+    """One complex of a tube: its name (its strands' names joined by "+"), its strands'
+    indices in ascending order (an index once per copy), its distinct cyclic orders, each in
+    its canonical rotation, ln Q at the standard state of 1 mol/L, its free energy -RT ln Q
+    (kcal/mol; inf when no structure connects its strands) and its equilibrium
+    concentration (mol/L)."""
+
+    name: str
+    strands: Tuple[int, ...]
+    orders: List[Tuple[int, ...]]
+    log_partition: float
+    energy: float
+    concentration: float
+
+
+@dataclass(frozen=True)
+class TubeWord:
+    """A word of the tube and its complement (strand indices: the complement is the first
+    later strand whose sequence is the word's reverse complement) and the fraction of the
+    word in their dimer."""
+
+    word: int
+    complement: int
+    bound: float
+
+
+@dataclass(frozen=True)
+class Tube:
+    """The equilibrium of a test tube, as ``helixfold tube`` gives it: every complex of at
+    most max_size strands, by size then by strands; for each strand the fraction of its
+    total in each complex that holds it, as (index into complexes, fraction); the words
+    with their complements; the largest relative mass-balance error of a strand and the
+    Newton steps taken."""
+
+    names: List[str]
+    complexes: List[TubeComplex]
+    fractions: List[List[Tuple[int, float]]]
+    words: List[TubeWord]
+    mass_balance_error: float
+    iterations: int
+
+    def complex(self, name: str) -> TubeComplex:
+        """The complex of that name ("A+B")."""
+        for c in self.complexes:
+            if c.name == name:
+                return c
+        raise KeyError(name)
+
+
+def tube(strands: Sequence[str], concentrations, max_size: int = 2,
+         names: Optional[Sequence[str]] = None, *, threads: int = 0, material: str = "dna",
+         temperature: float = 37.0, na: float = 1.0, mg: float = 0.0, dntp: float = 0.0,
+         salt_model: str = "owczarzy") -> Tube:
+    """The equilibrium of the strands in a tube (see Tube): concentrations are their totals
+    in mol/L (one number for all, or one each; above 0 and at most 1), max_size the most
+    strands of a complex (1 to 4), names their names (default "1", "2", ...; unique, without
+    "+"). The complexes are computed on threads (0 for every core; the result is the same for
+    any number) without the interpreter lock. Bad input raises ValueError."""
+    if isinstance(strands, str) or not all(isinstance(s, str) for s in strands):
+        raise ValueError(f"tube: strands must be a sequence of strings, not {strands!r}")
+    strands = list(strands)
+    if isinstance(concentrations, (int, float)) and not isinstance(concentrations, bool):
+        concentrations = [concentrations] * len(strands)
+    if isinstance(concentrations, str):
+        raise ValueError(f"tube: concentrations must be numbers, not {concentrations!r}")
+    concentrations = list(concentrations)
+    if len(concentrations) != len(strands) or not all(
+            isinstance(c, (int, float)) and not isinstance(c, bool) for c in concentrations):
+        raise ValueError(f"tube: concentrations must be {len(strands)} numbers of mol/L, one a "
+                         f"strand, not {concentrations!r}")
+    if names is None:
+        names = [str(k + 1) for k in range(len(strands))]
+    if isinstance(names, str) or not all(isinstance(n, str) for n in names) or \
+            len(list(names)) != len(strands):
+        raise ValueError(f"tube: names must be {len(strands)} strings, one a strand, not {names!r}")
+    names = list(names)
+    if not _whole(max_size) or not 1 <= max_size <= 4:
+        raise ValueError(f"tube: max_size must be a whole number from 1 to 4, not {max_size!r}")
+    if not _whole(threads) or threads < 0:
+        raise ValueError(f"tube: threads must be a whole number of at least 0, not {threads!r}")
+    complexes, fractions, words, error, iterations = _core.tube(
+        strands, [float(c) for c in concentrations], names, max_size, threads, material,
+        temperature, _ions(na, mg, dntp, salt_model))
+    return Tube(names,
+                [TubeComplex(n, tuple(s), [tuple(o) for o in orders], q, g, c)
+                 for n, s, orders, q, g, c in complexes],
+                [[tuple(f) for f in strand] for strand in fractions],
+                [TubeWord(*w) for w in words], error, iterations)

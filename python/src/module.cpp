@@ -233,6 +233,14 @@ py::array_t<double> crosstalk(const std::vector<std::string>& words, int mode, i
   return result;
 }
 
+// The pairs of an ensemble as (i, j, p).
+py::object pairs_of(const helixkit::ensemble_result& e) {
+  py::list list;
+  for (const helixkit::pair_probability& p : e.pairs)
+    list.append(py::make_tuple(p.i, p.j, p.probability));
+  return list;
+}
+
 // The ensemble of s1, or of s1 with s2: (G, least energy, least structure, its probability,
 // pairs, samples, concentrations). The least structure is that of the ensemble's model, the
 // suboptimal search's first; None, with its energy and probability, when it does not fit in
@@ -260,15 +268,8 @@ py::tuple ensemble(const std::string& strand1, const std::optional<std::string>&
     e = helixkit::ensemble(set, strand1, strand2 ? std::string_view(*strand2) : std::string_view(),
                            options);
   }
-  py::object pairs = py::none();
-  if (probabilities) {
-    py::list list;
-    for (const helixkit::pair_probability& p : e.pairs)
-      list.append(py::make_tuple(p.i, p.j, p.probability));
-    pairs = list;
-  }
-  py::object samples = py::none();
-  if (sample > 0) samples = py::cast(e.samples);
+  py::object pairs = probabilities ? pairs_of(e) : py::none();
+  py::object samples = sample > 0 ? py::cast(e.samples) : py::none();
   py::object concentrations = py::none();
   if (e.concentrations) {
     const helixkit::concentrations& c = *e.concentrations;
@@ -297,6 +298,61 @@ py::tuple melt(const std::string& strand1, const std::optional<std::string>& str
                            conc, conc);
   }
   return py::make_tuple(curve.temperatures, curve.fractions, optional_float(curve.midpoint));
+}
+
+// An ordered complex of 1 to 4 strands: (its least connected structure as (energy,
+// structure, enthalpy) or None, the ensemble's -RT ln Z, pairs, samples), pairs and samples
+// as ensemble gives them.
+py::tuple complex_of(const std::vector<std::string>& strands, const std::string& material,
+                     double temperature, bool probabilities, int sample, std::uint64_t seed,
+                     const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
+  helixkit::ensemble_options options;
+  options.probabilities = probabilities;
+  options.samples = sample;
+  options.seed = seed;
+  std::optional<helixkit::fold> f;
+  helixkit::ensemble_result e;
+  {
+    py::gil_scoped_release release;
+    f = helixkit::complex_mfe(set, strands);
+    e = helixkit::complex_ensemble(set, strands, options);
+  }
+  py::object fold = py::none();
+  if (f) fold = py::make_tuple(f->energy, f->structure, optional_float(f->enthalpy));
+  py::object pairs = probabilities ? pairs_of(e) : py::none();
+  py::object samples = sample > 0 ? py::cast(e.samples) : py::none();
+  return py::make_tuple(fold, e.energy, pairs, samples);
+}
+
+// A test tube (helixkit/__init__.py checks the arguments besides the strands): the complexes
+// as (name, strands, orders, ln Q, dG, concentration), the fractions of each strand as
+// (complex index, fraction), the words as (word, complement, bound), the largest relative
+// mass-balance error and the Newton steps.
+py::tuple tube(const std::vector<std::string>& strands, const std::vector<double>& concentrations,
+               const std::vector<std::string>& names, int max_size, int threads,
+               const std::string& material, double temperature, const ion_args& ions) {
+  const helixkit::parameter_set set = set_for(material, temperature, ions);
+  if (strands.size() != concentrations.size() || strands.size() != names.size())
+    raise_value_error("tube: give a concentration and a name for every strand");
+  std::vector<helixkit::tube_strand> given;
+  for (std::size_t k = 0; k < strands.size(); ++k)
+    given.push_back({names[k], strands[k], concentrations[k]});
+  helixkit::tube_result t;
+  {
+    py::gil_scoped_release release;
+    t = helixkit::tube(set, given, max_size, threads);
+  }
+  py::list complexes;
+  for (const helixkit::tube_complex& c : t.complexes) {
+    py::list orders;
+    for (const std::vector<int>& order : c.orders) orders.append(py::tuple(py::cast(order)));
+    complexes.append(py::make_tuple(c.name, py::tuple(py::cast(c.strands)), orders,
+                                    c.log_partition, c.energy, c.concentration));
+  }
+  py::list words;
+  for (const helixkit::tube_word& w : t.words) words.append(py::make_tuple(w.word, w.complement, w.bound));
+  return py::make_tuple(complexes, py::cast(t.fractions), words, t.mass_balance_error, t.iterations);
 }
 
 // ---- drawings: SVG text ----
@@ -466,6 +522,8 @@ PYBIND11_MODULE(_core, m) {
   m.def("crosstalk", &crosstalk);
   m.def("ensemble", &ensemble);
   m.def("melt", &melt);
+  m.def("tube", &tube);
+  m.def("complex", &complex_of);
   m.def("structure_svg", &structure_svg);
   m.def("state_probabilities", &state_probabilities);
   m.def("dotplot_svg", &dotplot_svg);

@@ -4,6 +4,7 @@ import io
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -530,3 +531,79 @@ def test_wordmosaic_errors_name_the_groups_not_a_file():
     message = str(raised.value)
     assert message.startswith("wordmosaic: the groups given: the strand of a combination")
     assert "words.txt" not in message
+
+
+def test_tube_of_two_strands_is_the_ensembles_equilibrium():
+    a, b = DNA_PAIRS[0]
+    t = helixkit.tube([a, b], [1e-6, 2e-6], names=["A", "B"])
+    c = helixkit.ensemble(a, b, conc=(1e-6, 2e-6)).concentrations
+    assert [x.name for x in t.complexes] == ["A", "B", "A+A", "A+B", "B+B"]
+    for name, expected in (("A", c.A), ("B", c.B), ("A+A", c.AA), ("A+B", c.AB), ("B+B", c.BB)):
+        assert t.complex(name).concentration == pytest.approx(expected, rel=1e-9, abs=1e-20)
+    assert t.mass_balance_error <= 1e-9
+    assert t.words == [helixkit.TubeWord(0, 1, t.complex("A+B").concentration / 1e-6)]
+    assert sum(f for _, f in t.fractions[1]) == pytest.approx(1, rel=1e-9)
+    # One number for every strand, the default names, and the threads do not matter.
+    strands = WORDS + [helixkit.reverse_complement(w) for w in WORDS]
+    one = helixkit.tube(strands, 1e-7, max_size=2, threads=1)
+    assert one == helixkit.tube(strands, [1e-7] * 8, threads=3)
+    assert one.complexes[8].name == "1+1" and len(one.complexes) == 8 + 36
+    assert [(w.word, w.complement) for w in one.words] == [(k, k + 4) for k in range(4)]
+
+
+@pytest.mark.parametrize("args, kwargs, message", [
+    (("ACGT", [1e-6]), {}, "sequence of strings"),
+    ((["ACGT"], [1e-6, 1e-6]), {}, "1 numbers of mol/L"),
+    ((["ACGT"], ["1e-6"]), {}, "numbers of mol/L"),
+    ((["ACGT"], 0.0), {}, "positive number of mol/L, not 0"),
+    ((["ACGT"], -1e-6), {}, "positive number of mol/L"),
+    ((["ACGT"], math.nan), {}, "positive number of mol/L, not nan"),
+    ((["ACGT"], math.inf), {}, "not inf"),
+    ((["ACGT"], 2.0), {}, "at most 1 mol/L"),
+    ((["ACGT", ""], 1e-6), {}, "Empty sequence"),
+    ((["ACGT", "ACXT"], 1e-6), {}, "Sequence not valid: X found"),
+    ((["ACGT", "GGCC"], 1e-6), {"names": ["a", "a"]}, "given twice"),
+    ((["ACGT"], 1e-6), {"names": ["a+b"]}, "must not hold '+'"),
+    ((["ACGT"], 1e-6), {"names": ["a", "b"]}, "1 strings"),
+    ((["ACGT"], 1e-6), {"max_size": 0}, "max_size must be a whole number from 1 to 4"),
+    ((["ACGT"], 1e-6), {"max_size": 5}, "from 1 to 4, not 5"),
+    ((["ACGT"], 1e-6), {"threads": -1}, "threads"),
+    (([], []), {}, "at least one strand"),
+])
+def test_tube_refuses_bad_input(args, kwargs, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        helixkit.tube(*args, **kwargs)
+
+
+def test_complex_holds_what_helixfold_prints_for_several_strands():
+    strands = ["GGTCAGAAC", "GTTCTGACC", "ACGTTGCA"]
+    record = "&".join(strands) + "\n"
+    run = lambda *args: json.loads(subprocess.run(
+        [program("helixfold"), *args, "--format", "json"], input=record, capture_output=True,
+        text=True, check=True).stdout)
+    mfe, pf = run("mfe"), run("pf", "--probabilities", "--sample", "3", "--seed", "4")
+    got = helixkit.complex(strands, probabilities=True, sample=3, seed=4)
+    assert got == helixkit.complex(record.strip(), probabilities=True, sample=3, seed=4)
+    assert (mfe["dG"], mfe["structure"], mfe["dH"]) == \
+        (got.mfe.energy, got.mfe.structure, got.mfe.enthalpy)
+    assert pf["dG"] == round(got.energy, 2)
+    assert pf["pairs"] == [[i + 1, j + 1, float(f"{p:.6g}")] for i, j, p in got.pairs]
+    assert pf["samples"] == got.samples
+    # One strand: its whole ensemble; strands that cannot connect: no structure.
+    assert helixkit.complex(["GGGGAAAACCCC"]).energy == helixkit.ensemble("GGGGAAAACCCC").energy
+    none = helixkit.complex("AAAA&AAAA&AAAA")
+    assert none.mfe is None and none.energy == math.inf
+
+
+@pytest.mark.parametrize("strands, kwargs, message", [
+    ("ACGT&ACGT&ACGT&ACGT&ACGT", {}, "1 to 4 strands, not 5"),
+    ([], {}, "1 to 4 strands, not 0"),
+    (["ACGT", 7], {}, "strands must be strings"),
+    ("ACGT&&ACGT", {}, "strand 2: empty sequence"),
+    ("ACGT&ACXT&ACGT", {}, "X found"),
+    ("ACGT&ACGT&ACGT", {"sample": -1}, "sample"),
+    ("ACGT&ACGT&ACGT", {"seed": -1}, "seed"),
+])
+def test_complex_refuses_bad_input(strands, kwargs, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        helixkit.complex(strands, **kwargs)

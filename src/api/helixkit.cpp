@@ -14,6 +14,7 @@
 
 #include "common.h"
 #include "constants.h"
+#include "complex_strands.h"
 #include "crosstalk.h"
 #include "parameter_data.h"
 #include "p_min_folding.h"
@@ -54,6 +55,14 @@ std::string checked_strand(std::string_view strand, const std::string& context =
 std::string api_structure(std::string s) {
   std::replace(s.begin(), s.end(), ' ', '&');
   return s;
+}
+
+// The samples and the threshold of the ensemble options, for the function named what.
+void check_sampling(const ensemble_options& options, const std::string& what) {
+  if (options.samples < 0 || options.samples > 1000000)
+    fail(what + ": samples must be from 0 to 1000000, not " + std::to_string(options.samples));
+  if (options.probabilities && !(options.threshold >= 0 && options.threshold <= 1))
+    fail(what + ": the probability threshold must be from 0 to 1");
 }
 
 std::string without_blank(std::string s) {
@@ -341,10 +350,7 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
   std::string s1 = checked_strand(strand1);
   const bool two = !strand2.empty();
   std::string s2 = two ? checked_strand(strand2) : std::string();
-  if (options.samples < 0 || options.samples > 1000000)
-    fail("ensemble: samples must be from 0 to 1000000, not " + std::to_string(options.samples));
-  if (options.probabilities && !(options.threshold >= 0 && options.threshold <= 1))
-    fail("ensemble: the probability threshold must be from 0 to 1");
+  check_sampling(options, "ensemble");
   for (const std::optional<double>& total : {options.total1, options.total2})
     if (total && !(std::isfinite(*total) && *total >= 0))
       fail("ensemble: a total concentration must be a finite number of mol/L, not negative");
@@ -503,6 +509,40 @@ melt_curve melt(const std::vector<parameter_set>& sets, std::string_view strand1
   }
   curve.midpoint = melt_midpoint(curve.temperatures, curve.fractions);
   return curve;
+}
+
+double complex_log_partition(const parameter_set& set, const std::vector<std::string>& strands) {
+  check_complex_strands(strands);
+  return p_partition(strands, tables_of(set), ensemble_scope::connected).log_complex_partition();
+}
+
+ensemble_result complex_ensemble(const parameter_set& set, const std::vector<std::string>& strands,
+                                 const ensemble_options& options) {
+  check_complex_strands(strands);
+  check_sampling(options, "complex_ensemble");
+  if (options.total1 || options.total2)
+    fail("complex_ensemble: total concentrations are the tube's; the ordered complex takes none");
+  p_partition pf(strands, tables_of(set), ensemble_scope::connected);
+  ensemble_result result;
+  result.energy = -pf.rt() * pf.log_complex_partition();
+  // The least structure of the complex, while it fits in a structure entry as for
+  // ensemble (its fill takes half as much memory again as the weights).
+  std::size_t length = 0;
+  for (const std::string& s : strands) length += s.size() + 1;
+  const ensemble_least least =
+      length <= static_cast<std::size_t>(MAXSLEN) ? pf.least() : ensemble_least{INF, {}};
+  if (least.energy < INF) {
+    result.mfe_energy = least.energy / 100.0;
+    result.mfe_structure = api_structure(least.structure);
+    result.mfe_probability = pf.structure_probability(least.structure);
+  }
+  if (options.probabilities)
+    for (const base_pair_probability& p : pf.pair_probabilities(options.threshold))
+      result.pairs.push_back({p.i, p.j, p.probability});
+  if (options.samples > 0)
+    for (const std::string& structure : pf.sample(options.samples, options.seed))
+      result.samples.push_back(api_structure(structure));
+  return result;
 }
 
 }  // namespace helixkit

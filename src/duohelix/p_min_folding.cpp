@@ -26,23 +26,10 @@ std::unique_ptr<T> allocate_object(Args&&... args) {
   return object;
 }
 
-// Keeps the first candidate that is strictly below all before it (and below INF).
-struct first_minimum {
-  int energy = INF;
-  int candidate = 0;
-  int k = 0;
-  void operator()(int e, int c, int split) {
-    if (e < energy) {
-      energy = e;
-      candidate = c;
-      k = split;
-    }
-  }
-};
-
 }  // namespace
 
 using namespace loop_terms;
+using multi_loop_candidates::first_minimum;
 
 p_min_folding::p_min_folding(char* strand, const model_tables& set) : tables(set) {
   check_sequence(strand);

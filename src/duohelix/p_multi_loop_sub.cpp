@@ -19,41 +19,100 @@ p_multi_loop_sub::p_multi_loop_sub(int* seq, int last_of_strand1, int length, co
   FM1 = p_allocate_array<int>(cells, "p_multi_loop_sub");
   FM1_link = p_allocate_array<int>(cells, "p_multi_loop_sub");
   for (std::size_t k = 0; k < cells; ++k) FM[k] = FM_link[k] = FM1[k] = FM1_link[k] = INF;
+  branch_least = p_allocate_array<int>(static_cast<std::size_t>(length) + 1, "p_multi_loop_sub");
+  branch_column = p_allocate_array<int>(static_cast<std::size_t>(length) + 1, "p_multi_loop_sub");
+  branch_link_least = p_allocate_array<int>(static_cast<std::size_t>(length) + 1, "p_multi_loop_sub");
 }
 
 void p_multi_loop_sub::set_energy_matrix(p_energy_matrix* matrix) { V = matrix; }
 
+// The candidates of FM1(i, j) (candidates_FM1) are the branches (i, k), each
+// (j - k) * fb + hp + branch_terms(i, k) + V(i, k), for the k from i + 1 to j whose
+// unpaired tail k+1..j does not hold the junction: those of (i, j - 1), each one free
+// base dearer, and the branch (i, j); only the branch (i, j) when the junction lies
+// between j - 1 and j. So the least of (i, j) follows from that of (i, j - 1), exactly:
+// the sums are whole numbers.
 void p_multi_loop_sub::compute_energy_FM1(int j) {
+  const int hp = tables.folding.misc->multi_helix_penalty;
+  const int fb = tables.folding.misc->multi_free_base_penalty;
+  const int* vj = V->column(j);
+  const bool after_junction = loop_terms::strand_break{link}.after(j - 1);
   for (int i = j - 1; i >= 0; --i) {
-    least_candidate least;
-    visit_FM1(i, j, least);
-    FM1[index[i] + j - i] = possible_or_inf(least.energy);
+    const int branch = hp + branch_terms(i, j) + vj[i];
+    int least = branch;
+    if (i < j - 1 && !after_junction) {
+      const int longer = branch_least[i] + fb;
+      if (longer < least) least = longer;
+    }
+    branch_least[i] = least;
+    FM1[index[i] + j - i] = possible_or_inf(least < INF ? least : INF);
   }
 }
 
+// The candidates of FM(i, j) (candidates_FM): the stretches FM(i, k) and a last branch
+// FM1(k + 1, j), and the single branches FM1(k, j) after k - i unpaired bases, for the
+// k from i to j - 1 whose unpaired prefix i..k-1 does not hold the junction: those of
+// (i + 1, j), each one free base dearer, and FM1(i, j); only FM1(i, j) when i is the
+// last base of strand 1. The least of the single branches follows from that of
+// (i + 1, j), exactly, as for FM1.
 void p_multi_loop_sub::compute_energy_FM(int j) {
+  const loop_terms::strand_break b{link};
+  const int fb = tables.folding.misc->multi_free_base_penalty;
+  int* column = branch_column.get();
+  for (int k = 0; k < j; ++k) column[k] = FM1[index[k] + j - k];
+  column[j] = INF;
+  int single = INF;  // the least single branch of (i + 1, j)
   // Descending i: FM(i, k) for k < j lies in earlier columns, FM1(k, j) in this one.
   for (int i = j - 1; i >= 0; --i) {
-    least_candidate least;
-    visit_FM(i, j, least);
-    FM[index[i] + j - i] = possible_or_inf(least.energy);
+    const int* row = &FM[index[i] - i];  // row[k] is FM(i, k)
+    int least = INF;
+    for (int k = i + 1; k <= j - 1; ++k) {
+      if (b.after(k)) continue;
+      const int e = row[k] + column[k + 1];
+      if (e < least) least = e;
+    }
+    if (i == j - 1 || b.after(i)) {
+      single = column[i];
+    } else if (single + fb < column[i]) {
+      single += fb;
+    } else {
+      single = column[i];
+    }
+    if (single < least) least = single;
+    FM[index[i] + j - i] = possible_or_inf(least);
   }
 }
 
+// The same running forms on one strand, in the loop that holds the junction: no
+// penalties, and no candidates for a stretch that spans the junction (candidates_FM1_link,
+// candidates_FM_link), so that a stretch that does not span it has none that does.
 void p_multi_loop_sub::compute_energy_FM1_link(int j) {
-  for (int i = j - 1; i >= 0; --i) {
-    least_candidate least;
-    visit_FM1_link(i, j, least);
-    FM1_link[index[i] + j - i] = possible_or_inf(least.energy);
+  const loop_terms::strand_break b{link};
+  const int* vj = V->column(j);
+  for (int i = j - 1; i >= 0 && !b.encloses(i, j); --i) {
+    int least = branch_terms(i, j) + vj[i];
+    if (i < j - 1 && branch_link_least[i] < least) least = branch_link_least[i];
+    branch_link_least[i] = least;
+    FM1_link[index[i] + j - i] = possible_or_inf(least < INF ? least : INF);
   }
 }
 
 void p_multi_loop_sub::compute_energy_FM_link(int j) {
-  for (int i = j - 1; i >= 0; --i) {
-    if (loop_terms::strand_break{link}.encloses(i, j)) continue;  // keeps INF
-    least_candidate least;
-    visit_FM_link(i, j, least);
-    FM_link[index[i] + j - i] = least.energy;
+  const loop_terms::strand_break b{link};
+  int* column = branch_column.get();
+  for (int k = 0; k < j; ++k) column[k] = FM1_link[index[k] + j - k];
+  column[j] = INF;
+  int single = INF;  // the least single branch of (i + 1, j)
+  for (int i = j - 1; i >= 0 && !b.encloses(i, j); --i) {  // the others keep INF
+    const int* row = &FM_link[index[i] - i];  // row[k] is FM_link(i, k)
+    int least = INF;
+    for (int k = i + 1; k <= j - 1; ++k) {
+      const int e = row[k] + column[k + 1];
+      if (e < least) least = e;
+    }
+    single = i == j - 1 || column[i] < single ? column[i] : single;
+    if (single < least) least = single;
+    FM_link[index[i] + j - i] = least;
   }
 }
 

@@ -52,17 +52,28 @@ double ensemble_rt(const model_tables& t) { return kGasConstant * (t.temperature
 
 // ---- construction and the inside fill ----
 
+namespace {
+
+std::vector<std::string> strands_of(const char* seq1, const char* seq2) {
+  std::vector<std::string> strands{seq1};
+  if (seq2 != nullptr && seq2[0] != '\0') strands.emplace_back(seq2);
+  return strands;
+}
+
+}  // namespace
+
 p_partition::p_partition(char* seq1, char* seq2, const model_tables& set)
-    : tables(set), rt_(ensemble_rt(set)), rec_(nullptr, -1, 0, set) {
-  check_sequence(seq1);
-  const bool two = seq2 != nullptr && seq2[0] != '\0';
-  if (two) check_sequence(seq2);
-  sequence_ = seq1;
-  link_ = -1;
-  if (two) {
-    link_ = static_cast<int>(sequence_.size()) - 1;
-    sequence_ += seq2;
+    : p_partition(strands_of(seq1, seq2), set, ensemble_scope::every_structure) {}
+
+p_partition::p_partition(const std::vector<std::string>& strands, const model_tables& set,
+                         ensemble_scope scope)
+    : tables(set), scope_(scope), rt_(ensemble_rt(set)), rec_(nullptr, -1, 0, set) {
+  for (const std::string& strand : strands) {
+    check_sequence(strand.c_str());
+    if (!sequence_.empty()) ends_.push_back(static_cast<int>(sequence_.size()) - 1);
+    sequence_ += strand;
   }
+  link_ = ends_.size() == 1 ? ends_[0] : -1;
   n_ = static_cast<int>(sequence_.size());
   codes_.resize(n_);
   for (int k = 0; k < n_; ++k) codes_[k] = nuc_to_int(sequence_[k]);
@@ -75,6 +86,7 @@ p_partition::p_partition(char* seq1, char* seq2, const model_tables& set)
   rec_.sequence = codes_.data();
   rec_.link = link_;
   rec_.seqlen = n_;
+  if (ends_.size() > 1) rec_.ends = junction_set{ends_.data(), static_cast<int>(ends_.size())};
   rec_.set_loops(H_.get(), S_.get(), VBI_.get());
 
   row_.resize(n_);
@@ -86,7 +98,7 @@ p_partition::p_partition(char* seq1, char* seq2, const model_tables& set)
   const std::size_t cells = start;
   for (int k = 0; k < 5; ++k) {
     // The junction's arrays stay empty for one strand, whose candidates never name them.
-    if ((k == 3 || k == 4) && link_ < 0) continue;
+    if ((k == 3 || k == 4) && ends_.empty()) continue;
     in_[k].assign(cells, 0.0);
   }
   in_w_.assign(n_, 0.0);
@@ -97,20 +109,26 @@ p_partition::p_partition(char* seq1, char* seq2, const model_tables& set)
 
 p_partition::~p_partition() = default;
 
-double p_partition::sum_of(cell_ref c) const {
+// Kept apart from sum_of: each strand-end type's candidates inline into their own copy.
+template <class Break>
+[[gnu::noinline, gnu::flatten]] double p_partition::sum_with(const Break& ends, cell_ref c) const {
   double sum = 0;
   // No test for a zero inside weight: its product is 0, and the test would cost more
   // than the product where zeros and weights alternate unpredictably.
-  candidates(c, [this, c, &sum](loop_part part, cell_ref a, cell_ref b) {
+  rec_.candidates(ends, c, possible(), [this, c, &sum](loop_part part, cell_ref a, cell_ref b) {
     sum += inside(a) * inside(b) * weight(c, part, a, b);
   });
   return sum;
 }
 
+double p_partition::sum_of(cell_ref c) const {
+  if (ends_.size() > 1) return sum_with(rec_.ends, c);
+  return sum_with(loop_terms::strand_break{link_}, c);
+}
+
 void p_partition::fill() {
   static constexpr sub_cell kColumn[] = {sub_cell::branch, sub_cell::stretch,
                                          sub_cell::junction_branch, sub_cell::junction_stretch};
-  const loop_terms::strand_break junction{link_};
   double log_scale = 0;  // ln 2 times the sum of the exponents so far
   for (int j = 0; j < n_; ++j) {
     // Column j first with e_j = 0; every cell of it holds base j once, so that the
@@ -124,18 +142,9 @@ void p_partition::fill() {
     }
     const cell_ref whole{sub_cell::exterior, 0, j};
     const double w = sum_of(whole);
-    // The connected part of the exterior region, summed apart so that a dimer that
-    // hardly forms keeps its weight instead of a difference of two near numbers: an
-    // exterior helix across the junction connects whatever lies before it; any other
-    // keeps the region before it connected or not.
-    double connected = j > 0 ? in_connected_[j - 1] : 0;
-    rec_.candidates_exterior(j, possible(), [&](loop_part part, cell_ref before, cell_ref helix, int k) {
-      const double v = inside(helix);
-      const double rest = junction.encloses(k, j) ? inside(before)
-                          : before.kind == sub_cell::none ? 0
-                                                          : in_connected_[before.j];
-      connected += rest * v * weight(whole, part, before, helix);
-    });
+    // The connected part of the exterior region, summed apart so that a complex that
+    // hardly forms keeps its weight instead of a difference of two near numbers.
+    const double connected = sum_of({sub_cell::connected, 0, j});
     if (!(w > 0) || !std::isfinite(w))
       ensemble_failure("the partition function left the range of the floating-point scale");
     int e = 0;
@@ -160,25 +169,38 @@ void p_partition::fill() {
 
 // ---- the outside pass and pair probabilities ----
 
+template <class Break>
+[[gnu::noinline, gnu::flatten]] void p_partition::hand_down(const Break& ends, cell_ref c) {
+  const double o = outside(c);
+  if (o == 0 || inside(c) == 0) return;  // no candidate of c has any weight
+  rec_.candidates(ends, c, possible(), [this, c, o](loop_part part, cell_ref a, cell_ref b) {
+    const double ia = inside(a), ib = inside(b);
+    const double w = o * weight(c, part, a, b);
+    if (is_cell(a)) outside(a) += w * ib;
+    if (is_cell(b)) outside(b) += w * ia;
+  });
+}
+
 void p_partition::run_outside() {
   if (outside_done_) return;
   outside_done_ = true;
   for (int k = 0; k < 5; ++k) out_[k].assign(in_[k].size(), 0.0);
   out_w_.assign(n_, 0.0);
-  out_w_[n_ - 1] = 1;
+  out_connected_.assign(n_, 0.0);
+  outside(root()) = 1;
   // Each cell hands its outside weight to the cells of its candidates, in the reverse
   // of the inside order, so that a cell is complete before it is handed on.
   auto hand_down = [this](cell_ref c) {
-    const double o = outside(c);
-    if (o == 0 || inside(c) == 0) return;  // no candidate of c has any weight
-    candidates(c, [this, c, o](loop_part part, cell_ref a, cell_ref b) {
-      const double ia = inside(a), ib = inside(b);
-      const double w = o * weight(c, part, a, b);
-      if (is_cell(a)) outside(a) += w * ib;
-      if (is_cell(b)) outside(b) += w * ia;
-    });
+    if (ends_.size() > 1) {
+      this->hand_down(rec_.ends, c);
+    } else {
+      this->hand_down(loop_terms::strand_break{link_}, c);
+    }
   };
-  for (int j = n_ - 1; j >= 0; --j) hand_down({sub_cell::exterior, 0, j});
+  for (int j = n_ - 1; j >= 0; --j) {
+    hand_down({sub_cell::connected, 0, j});
+    hand_down({sub_cell::exterior, 0, j});
+  }
   static constexpr sub_cell kColumn[] = {sub_cell::junction_stretch, sub_cell::junction_branch,
                                          sub_cell::stretch, sub_cell::branch};
   for (int j = n_ - 1; j >= 0; --j) {
@@ -195,17 +217,19 @@ double p_partition::pair_probability(int i, int j) {
   if (i < 0 || j >= n_ || i == j) return 0;
   run_outside();
   const std::size_t k = at(0, i, j);
-  return in_[0][k] * out_[0][k] / in_w_[n_ - 1];
+  if (inside(root()) == 0) return 0;  // a complex with no connected structure
+  return in_[0][k] * out_[0][k] / inside(root());
 }
 
 std::vector<base_pair_probability> p_partition::pair_probabilities(double threshold) {
   run_outside();
   std::vector<base_pair_probability> out;
+  if (inside(root()) == 0) return out;
   for (int i = 0; i < n_; ++i)
     for (int j = i + 1; j < n_; ++j) {
       const std::size_t k = at(0, i, j);
       if (in_[0][k] == 0) continue;
-      const double p = in_[0][k] * out_[0][k] / in_w_[n_ - 1];
+      const double p = in_[0][k] * out_[0][k] / inside(root());
       if (p >= threshold) out.push_back({i, j, p});
     }
   return out;
@@ -215,7 +239,12 @@ std::vector<base_pair_probability> p_partition::pair_probabilities(double thresh
 
 int p_partition::structure_energy(const std::string& given) const {
   std::string s = given;
-  if (link_ >= 0 && static_cast<int>(s.size()) == n_ + 1 && s[link_ + 1] == ' ') s.erase(link_ + 1, 1);
+  const int blanks = static_cast<int>(ends_.size());
+  if (blanks > 0 && static_cast<int>(s.size()) == n_ + blanks) {
+    bool at_ends = true;
+    for (int k = 0; k < blanks; ++k) at_ends = at_ends && s[ends_[k] + 1 + k] == ' ';
+    for (int k = blanks - 1; k >= 0 && at_ends; --k) s.erase(ends_[k] + 1 + k, 1);
+  }
   if (static_cast<int>(s.size()) != n_) return INF;
   std::vector<int> partner(n_, -1), open;
   for (int k = 0; k < n_; ++k) {
@@ -257,6 +286,19 @@ int p_partition::structure_energy(const std::string& given) const {
     return std::min(low[level][a], low[level][b - w + 1]) >= a &&
            std::max(high[level][a], high[level][b - w + 1]) <= b;
   };
+  // With three or more strands: the pairs around the gap after x, depth[x + 1], and
+  // whether a strand end between a and b lies in the part of the stretch a..b that no
+  // pair inside it covers.
+  const junction_set set{ends_.data(), static_cast<int>(ends_.size())};
+  const bool several_ends = ends_.size() > 1;
+  std::vector<int> depth(n_ + 1, 0);
+  for (int k = 0; k < n_; ++k)
+    depth[k + 1] = depth[k] + (partner[k] > k ? 1 : 0) - (partner[k] >= 0 && partner[k] < k ? 1 : 0);
+  auto end_in_loop = [&](int a, int b) {
+    bool found = false;
+    set.for_each_end(a, b, [&](int x) { found = found || depth[x + 1] == depth[a]; });
+    return found;
+  };
   // The innermost pair around the junction: its 5' base, or -1.
   const loop_terms::strand_break junction{link_};
   int around_junction = -1;
@@ -275,24 +317,29 @@ int p_partition::structure_energy(const std::string& given) const {
       case sub_cell::junction_branch: {
         const int k = partner[c.i];
         if (k <= c.i || k > c.j || paired_in(k + 1, c.j) != 0) return false;
-        // No unpaired tail of a regular multi-loop holds the junction, nor does a
-        // branch of the junction loop span it.
+        // No unpaired tail holds a strand end; with two strands no branch of the
+        // junction loop spans the junction either.
+        if (several_ends) return !set.encloses(k, c.j);
         return c.kind == sub_cell::branch ? !junction.encloses(k, c.j) : !junction.encloses(c.i, c.j);
       }
       case sub_cell::stretch:
         // The junction, if inside, lies within a branch, not in the loop.
-        return paired_in(c.i, c.j) > 0 && closed(c.i, c.j) &&
-               (!junction.encloses(c.i, c.j) || around_junction >= c.i);
+        if (paired_in(c.i, c.j) == 0 || !closed(c.i, c.j)) return false;
+        if (several_ends) return !end_in_loop(c.i, c.j);
+        return !junction.encloses(c.i, c.j) || around_junction >= c.i;
       case sub_cell::junction_stretch:
-        return paired_in(c.i, c.j) > 0 && closed(c.i, c.j) && !junction.encloses(c.i, c.j);
-      case sub_cell::exterior: return closed(0, c.j);
+        if (paired_in(c.i, c.j) == 0 || !closed(c.i, c.j)) return false;
+        if (several_ends) return !end_in_loop(c.i, c.j);
+        return !junction.encloses(c.i, c.j);
+      case sub_cell::exterior:
+      case sub_cell::connected: return closed(0, c.j);
     }
     return false;
   };
   // The structure decomposes one way: follow it from the exterior region down, adding
   // the parts of the candidates it takes.
   long long energy = 0;
-  std::vector<cell_ref> todo{{sub_cell::exterior, 0, n_ - 1}};
+  std::vector<cell_ref> todo{root()};
   while (!todo.empty()) {
     const cell_ref c = todo.back();
     todo.pop_back();
@@ -314,7 +361,7 @@ int p_partition::structure_energy(const std::string& given) const {
 double p_partition::structure_probability(const std::string& structure) const {
   const int e = structure_energy(structure);
   if (e >= INF) return 0;
-  return std::exp(-e / (100.0 * rt_) - log_z_);
+  return std::exp(-e / (100.0 * rt_) - log_complex_partition());
 }
 
 // ---- samples ----
@@ -323,10 +370,11 @@ std::vector<std::string> p_partition::sample(int count, std::uint64_t seed) cons
   std::mt19937_64 random(seed);
   auto uniform = [&random] { return static_cast<double>(random() >> 11) * 0x1.0p-53; };
   std::vector<std::string> samples;
+  if (inside(root()) == 0) return samples;  // a complex with no connected structure
   std::vector<cell_ref> todo;
   for (int s = 0; s < count; ++s) {
     std::string structure(n_, '.');
-    todo.assign(1, {sub_cell::exterior, 0, n_ - 1});
+    todo.assign(1, root());
     while (!todo.empty()) {
       const cell_ref c = todo.back();
       todo.pop_back();
@@ -354,10 +402,83 @@ std::vector<std::string> p_partition::sample(int count, std::uint64_t seed) cons
       if (last_a.kind != sub_cell::none) todo.push_back(last_a);
       if (last_b.kind != sub_cell::none) todo.push_back(last_b);
     }
-    if (link_ >= 0) structure.insert(static_cast<std::size_t>(link_) + 1, 1, ' ');
-    samples.push_back(structure);
+    samples.push_back(with_blanks(structure));
   }
   return samples;
+}
+
+std::string p_partition::with_blanks(std::string structure) const {
+  for (std::size_t k = ends_.size(); k-- > 0;)
+    structure.insert(static_cast<std::size_t>(ends_[k]) + 1, 1, ' ');
+  return structure;
+}
+
+// ---- a least structure ----
+
+ensemble_least p_partition::least() const {
+  // Least energies over the candidates of the weights, in the fill's order of cells.
+  std::vector<int> cells[5];
+  for (int k = 0; k < 5; ++k) cells[k].assign(in_[k].size(), INF);
+  std::vector<int> exterior(n_, INF), connected(n_, INF);
+  auto value = [&](cell_ref c) {
+    switch (c.kind) {
+      case sub_cell::none: return 0;
+      case sub_cell::exterior: return exterior[c.j];
+      case sub_cell::connected: return connected[c.j];
+      case sub_cell::pair:
+      case sub_cell::stretch:
+      case sub_cell::branch:
+      case sub_cell::junction_stretch:
+      case sub_cell::junction_branch: break;
+    }
+    if (c.i >= c.j) return INF;
+    const int k = slot(c.kind);
+    return cells[k][at(k, c.i, c.j)];
+  };
+  // The least candidate of c, and the first of that energy in out (if given).
+  auto best = [&](cell_ref c, cell_ref* a_out, cell_ref* b_out) {
+    int least_energy = INF;
+    candidates(c, [&](loop_part part, cell_ref a, cell_ref b) {
+      const int e = part.energy + value(a) + value(b);
+      if (e >= kImpossibleEnergy || e >= least_energy) return;
+      least_energy = e;
+      if (a_out != nullptr) {
+        *a_out = a;
+        *b_out = b;
+      }
+    });
+    return least_energy;
+  };
+  static constexpr sub_cell kColumn[] = {sub_cell::branch, sub_cell::stretch,
+                                         sub_cell::junction_branch, sub_cell::junction_stretch};
+  for (int j = 0; j < n_; ++j) {
+    for (int i = 0; i < j; ++i) cells[0][at(0, i, j)] = best({sub_cell::pair, i, j}, nullptr, nullptr);
+    for (sub_cell kind : kColumn) {
+      const int k = slot(kind);
+      if (cells[k].empty()) continue;
+      for (int i = j - 1; i >= 0; --i) cells[k][at(k, i, j)] = best({kind, i, j}, nullptr, nullptr);
+    }
+    exterior[j] = best({sub_cell::exterior, 0, j}, nullptr, nullptr);
+    connected[j] = best({sub_cell::connected, 0, j}, nullptr, nullptr);
+  }
+  ensemble_least result{value(root()), std::string()};
+  if (result.energy >= INF) return result;
+  std::string structure(n_, '.');
+  std::vector<cell_ref> todo{root()};
+  while (!todo.empty()) {
+    const cell_ref c = todo.back();
+    todo.pop_back();
+    if (c.kind == sub_cell::pair) {
+      structure[c.i] = '(';
+      structure[c.j] = ')';
+    }
+    cell_ref a = cell_ref::nothing(), b = cell_ref::nothing();
+    best(c, &a, &b);
+    if (a.kind != sub_cell::none) todo.push_back(a);
+    if (b.kind != sub_cell::none) todo.push_back(b);
+  }
+  result.structure = with_blanks(structure);
+  return result;
 }
 
 // ---- entry points ----

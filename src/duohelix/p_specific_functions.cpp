@@ -400,24 +400,49 @@ status check_input(const char* sequence1, const char* sequence2, const char* str
 using scoring_function = int (*)(const model_tables& t, int link, int* sequence,
                                  char* csequence, str_features* f);
 
+// Two strands joined and coded, with room for the features of a structure of them:
+// what the evaluation of one structure, or of many, reads.
+class joined_strands {
+ public:
+  joined_strands(const char* sequence1, const char* sequence2)
+      : joined_(std::string(sequence1) + sequence2),
+        link_(static_cast<int>(std::strlen(sequence1)) - 1),
+        f_(new (std::nothrow) str_features[joined_.size()]) {
+    if (!f_) giveup("Cannot allocate memory", "str_features");
+    codes_.reset(new (std::nothrow) int[joined_.size()]);
+    if (!codes_) giveup("Cannot allocate memory", "energy");
+    for (size_t k = 0; k < joined_.size(); k++) codes_[k] = nuc_to_int(joined_[k]);
+  }
+
+  // Parses structure (no blank, one position per base) and scores it; kcal/mol.
+  double energy(const model_tables& t, char* structure, scoring_function score) {
+    if (used_) {
+      // The features of the last structure go: each position as a new record has it.
+      for (size_t k = 0; k < joined_.size(); k++) {
+        f_[k].pair = -1;
+        f_[k].type = 'N';
+        f_[k].num_branches = 0;
+      }
+    }
+    used_ = true;
+    detect_structure_features(structure, f_.get());
+    return score(t, link_, codes_.get(), &joined_[0], f_.get()) / 100.0;
+  }
+
+ private:
+  std::string joined_;
+  int link_;
+  std::unique_ptr<str_features[]> f_;
+  std::unique_ptr<int[]> codes_;
+  bool used_ = false;
+};
+
 // Joins the strands, parses the structure and scores it; kcal/mol.
 double evaluate_structure(const model_tables& t, char* sequence1, char* sequence2,
                           char* structure, bool remove_blank, scoring_function score) {
   exit_on_failure(check_input(sequence1, sequence2, structure, remove_blank));
   if (remove_blank) remove_space(structure);
-  std::string joined = std::string(sequence1) + sequence2;
-  const int link = static_cast<int>(std::strlen(sequence1)) - 1;
-  const size_t n = joined.size();
-
-  std::unique_ptr<str_features[]> f(new (std::nothrow) str_features[n]);
-  if (!f) giveup("Cannot allocate memory", "str_features");
-  detect_structure_features(structure, f.get());
-
-  std::unique_ptr<int[]> codes(new (std::nothrow) int[n]);
-  if (!codes) giveup("Cannot allocate memory", "energy");
-  for (size_t k = 0; k < n; k++) codes[k] = nuc_to_int(joined[k]);
-
-  return score(t, link, codes.get(), &joined[0], f.get()) / 100.0;
+  return joined_strands(sequence1, sequence2).energy(t, structure, score);
 }
 
 }  // namespace
@@ -660,25 +685,20 @@ class sorted_suboptimals {
  public:
   sorted_suboptimals(const model_tables& t, char* sequence1, char* sequence2, int window,
                      int limit)
-      : structures_(new (std::nothrow) char[limit > 0 ? limit : 1][MAXSLEN]),
-        energies_(static_cast<std::size_t>(limit)),
-        positions_(static_cast<std::size_t>(limit)) {
-    if (!structures_) giveup("Cannot allocate memory", "p_specific_functions");
-    {
-      p_sub_folding search(sequence1, sequence2, window, t);
-      search.set_limit(limit);
-      double enthalpy = 0;
-      search.duohelix(enthalpy);
-      thrown_away_ = search.get_num_partial_structures_thrown_away();
-      count_ = search.return_structures(structures_.get(), energies_.data());
-    }
-    // Each structure under the full energy model. The evaluation removes the blank
-    // in place, so it reads a copy and the entry keeps it.
-    for (int k = 0; k < count_; ++k) {
-      std::string copy = structures_[k];
-      energies_[k] = free_energy_duohelix(t, sequence1, sequence2, &copy[0]);
-    }
-    get_sorted_positions(count_, energies_.data(), positions_.data());
+      : sorted_suboptimals(limit) {
+    p_sub_folding search(sequence1, sequence2, window, t);
+    search.set_limit(limit);
+    double enthalpy = 0;
+    search.duohelix(enthalpy);
+    take(t, sequence1, sequence2, search);
+  }
+  // The same from a search of the two strands that has its fill: searched again in the
+  // window with the limit.
+  sorted_suboptimals(const model_tables& t, char* sequence1, char* sequence2,
+                     p_sub_folding& filled, int window, int limit)
+      : sorted_suboptimals(limit) {
+    filled.search_again(window, limit);
+    take(t, sequence1, sequence2, filled);
   }
 
   int count() const { return count_; }
@@ -697,6 +717,29 @@ class sorted_suboptimals {
   }
 
  private:
+  explicit sorted_suboptimals(int limit)
+      : structures_(new (std::nothrow) char[limit > 0 ? limit : 1][MAXSLEN]),
+        energies_(static_cast<std::size_t>(limit)),
+        positions_(static_cast<std::size_t>(limit)) {
+    if (!structures_) giveup("Cannot allocate memory", "p_specific_functions");
+  }
+
+  void take(const model_tables& t, char* sequence1, char* sequence2, p_sub_folding& search) {
+    thrown_away_ = search.get_num_partial_structures_thrown_away();
+    count_ = search.return_structures(structures_.get(), energies_.data());
+    // Each structure under the full energy model, as free_energy_duohelix gives it (the
+    // search's structures need none of its checks): the strands joined once, the blank
+    // removed from a copy, so that the entry keeps it.
+    joined_strands strands(sequence1, sequence2);
+    std::vector<char> copy;
+    for (int k = 0; k < count_; ++k) {
+      copy.assign(structures_[k], structures_[k] + std::strlen(structures_[k]) + 1);
+      remove_space(copy.data());
+      energies_[k] = strands.energy(t, copy.data(), p_calculate_energy);
+    }
+    get_sorted_positions(count_, energies_.data(), positions_.data());
+  }
+
   std::unique_ptr<char[][MAXSLEN]> structures_;
   std::vector<double> energies_;
   std::vector<int> positions_;
@@ -768,19 +811,13 @@ status suboptimals_within(const model_tables& t, char* sequence1, char* sequence
     return status::failure("the most structures a search keeps must be at least 1; " +
                            std::to_string(limit) + " given\n");
   const int window = hundredths(energy_range);
-  int within = 0;  // how many structures lie within the window under the search's model
-  {
-    // Room as the C function gives it: twice the limit and one.
-    const std::size_t room = 2 * static_cast<std::size_t>(limit) + 1;
-    std::unique_ptr<char[][MAXSLEN]> first(new (std::nothrow) char[room][MAXSLEN]);
-    std::vector<double> first_energies(room);
-    if (!first) return status::failure("Cannot allocate memory for the structures\n");
-    p_sub_folding search(sequence1, sequence2, window, t);
-    search.set_limit(limit);
-    double enthalpy = 0;
-    search.duohelix(enthalpy);
-    within = search.return_structures(first.get(), first_energies.data());
-  }
+  // How many structures lie within the window under the search's model; the wider
+  // search below takes the same fill.
+  p_sub_folding search(sequence1, sequence2, window, t);
+  search.set_limit(limit);
+  double enthalpy = 0;
+  search.duohelix(enthalpy);
+  const int within = search.num_complete_structures;
   list.cut = within >= limit;
   const mfe_structure mfe = fold_mfe(t, sequence1, sequence2);
   auto add = [&list](const std::string& structure, double energy) {
@@ -793,7 +830,7 @@ status suboptimals_within(const model_tables& t, char* sequence1, char* sequence
     return status();
   }
   // A wider search, since the full model orders the structures differently.
-  const sorted_suboptimals found(t, sequence1, sequence2, 5 * window, 2 * within);
+  const sorted_suboptimals found(t, sequence1, sequence2, search, 5 * window, 2 * within);
   char front[1][MAXSLEN];
   double front_energy = 0;
   if (found.place_mfe(mfe, front, &front_energy) == 1) add(front[0], front_energy);

@@ -1,5 +1,6 @@
 // The pair matrix V of several strands joined end to end and its fill.
 #include "m_energy_matrix.h"
+#include "m_given_structure.h"
 
 #include <cstdio>
 
@@ -36,7 +37,8 @@ void m_energy_matrix::candidates(int i, int j, int (&candidate)[5]) const {
   for (int& e : candidate) e = INF;
   if (!can_pair(sequence[i], sequence[j])) return;
   candidate[0] = H->compute_energy(i, j);
-  candidate[1] = S->compute_energy(i, j);
+  const junction_set ends{b, num_b};
+  if (!(connected_only && ends.after(i) && ends.after(j - 1))) candidate[1] = S->compute_energy(i, j);
   candidate[2] = VBI->compute_energy(i, j);
   if (i <= j - 4) {
     candidate[3] = VM->compute_energy_regular(i, j);
@@ -45,8 +47,19 @@ void m_energy_matrix::candidates(int i, int j, int (&candidate)[5]) const {
 }
 
 void m_energy_matrix::compute_energy(int i, int j) {
+  if (given && !given->is_pair(i, j)) return;
   int candidate[5];
   candidates(i, j, candidate);
+  if (given) {
+    // The kind of loop the structure closes with (i, j): a hairpin with no branch, a stack
+    // or an internal loop with one, a multi-loop (regular or where strands meet) with more.
+    const int branches = given->branches(i);
+    const bool stacked = branches == 1 && given->is_pair(i + 1, j - 1);
+    const bool keep[5] = {branches == 0, stacked, branches == 1 && !stacked, branches == 2,
+                          branches == 2};
+    for (int k = 0; k < 5; ++k)
+      if (!keep[k]) candidate[k] = INF;
+  }
   loop_terms::ranked_choice choice;
   for (int k = 0; k < 5; ++k) choice.offer(k, candidate[k]);
   if (!choice.chosen()) return;

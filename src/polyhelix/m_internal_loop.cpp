@@ -17,15 +17,8 @@ m_internal_loop::m_internal_loop(int* seq, int count, int* ends, int length, con
 void m_internal_loop::set_energy_matrix(m_energy_matrix* matrix) { V = matrix; }
 
 int m_internal_loop::compute_energy(int i, int j) {
-  const junction_set ends{b, num_b};
-  const int* c = sequence;
   int best = INF;
-  p_internal_loop::for_each_inner_pair(i, j, [&](int ip, int jp) {
-    // The pair right inside (i, j) is the stacked pair, across a strand end as well.
-    if (ip == i + 1 && jp == j - 1) return;
-    if (!loop_terms::pairs(c[ip], c[jp])) return;
-    const int e = loop_energies::internal_of<false>(tables.folding, i, j, ip, jp, c, ends) +
-                  V->get_energy(ip, jp);
+  visit_inner(i, j, [&best](int e, int, int) {
     if (e < best) best = e;
   });
   return best;

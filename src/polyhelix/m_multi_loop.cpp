@@ -22,11 +22,14 @@ template <bool junction>
 void m_multi_loop::fill_stretches(int j) {
   int* cells = junction ? WM_link.get() : WM.get();
   for (int i = j - 4; i >= 0; --i) {
-    int best = INF;
-    visit_stretch<junction>(i, j, [&best](int e, int, int) {
-      if (e < best) best = e;
-    });
-    cells[index[i] + j - i] = best;
+    // A stretch of a given structure holds every pair it meets whole.
+    if (given && !given->closed(i, j)) {
+      cells[index[i] + j - i] = INF;
+      continue;
+    }
+    multi_loop_candidates::least_energy least;
+    visit_stretch<junction>(i, j, least);
+    cells[index[i] + j - i] = least.energy;
   }
 }
 
@@ -38,21 +41,17 @@ int m_multi_loop::compute_energy_regular(int i, int j) {
   const junction_set e = ends();
   if (e.after(i) || e.after(j - 1)) return INF;
   const miscinfo& m = *tables.folding.misc;
-  int best = INF;
-  visit_regular(i, j, [&best](int energy, int, int) {
-    if (energy < best) best = energy;
-  });
+  multi_loop_candidates::least_energy least;
+  visit_regular(i, j, least);
   // The closing helix pays one helix penalty and its terminal AU penalty.
-  return best + multi_loop_cost(m, 1, 0) + terminal_au(m, sequence[i], sequence[j]);
+  return least.energy + multi_loop_cost(m, 1, 0) + terminal_au(m, sequence[i], sequence[j]);
 }
 
 int m_multi_loop::compute_energy_link(int i, int j) {
   if (!ends().encloses(i, j)) return INF;
   const miscinfo& m = *tables.folding.misc;
-  int best = INF;
-  visit_link(i, j, [&best](int energy, int, int) {
-    if (energy < best) best = energy;
-  });
+  multi_loop_candidates::least_energy least;
+  visit_link(i, j, least);
   // The loop where the strands meet pays the intermolecular initiation.
-  return best + m.intermolecular_initiation + terminal_au(m, sequence[i], sequence[j]);
+  return least.energy + m.intermolecular_initiation + terminal_au(m, sequence[i], sequence[j]);
 }
