@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "constants.h"
 #include "energy_tables.h"
@@ -123,6 +124,20 @@ class p_multi_loop_sub : public p_sub_recurrences {
   }
 
  private:
+  // The multi-loops closed in column j come from the least stretches S (FM's candidates
+  // after a shorter stretch) of column j - 1 and, for the loops that contain the junction,
+  // of FM_link in the column before and in the junction's column: each S column is kept
+  // with the column it is of.
+  std::vector<int> stretch_[2];  // S of the columns by parity
+  int stretch_of_[2] = {-1, -1};
+  std::vector<int> link_stretch_[2];  // S of FM_link, by parity
+  int link_stretch_of_[2] = {-1, -1};
+  std::vector<int> link_column_;  // S of FM_link in the junction's column
+  bool link_column_done_ = false;
+  // The least of the candidates of the stretch i..j after a shorter one: a row of FM (or
+  // FM_link) beside branch_column, with no cut at the junction when cut.
+  int least_stretch(const std::unique_ptr<int[]>& stretch, int i, int j, bool cut) const;
+
   template <class Visit>
   auto in_energies(Visit& visit) const {
     return [this, &visit](loop_part part, cell_ref a, cell_ref b, auto... where) {

@@ -10,7 +10,7 @@
 //
 // Weights are scaled per base by powers of two, so that the scaling is exact: a cell
 // over the bases i..j holds its weight times 2^-(e_i + ... + e_j). The fill chooses e_j
-// when it has finished column j, so that the weight of the exterior region 0..j lies in
+// when it has the pairs of column j, so that the weight of the exterior region 0..j lies in
 // [1/2, 1): however long and stable the strands, the weights stay near the prefixes'
 // and ln Z = ln W(0, n-1) + (e_0 + ... + e_{n-1}) ln 2.
 #pragma once
@@ -129,22 +129,38 @@ class p_partition {
   std::unique_ptr<p_internal_loop> VBI_;
   p_sub_recurrences rec_;
   std::vector<std::size_t> row_;  // row starts of the triangular layout by rows
+  // Row starts of FM_link, whose stretches lie on one strand: a triangle per strand.
+  std::vector<std::size_t> link_row_;
   // exponent_[k]: e_0 + ... + e_{k-1}, the scale of the bases before k.
   std::vector<int> exponent_;
   // Inside weights (scaled): V, FM, FM1, FM_link, FM1_link; FM1 and FM1_link by
-  // columns, which their candidates read, the others by rows.
-  std::vector<double> in_[5];
+  // columns, which their candidates read, the others by rows. The fill keeps FM1 and
+  // FM1_link a column at a time (each column follows from the one before and the
+  // column of V): their arrays are made only for the samples and least (store_branches).
+  mutable std::vector<double> in_[5];
   std::vector<double> in_w_;          // W(0, j)
   std::vector<double> in_connected_;  // C(0, j): the connected exterior region
-  // Outside weights, once asked for.
+  // Every kBranchBlock-th column of FM1 and FM1_link (the column before each block of
+  // kBranchBlock columns), from which the outside pass makes a block's columns again.
+  static constexpr int kBranchBlock = 64;
+  std::vector<double> branch_marks_;
+  std::vector<double> link_branch_marks_;
+  mutable bool branches_stored_ = false;
+  // Outside weights of the pass over every candidate (run_outside), once asked for.
   std::vector<double> out_[5];
   std::vector<double> out_w_;
   std::vector<double> out_connected_;
+  // The pair probabilities, by rows as V, once asked for.
+  std::vector<double> probability_;
   bool outside_done_ = false;
+  // Whether fill_by_columns made the weights (one or two strands), so that the outside
+  // pass runs by columns too; three or more strands keep every array whole.
+  bool by_columns_ = true;
 
   std::size_t at(int slot, int i, int j) const {
-    return (slot == 2 || slot == 4) ? static_cast<std::size_t>(j) * (j + 1) / 2 + i
-                                    : row_[i] + (j - i);
+    if (slot == 2 || slot == 4) return static_cast<std::size_t>(j) * (j + 1) / 2 + i;
+    if (slot == 3) return link_row_[i] + (j - i);
+    return row_[i] + (j - i);
   }
   static int slot(sub_cell kind) {
     switch (kind) {
@@ -190,6 +206,14 @@ class p_partition {
   int scale_exponent(cell_ref c) const {
     return c.kind == sub_cell::none ? 0 : exponent_[c.j + 1] - exponent_[c.i];
   }
+  // 2^-(e_a + ... + e_b); 1 when a > b.
+  double scale(int a, int b) const {
+    const int e = a > b ? 0 : exponent_[b + 1] - exponent_[a];
+    return negative_powers_[e < kLeastPower ? e : kLeastPower];
+  }
+  double V(int i, int j) const { return in_[0][row_[i] + (j - i)]; }
+  // FM_link(i, j); 0 for a stretch that ends before it starts.
+  double link_stretch(int i, int j) const { return i < j ? in_[3][at(3, i, j)] : 0; }
   // The weight of a candidate's own part, with the scale of the bases of c that its
   // cells a and b leave to it.
   double weight(cell_ref c, loop_part part, cell_ref a, cell_ref b) const {
@@ -199,6 +223,17 @@ class p_partition {
   // Whether V(ip, jp) is possible: the internal loops on impossible pairs are not scored.
   auto possible() const {
     return [this](int ip, int jp) { return in_[0][at(0, ip, jp)] != 0; };
+  }
+  // The inner pairs of an internal loop closed by (i, j) whose bases pair, of those that
+  // p_internal_loop::for_each_inner_pair visits: ip rising, jp falling.
+  template <class Visit>
+  void for_each_pairing_inner(int i, int j, Visit&& visit) const {
+    const int ip_last = p_internal_loop::last_ip(i, j);
+    for (int ip = i + 1; ip <= ip_last; ++ip) {
+      const int first = p_internal_loop::first_jp(i, j, ip);
+      const int* partner = VBI_->partners_of(codes_[ip]);
+      for (int jp = partner[j - 1]; jp >= first; jp = partner[jp - 1]) visit(ip, jp);
+    }
   }
   template <class Visit>
   void candidates(cell_ref c, Visit&& visit) const {
@@ -216,8 +251,24 @@ class p_partition {
   // A structure of the joined sequence with a blank after each strand but the last.
   std::string with_blanks(std::string structure) const;
 
+  // The weight of V(i, j) from the cells before column j: stretch[i + 1] is the part of
+  // FM(i + 1, j - 1) after a shorter stretch, link_stretch the same of FM_link in
+  // column j - 1 and link_column the same in the column of the junction.
+  double pair_weight(int i, int j, const double* stretch, const double* link_stretch,
+                     const double* link_column) const;
+  // FM1 and FM1_link of column j from those of column j - 1 and V of column j.
+  void branch_column(int j, const double* before, const double* link_before, double* branch,
+                     double* link_branch) const;
+  // The arrays of FM1 and FM1_link that the candidates read, made once.
+  void store_branches() const;
+  // The inside fill over every candidate of every cell, and the same sums for one or
+  // two strands by columns, with each loop's shared terms summed once.
   void fill();
+  void fill_by_columns();
+  // The outside pass over every candidate of every cell, and the same sums for one or
+  // two strands by columns (run_outside_by_columns), which the probabilities read.
   void run_outside();
+  void run_outside_by_columns();
 };
 
 // -RT ln Z in kcal/mol of two strands (or of sequence1 alone when sequence2 is empty).

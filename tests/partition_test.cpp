@@ -154,6 +154,90 @@ TEST(Partition, LongStableStrandsNeitherOverflowNorUnderflow) {
   EXPECT_GT(pf.ensemble_energy(), e - 5);
 }
 
+// The passes group each cell's candidates and keep FM1 a column at a time, the outside
+// weights of the pairs in a band of columns: on strands longer than the band and than
+// several blocks of FM1 columns, ln Z and every pair probability (of every structure, and
+// of the connected ones) equal the recurrences read candidate by candidate, each cell
+// after the cells its candidates name (unscaled weights, which these strands keep in
+// range).
+TEST(Partition, GroupedPassesEqualTheCandidatesOneByOne) {
+  struct strands {
+    int length1;
+    int length2;
+  };
+  for (int what : {1, 0}) {
+    load_shipped_set(what, 37.0);
+    std::srand(17);
+    for (const strands& l : {strands{90, 80}, strands{150, 0}, strands{1, 130}, strands{120, 2}}) {
+      std::string s1 = random_strand(l.length1, what == 1 ? "ACGT" : "ACGU");
+      std::string s2 = random_strand(l.length2, what == 1 ? "ACGT" : "ACGU");
+      SCOPED_TRACE(s1 + " + " + s2);
+      std::string joined = s1 + s2;
+      const int n = static_cast<int>(joined.size());
+      const int link = l.length2 > 0 ? l.length1 - 1 : -1;
+      std::vector<int> codes(n);
+      for (int k = 0; k < n; ++k) codes[k] = nuc_to_int(joined[k]);
+      const model_tables& t = process_tables();
+      p_hairpin_loop hairpin(&joined[0], codes.data(), link, n, t);
+      p_stacked_pair stack(codes.data(), link, n, t);
+      p_internal_loop internal(codes.data(), link, n, t);
+      p_sub_recurrences rec(codes.data(), link, n, t);
+      rec.set_loops(&hairpin, &stack, &internal);
+
+      auto place = [n](cell_ref c) { return (static_cast<std::size_t>(c.kind) * n + c.i) * n + c.j; };
+      std::vector<double> in(8 * static_cast<std::size_t>(n) * n, 0.0);
+      auto inside = [&](cell_ref c) {
+        if (c.kind == sub_cell::none) return 1.0;
+        return c.kind != sub_cell::exterior && c.kind != sub_cell::connected && c.i >= c.j ? 0.0
+                                                                                          : in[place(c)];
+      };
+      auto possible = [&](int i, int j) { return in[place({sub_cell::pair, i, j})] != 0; };
+      auto boltzmann = [&](loop_part part) {
+        return part.energy > loop_terms::kAcceptLimit ? 0.0 : std::exp(-part.energy / (100.0 * ensemble_rt()));
+      };
+      std::vector<cell_ref> order;
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < j; ++i) order.push_back({sub_cell::pair, i, j});
+        for (sub_cell kind : {sub_cell::branch, sub_cell::stretch, sub_cell::junction_branch,
+                              sub_cell::junction_stretch})
+          for (int i = j - 1; i >= 0; --i) order.push_back({kind, i, j});
+        order.push_back({sub_cell::exterior, 0, j});
+        order.push_back({sub_cell::connected, 0, j});
+      }
+      for (const cell_ref& c : order)
+        rec.candidates(c, possible, [&](loop_part part, cell_ref a, cell_ref b) {
+          in[place(c)] += boltzmann(part) * inside(a) * inside(b);
+        });
+      for (ensemble_scope scope : {ensemble_scope::every_structure, ensemble_scope::connected}) {
+        if (scope == ensemble_scope::connected && l.length2 == 0) continue;
+        std::vector<std::string> given{s1};
+        if (l.length2 > 0) given.push_back(s2);
+        p_partition pf(given, t, scope);
+        const cell_ref root{scope == ensemble_scope::connected ? sub_cell::connected : sub_cell::exterior, 0,
+                            n - 1};
+        const double z = in[place(root)];
+        EXPECT_NEAR(pf.log_complex_partition(), std::log(z), 1e-9);
+        std::vector<double> out(in.size(), 0.0);
+        out[place(root)] = 1;
+        for (auto c = order.rbegin(); c != order.rend(); ++c) {
+          const double o = out[place(*c)];
+          if (o == 0) continue;
+          rec.candidates(*c, possible, [&](loop_part part, cell_ref a, cell_ref b) {
+            const double w = o * boltzmann(part);
+            if (a.kind != sub_cell::none && inside(a) != 0) out[place(a)] += w * inside(b);
+            if (b.kind != sub_cell::none && inside(b) != 0) out[place(b)] += w * inside(a);
+          });
+        }
+        for (int i = 0; i < n; ++i)
+          for (int j = i + 1; j < n; ++j) {
+            const cell_ref c{sub_cell::pair, i, j};
+            ASSERT_NEAR(pf.pair_probability(i, j), in[place(c)] * out[place(c)] / z, 1e-9) << i << " " << j;
+          }
+      }
+    }
+  }
+}
+
 // Samples of a small case drawn as often as their exact probabilities say (a
 // chi-square bound far beyond its 1e-6 quantile), and the same seed draws the same.
 TEST(Partition, SamplesFollowTheBoltzmannDistribution) {

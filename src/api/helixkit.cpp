@@ -361,12 +361,11 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
   if (two && options.total1.has_value() != options.total2.has_value())
     fail("ensemble: two strands take both total concentrations");
 
-  p_partition pf(&s1[0], &s2[0], t);
   ensemble_result result;
-  result.energy = pf.ensemble_energy();
-
   // The least structure of the ensemble's own model (the suboptimal search's first, which
-  // may differ from mfe's), while it fits in a structure entry.
+  // may differ from mfe's), while it fits in a structure entry; before the ensemble, so
+  // that the search's arrays are gone when the ensemble's are made.
+  std::string least_structure;
   if (s1.size() + s2.size() + (two ? 2 : 1) <= static_cast<std::size_t>(MAXSLEN)) {
     std::unique_ptr<p_sub_folding> least =
         two ? std::make_unique<p_sub_folding>(&s1[0], &s2[0], 0, t)
@@ -379,9 +378,12 @@ ensemble_result ensemble(const parameter_set& set, std::string_view strand1,
     if (least->return_structures(e.get(), energies) == 1) {
       result.mfe_energy = energies[0];
       result.mfe_structure = api_structure(e[0]);
-      result.mfe_probability = pf.structure_probability(e[0]);
+      least_structure = e[0];
     }
   }
+  p_partition pf(&s1[0], &s2[0], t);
+  result.energy = pf.ensemble_energy();
+  if (result.mfe_structure) result.mfe_probability = pf.structure_probability(least_structure);
   if (options.probabilities)
     for (const base_pair_probability& p : pf.pair_probabilities(options.threshold))
       result.pairs.push_back({p.i, p.j, p.probability});
