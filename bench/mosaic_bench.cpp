@@ -1,8 +1,9 @@
 // wordmosaic as a user runs it, on examples/groups10x4.txt (10 groups of 4 words of 6
 // letters): the search for the 20 best combinations, and beside it brute force by the
 // same model, wordmosaic on the one-word pool of each combination of a fixed sample,
-// extrapolated to all 4^10 combinations. Each run is a process of its own; peak memory
-// is its maximum resident set size.
+// extrapolated to all 4^10 combinations; and the search for 20 to 1,000 combinations on one
+// thread and on every usable core (-j). Each run is a process of its own; peak memory is
+// its maximum resident set size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -56,6 +57,28 @@ void BM_SearchTwentyBest(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_SearchTwentyBest)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The k-best search for range(0) combinations on range(1) threads (0: every usable core).
+void BM_SearchBest(benchmark::State& state) {
+  const std::string count = std::to_string(state.range(0));
+  const std::string threads = std::to_string(state.range(1));
+  double peak = 0;
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!run_wordmosaic({"-f", kGroups, "-c", count, "-j", threads}, seconds, peak)) {
+      state.SkipWithError("wordmosaic failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_SearchBest)
+    ->ArgsProduct({{20, 100, 300, 1000}, {1, 0}})
+    ->ArgNames({"c", "j"})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // The same model by brute force: one run per combination of a fixed random sample.
 void BM_BruteForceSample(benchmark::State& state) {

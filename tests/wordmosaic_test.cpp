@@ -244,13 +244,18 @@ TEST(WordmosaicSearch, EveryPrintedCombinationFoldsAloneToItsEnergy) {
   }
 }
 
+// Five groups of four words of six letters: multi-loops and nodes of nodes.
+const groups_t& five_groups_of_four() {
+  static const groups_t groups = {{"GGATCC", "GCTAGC", "AGGCCT", "CTGCAG"},
+                                  {"TTTTTT", "GAATTC", "CCATGG", "ACGCGT"},
+                                  {"AAGCTT", "GGTACC", "TCTAGA", "GTCGAC"},
+                                  {"CACGTG", "GAGCTC", "ATCGAT", "TGATCA"},
+                                  {"GCATGC", "CCCGGG", "AGTACT", "TTCGAA"}};
+  return groups;
+}
+
 TEST(WordmosaicSearch, ReportedStrandsAndWordNumbersOfALongerPool) {
-  // Five groups of four words of six letters: multi-loops and nodes of nodes.
-  const groups_t groups = {{"GGATCC", "GCTAGC", "AGGCCT", "CTGCAG"},
-                           {"TTTTTT", "GAATTC", "CCATGG", "ACGCGT"},
-                           {"AAGCTT", "GGTACC", "TCTAGA", "GTCGAC"},
-                           {"CACGTG", "GAGCTC", "ATCGAT", "TGATCA"},
-                           {"GCATGC", "CCCGGG", "AGTACT", "TTCGAA"}};
+  const groups_t& groups = five_groups_of_four();
   const mosaic_result result = run_groups(groups, 8);
   ASSERT_EQ(result.raw.status, 0) << result.raw.err;
   ASSERT_EQ(result.records.size(), 8u);
@@ -258,6 +263,30 @@ TEST(WordmosaicSearch, ReportedStrandsAndWordNumbersOfALongerPool) {
     EXPECT_LE(result.records[n - 1].energy, result.records[n].energy);
   for (const auto& rec : result.records) EXPECT_EQ(rec.structure.size(), 30u);
   expect_self_consistent(groups, result, {});
+}
+
+// The folds of a step, and those done ahead for the nodes at the head of the list, run on
+// several threads: the list is that of one thread, byte for byte, for any number of them.
+TEST(WordmosaicSearch, ThreadsGiveTheListOfOneThread) {
+  auto records_only = [](const std::string& out) { return out.substr(0, out.find("CPU time")); };
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"-s", "-w", "RNA"}}) {
+    SCOPED_TRACE(::testing::PrintToString(extra));
+    auto with_threads = [&](const char* threads) {
+      std::vector<std::string> args = extra;
+      args.insert(args.end(), {"-j", threads});
+      return run_groups(five_groups_of_four(), 300, args);
+    };
+    const mosaic_result one = with_threads("1");
+    ASSERT_EQ(one.raw.status, 0) << one.raw.err;
+    ASSERT_EQ(one.records.size(), 300u);
+    for (const char* threads : {"2", "5", "0"}) {
+      SCOPED_TRACE(std::string("-j ") + threads);
+      const mosaic_result many = with_threads(threads);
+      EXPECT_EQ(many.raw.status, 0) << many.raw.err;
+      EXPECT_EQ(records_only(many.raw.out), records_only(one.raw.out));
+    }
+  }
 }
 
 TEST(WordmosaicWordsFile, ReadingRules) {
@@ -383,6 +412,8 @@ TEST(WordmosaicBadInput, RefusedWithAMessageAndNoResult) {
       {"-c abc", good, {"-c", "abc"}, 2, "not \"abc\""},
       {"-t abc", good, {"-t", "abc"}, 2, "-t needs a whole number"},
       {"-t 101", good, {"-t", "101"}, 1, ""},
+      {"-j below 0", good, {"-j", "-1"}, 2, "-j needs a whole number of threads from 0"},
+      {"-j not a number", good, {"-j", "many"}, 2, "not \"many\""},
       {"file name too long", "", {"-f", std::string(200, 'x')}, 1, "longer than 199 characters"},
       {"missing words file", "", {"-f", "/nonexistent/words.txt"}, 1,
        "Cannot open file /nonexistent/words.txt: No such file or directory"},
@@ -589,8 +620,9 @@ TEST(WordmosaicSearch, SearchThatRunsOutOfMemoryKeepsTheCombinationsFound) {
   ASSERT_EQ(full.records.size(), 60u);
   static const std::regex stopped(
       R"(wordmosaic: the search stopped after (\d+) combinations: (memory ran out|the matrices of the next fold would exceed)[^\n]*\n)");
-  // Limits in kB: the first folds fit in each, the 60th does not.
-  for (int limit : {11000, 16000, 30000}) {
+  // Limits in kB: the first folds fit in each, the 60th does not (the search holds the
+  // folds of the nodes it may still split, not one for every node it made).
+  for (int limit : {11000, 13000, 16000}) {
     SCOPED_TRACE("ulimit -v " + std::to_string(limit));
     const mosaic_result run = parse(run_program(
         "/bin/bash", {"-c", "ulimit -v " + std::to_string(limit) + " && exec \"$0\" -f \"$1\" -c 60",

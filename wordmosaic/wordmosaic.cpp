@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "common.h"
 #include "src/lib/word_groups.h"
 #include "src/lib/word_parameters.h"
+#include "ordered_parallel.h"
 
 namespace mosaic {
 
@@ -37,18 +39,32 @@ int temperature = 37;
 int simplify = 0;
 int debug = 1;
 bool print_sequences = false;  // -p
+int threads = 0;               // -j: 0 for every usable core
 char file_name[MAX_FILE_NAME + 1] = "";
 
 doubly_linked_list list;
 
 namespace {
 
-// Every search node, kept until the end: children share their parents' rows.
+// Every node reported, kept until the end for the word numbers of its descendants (a node
+// keeps its pool and its fold only until it is split).
 std::vector<std::unique_ptr<min_comb>> nodes;
 
-// Memory of the matrices allocated so far, and what the machine allows.
+// The nodes at the head of the list keep their folds, so that the one popped next can be
+// split at once; a node further back drops its fold and folds again if it is popped.
+constexpr std::size_t kept_folds = 256;
+
+// The nodes worked for at once: the one split now and those at the head of the list (one
+// on one thread; on more, two thirds of the threads, at least two: enough children for
+// them all; never more than a quarter of the nodes that keep their folds).
+std::size_t lookahead = 1;
+
+// Memory of the matrices held now (and of the threads' stacks, under an address-space
+// limit), and what the machine allows; both read and written on the calling thread only.
 double matrix_bytes = 0;
 double memory_limit = 0;
+// Threads for the folds of one step.
+int workers = 1;
 // Set when an allocation of a later fold failed all the same and the search stopped there.
 bool allocation_ran_out = false;
 
@@ -72,6 +88,7 @@ void get_arguments(int argc, char** argv) {
   simplify = o.simplify;
   debug = o.debug;
   print_sequences = o.sequences;
+  threads = o.threads;
   std::memcpy(file_name, o.file_name.c_str(), o.file_name.size() + 1);
 }
 
@@ -120,6 +137,37 @@ bool reserve_matrices(const word_pool& pool, int set2change, double& need) {
   if (memory_limit > 0 && matrix_bytes + need > memory_limit) return false;
   matrix_bytes += need;
   return true;
+}
+
+// A fold for comb over the rows of its parent's fold, its matrices counted against the
+// limit until it is freed; false when they would not fit.
+bool new_fold(min_comb& comb, double& need) {
+  if (!reserve_matrices(*comb.pool, comb.set2change, need)) return false;
+  comb.fold.reset(new search_fold, [](search_fold* fold) {
+    matrix_bytes -= fold->reserved;
+    delete fold;
+  });
+  comb.fold->parent = comb.parent_fold;
+  comb.fold->reserved = need;
+  return true;
+}
+
+// Threads for the folds of one step: as asked (0: every usable core). Under an
+// address-space limit each thread's stack counts against it: only as many as take half of
+// what is free.
+int search_threads(int asked) {
+  int count = helixkit::threads_to_use(asked);
+  rlimit as{};
+  if (count > 1 && getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
+    double stack_bytes = 8.0 * 1024 * 1024;
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+      stack_bytes = static_cast<double>(stack.rlim_cur);
+    const double spare = (memory_limit - matrix_bytes) / 2;
+    count = std::max(1, std::min(count, static_cast<int>(spare / stack_bytes)));
+    if (count > 1) matrix_bytes += count * stack_bytes;
+  }
+  return count;
 }
 
 [[noreturn]] void out_of_memory(double need, int found) {
@@ -180,46 +228,124 @@ int get_original_index(const min_comb* comb, int group, int word) {
 }
 
 void save_combination(const min_comb* comb, output_wordmosaic& output) {
-  for (int k = 0; k < nb_groups; k++) {
-    const int word = std::max<int>(comb->V->codon[g[k]], 0);
-    output.combination[k] = get_original_index(comb, k, word);
-  }
+  for (int k = 0; k < nb_groups; k++)
+    output.combination[k] = get_original_index(comb, k, comb->min_combination[k]);
   output.energy = comb->energy / 100.0;
   output.time = stpw.elapsed();
-  std::memcpy(output.structure, comb->V->structure.c_str(), comb->V->structure.size() + 1);
+  std::memcpy(output.structure, comb->structure.c_str(), comb->structure.size() + 1);
 }
 
-// Fills records from this_output on: each round splits the last node reported into its
-// child spaces and reports the head of the list.
+// The children of node with their folds reserved, not yet folded; false, with none made,
+// when their matrices would not fit.
+bool make_children(min_comb& node) {
+  std::vector<std::unique_ptr<min_comb>> children;
+  for (int s = 0; s < nb_groups; s++) {
+    auto child = std::make_unique<min_comb>();
+    if (!create_child_pool(*node.pool, s, node.min_combination, child->pool)) continue;
+    child->parent = &node;
+    child->set2change = s;
+    child->parent_fold = node.fold;
+    double need = 0;
+    if (!new_fold(*child, need)) return false;
+    children.push_back(std::move(child));
+  }
+  node.children = std::move(children);
+  return true;
+}
+
+// Folds the nodes on the threads, each over the rows of its parent's fold.
+void fold_all(const parameter_set& set, const std::vector<min_comb*>& folds) {
+  helixkit::ordered_parallel(
+      folds.size(), workers, folds.size(),
+      [&](std::size_t k) { find_min_combination(folds[k], set, folds[k]->set2change); }, nullptr);
+}
+
+// Folds the children of split (the node reported last) and, on the same threads, works
+// ahead for the nodes that wait at the head of the list and are likely to be split next:
+// those without a fold are folded again, those with one get their children. A fold is a
+// function of its pool and its parent's rows alone, so working ahead changes nothing but
+// when. False when the fold or the children of split would not fit in memory.
+bool fold_children(const parameter_set& set, min_comb& split) {
+  std::vector<min_comb*> folds;
+  // Folded again as it was: the same pool over the same parent rows.
+  auto fold_again = [&folds](min_comb& node) {
+    double need = 0;
+    if (!new_fold(node, need)) return false;
+    folds.push_back(&node);
+    return true;
+  };
+  if (!split.fold) {
+    if (!fold_again(split)) return false;
+    list.for_each_first(lookahead - 1, [&](min_comb& node) {
+      if (!node.fold) fold_again(node);
+    });
+    fold_all(set, folds);
+    folds.clear();
+  }
+  if (!make_children(split)) return false;
+  std::vector<min_comb*> parents = {&split};
+  list.for_each_first(lookahead - 1, [&](min_comb& node) {
+    if (node.split) return;
+    if (!node.fold)
+      fold_again(node);
+    else if (make_children(node))
+      parents.push_back(&node);
+  });
+  // The children of split first, since the next step waits for them; then the others;
+  // within each, the larger folds first, so that no large one starts last.
+  auto larger_first = [](const min_comb* a, const min_comb* b) {
+    return a->fold->reserved > b->fold->reserved;
+  };
+  std::vector<min_comb*> order;
+  for (auto& child : split.children) order.push_back(child.get());
+  std::stable_sort(order.begin(), order.end(), larger_first);
+  const std::size_t first_others = order.size();
+  order.insert(order.end(), folds.begin(), folds.end());
+  for (std::size_t k = 1; k < parents.size(); k++)
+    for (auto& child : parents[k]->children) order.push_back(child.get());
+  std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(first_others), order.end(),
+                   larger_first);
+  fold_all(set, order);
+  for (min_comb* parent : parents) parent->split = true;
+  return true;
+}
+
+// Fills records from this_output on: each round inserts the children of the last node
+// reported, in group order, and reports the head of the list.
 int recursive_partitioning(const parameter_set& set, int count, int this_output,
                            min_comb* parent_comb, output_wordmosaic* output) {
   while (this_output < count) {
-    for (int s = 0; s < nb_groups; s++) {
-      // Memory that runs out all the same (the estimate is short of the heap's own use):
-      // the node is freed and the combinations found so far stand.
-      try {
-        auto node = std::make_unique<min_comb>();
-        if (!create_child_pool(*parent_comb->pool, s, parent_comb->min_combination, node->pool))
-          continue;
-        double need = 0;
-        if (!reserve_matrices(*node->pool, s, need)) return -this_output - 1;
-        node->parent = parent_comb;
-        node->set2change = s;
-        find_min_combination(node.get(), set, parent_comb->V, s);
-        nodes.push_back(std::move(node));
-      } catch (const std::bad_alloc&) {
-        allocation_ran_out = true;
-        return -this_output - 1;
-      }
-      list.insert(nodes.back().get());
+    // Memory that runs out all the same (the estimate is short of the heap's own use):
+    // the search stops there and the combinations found so far stand.
+    try {
+      if (!parent_comb->split && !fold_children(set, *parent_comb)) return -this_output - 1;
+      for (auto& child : parent_comb->children) list.insert(std::move(child));
+      // The children hold the rows they borrow; the parent is split for good.
+      std::vector<std::unique_ptr<min_comb>>().swap(parent_comb->children);
+      parent_comb->pool.reset();
+      parent_comb->fold.reset();
+      parent_comb->parent_fold.reset();
+      // No more than count - this_output nodes come out of the list from here on.
+      list.keep_first(static_cast<std::size_t>(count - this_output));
+      list.for_each_after(kept_folds, [](min_comb& node) {
+        node.fold.reset();
+        node.children.clear();
+        node.split = false;
+      });
+
+      std::unique_ptr<min_comb> head = list.pop();
+      if (!head) break;
+      save_combination(head.get(), output[this_output]);
+      this_output++;
+      std::string().swap(head->structure);
+      parent_comb = head.get();
+      nodes.push_back(std::move(head));
+      // Every combination not reported yet has energy 0 too.
+      if (parent_comb->energy == 0) break;
+    } catch (const std::bad_alloc&) {
+      allocation_ran_out = true;
+      return -this_output - 1;
     }
-    min_comb* head = list.pop();
-    if (head == nullptr) break;
-    save_combination(head, output[this_output]);
-    this_output++;
-    // Every combination not reported yet has energy 0 too.
-    if (head->energy == 0) break;
-    parent_comb = head;
   }
   return this_output;
 }
@@ -247,9 +373,9 @@ int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
   stpw.reset();
   stpw.start();
   double need = 0;
-  if (!reserve_matrices(*root->pool, nb_groups, need)) out_of_memory(need, 0);
+  if (!new_fold(*root, need)) out_of_memory(need, 0);
   try {
-    find_min_combination(root.get(), set, nullptr, nb_groups);
+    find_min_combination(root.get(), set, nb_groups);
   } catch (const allocation_failure& failure) {
     errno = failure.saved_errno;
     giveup(failure.message, " - energy");
@@ -257,6 +383,9 @@ int wordmosaic(const parameter_set& set, const word_pool& pool, int count,
   save_combination(root.get(), output[0]);
   min_comb* first = root.get();
   nodes.push_back(std::move(root));
+  workers = search_threads(threads);
+  if (workers > 1)
+    lookahead = std::clamp<std::size_t>(static_cast<std::size_t>(workers) * 2 / 3, 2, kept_folds / 4);
   return recursive_partitioning(set, count, 1, first, output);
 }
 

@@ -13,9 +13,11 @@ namespace mosaic {
 // their order in the list. The groups left free are enumerated as nested loops in the
 // order of their first variable, the outermost first, words in increasing order.
 // energy(ii, bb) scores one complete assignment. Returns the lowest energy found below
-// WORD_INF with its words in bb, or WORD_INF (bb then holds nothing of use).
+// ceiling (WORD_INF unless given) with its words in bb, or ceiling (bb then holds nothing
+// of use).
 template <typename Energy>
-int combinatorial(int variables, const int* ii, const word_pool& pool, Energy&& energy, int* bb) {
+int combinatorial(int variables, const int* ii, const word_pool& pool, Energy&& energy, int* bb,
+                  int ceiling = WORD_INF) {
   int fixed_group[MAX_VARIABLES];
   int fixed_word[MAX_VARIABLES];
   int nb_fixed = 0;
@@ -54,7 +56,7 @@ int combinatorial(int variables, const int* ii, const word_pool& pool, Energy&& 
     run_member[run][run_size[run]++] = k;
   }
 
-  int best = WORD_INF;
+  int best = ceiling;
   if (nb_runs == 0) {
     const int e = energy(ii, bb);
     return e < best ? e : best;

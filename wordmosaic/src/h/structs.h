@@ -102,20 +102,42 @@ class stacked_pair;
 class internal_loop;
 class multi_loop;
 
-// One node of the k-best search: a pool, its fold and its best combination.
-struct min_comb {
-  int energy = 0;
-  std::vector<int> min_combination;
-  std::unique_ptr<word_pool> pool;
-  energy_matrix* V = nullptr;
-  min_comb* parent = nullptr;
-  int set2change = 0;
-  // The loop objects and the matrix of the fold (kept while children share rows).
+// The matrices of one fold and its loop objects. A fold borrows the rows of its parent's
+// fold for the groups after the one it changes, and keeps that fold alive as long as it
+// lives; reserved is the memory counted for it against the limit of the search.
+struct search_fold {
+  std::shared_ptr<search_fold> parent;
+  double reserved = 0;
   std::unique_ptr<hairpin_loop> H;
   std::unique_ptr<stacked_pair> S;
   std::unique_ptr<internal_loop> VBI;
   std::unique_ptr<multi_loop> VM;
   std::unique_ptr<energy_matrix> matrix;
+  search_fold();
+  ~search_fold();
+};
+
+// One node of the k-best search: a pool, its best combination and, while its children may
+// still need them, the matrices of its fold.
+struct min_comb {
+  int energy = 0;
+  std::vector<int> min_combination;
+  // The structure of the best combination, kept until the node is reported.
+  std::string structure;
+  // Kept until the node's children are made (a node that is never split drops it with
+  // the node).
+  std::unique_ptr<word_pool> pool;
+  min_comb* parent = nullptr;
+  int set2change = 0;
+  // The node's own fold, while it is kept: dropped when the node falls back in the list,
+  // made again from the same pool and parent rows if it is split all the same.
+  std::shared_ptr<search_fold> fold;
+  // The fold of the parent, whose rows the node's fold borrows.
+  std::shared_ptr<search_fold> parent_fold;
+  // The node's children, folded ahead while it waits near the head of the list (split
+  // set), inserted when it is popped.
+  std::vector<std::unique_ptr<min_comb>> children;
+  bool split = false;
   min_comb();
   ~min_comb();
 };

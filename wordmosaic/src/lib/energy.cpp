@@ -13,6 +13,8 @@
 
 namespace mosaic {
 
+search_fold::search_fold() = default;
+search_fold::~search_fold() = default;
 min_comb::min_comb() = default;
 min_comb::~min_comb() = default;
 
@@ -239,21 +241,22 @@ void correct_codon(const word_pool& pool, std::vector<short>& codon) {
 
 void fix_combination(energy_matrix* V, const word_pool& pool) { correct_codon(pool, V->codon); }
 
-void find_min_combination(min_comb* comb, const parameter_set& set, energy_matrix* parent_V,
-                          int set2change) {
+void find_min_combination(min_comb* comb, const parameter_set& set, int set2change) {
   const word_pool& pool = *comb->pool;
-  comb->H = std::make_unique<hairpin_loop>(&pool, &set);
-  comb->S = std::make_unique<stacked_pair>(&pool, &set);
-  comb->VBI = std::make_unique<internal_loop>(&pool, &set);
-  comb->VM = std::make_unique<multi_loop>(&pool, &set, parent_V ? parent_V->get_VM() : nullptr,
-                                          set2change, simplify == 0);
-  comb->matrix = std::make_unique<energy_matrix>(&pool, &set, parent_V, set2change);
-  energy_matrix* V = comb->matrix.get();
-  comb->H->set_energy_matrix(V);
-  comb->S->set_energy_matrix(V);
-  comb->VBI->set_energy_matrix(V);
-  comb->VM->set_energy_matrix(V);
-  V->set_loops(comb->H.get(), comb->S.get(), comb->VBI.get(), comb->VM.get());
+  search_fold& fold = *comb->fold;
+  energy_matrix* parent_V = fold.parent ? fold.parent->matrix.get() : nullptr;
+  fold.H = std::make_unique<hairpin_loop>(&pool, &set);
+  fold.S = std::make_unique<stacked_pair>(&pool, &set);
+  fold.VBI = std::make_unique<internal_loop>(&pool, &set);
+  fold.VM = std::make_unique<multi_loop>(&pool, &set, parent_V ? parent_V->get_VM() : nullptr,
+                                         set2change, simplify == 0);
+  fold.matrix = std::make_unique<energy_matrix>(&pool, &set, parent_V, set2change);
+  energy_matrix* V = fold.matrix.get();
+  fold.H->set_energy_matrix(V);
+  fold.S->set_energy_matrix(V);
+  fold.VBI->set_energy_matrix(V);
+  fold.VM->set_energy_matrix(V);
+  V->set_loops(fold.H.get(), fold.S.get(), fold.VBI.get(), fold.VM.get());
 
   const int n = nb_nucleotides;
   for (int j = 0; j < n; j++) {
@@ -266,7 +269,7 @@ void find_min_combination(min_comb* comb, const parameter_set& set, energy_matri
           for (int bi = 0; bi < pool.num_words_at(i); bi++) V->compute_energy(i, j, bi, bj);
         }
       }
-      if (!simplify) comb->VM->compute_energy_WM(j, bj, set2change);
+      if (!simplify) fold.VM->compute_energy_WM(j, bj, set2change);
     }
   }
 
@@ -290,7 +293,9 @@ void find_min_combination(min_comb* comb, const parameter_set& set, energy_matri
   comb->min_combination.assign(nb_groups, 0);
   for (int k = 0; k < nb_groups; k++) comb->min_combination[k] = std::max<int>(V->codon[g[k]], 0);
   comb->energy = energy;
-  comb->V = V;
+  comb->structure = V->structure;
+  V->release_traceback();
+  fold.VBI->release_sides();
 }
 
 }  // namespace mosaic

@@ -7,10 +7,11 @@
 
 namespace mosaic {
 
-// Folds comb's pool under the parameter set (sharing parent_V's rows of groups after
-// set2change) and fills comb's energy, min_combination and V.
-void find_min_combination(min_comb* comb, const parameter_set& set, energy_matrix* parent_V,
-                          int set2change);
+// Folds comb's pool under the parameter set into comb's fold (sharing the rows of groups
+// after set2change with the fold's parent, when it has one) and fills comb's energy,
+// min_combination and structure. The fold keeps only its rows afterwards: what its
+// children borrow. Folds of different nodes can run at once on different threads.
+void find_min_combination(min_comb* comb, const parameter_set& set, int set2change);
 
 int compute_min_energy(energy_matrix* V, const word_pool& pool, int j, int& best_bj);
 void compute_W(energy_matrix* V, const word_pool& pool, int j, int bj);

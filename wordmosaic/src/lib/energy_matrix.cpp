@@ -88,6 +88,13 @@ double energy_matrix::node_bytes(const word_pool& p) {
   return per_position * nb_nucleotides + pool_bytes + objects;
 }
 
+void energy_matrix::release_traceback() {
+  std::string().swap(structure);
+  std::vector<std::vector<W_node>>().swap(W);
+  std::vector<::minimum_fold>().swap(f);
+  std::vector<short>().swap(codon);
+}
+
 void energy_matrix::set_loops(hairpin_loop* h, stacked_pair* s, internal_loop* vbi,
                               multi_loop* vm) {
   H = h;

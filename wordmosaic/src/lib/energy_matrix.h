@@ -38,6 +38,10 @@ class energy_matrix {
   // Memory that a search node for this pool keeps beside the cells of its matrices.
   static double node_bytes(const word_pool& pool);
 
+  // Frees the exterior matrix and the traceback state once the fold is over; the rows,
+  // which children borrow, stay.
+  void release_traceback();
+
   std::string structure;
   std::vector<std::vector<W_node>> W;
   std::vector<::minimum_fold> f;

@@ -37,8 +37,16 @@ std::string usage_text(const char* prog, const mosaic_options& o) {
   text += "  -d \t\t\tAccepted; changes nothing in the output\n";
   text += "  -s \t\t\tSimplify: no multi-loops (bulges and internal loops are kept)\n";
   text += "  -p \t\t\tAfter each combination, a line \"Seq n: \" and its sequence\n";
+  std::snprintf(line, sizeof line,
+                "  -j <threads> \tThreads of the search, 0 for every usable core; the list is "
+                "the same, default: %d\n",
+                o.threads);
+  text += line;
   return text;
 }
+
+// The most threads -j takes.
+constexpr int max_threads = 1024;
 
 // A whole decimal number with nothing after it.
 bool parse_int(const char* text, int& value) {
@@ -68,7 +76,7 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
   for (;;) {
     // -? is no option to getopt, so that it reports it as it reports every unknown letter:
     // with optopt, which a valid letter leaves as an earlier problem set it.
-    const int option = getopt(argc, argv, ":c:f:w:t:dsph");
+    const int option = getopt(argc, argv, ":c:f:w:t:j:dsph");
     if (option == -1) break;
     switch (option) {
       case 'c':
@@ -100,6 +108,13 @@ options_outcome try_get_arguments(int argc, char** argv, mosaic_options& o) {
       case 't':
         if (!parse_int(optarg, o.temperature)) {
           say("-t needs a whole number of degrees Celsius, not " + quoted_text::quoted(optarg));
+          error = true;
+        }
+        break;
+      case 'j':
+        if (!parse_int(optarg, o.threads) || o.threads < 0 || o.threads > max_threads) {
+          say("-j needs a whole number of threads from 0 (every usable core) to " +
+              std::to_string(max_threads) + ", not " + quoted_text::quoted(optarg));
           error = true;
         }
         break;

@@ -14,6 +14,7 @@ struct mosaic_options {
   int simplify = 0;     // -s
   int debug = 1;        // -d
   bool sequences = false; // -p: a line with each combination's sequence
+  int threads = 0;        // -j: threads of the search, 0 for every usable core
   std::string file_name;  // -f
 };
 
