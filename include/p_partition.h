@@ -169,8 +169,11 @@ class p_partition {
       case sub_cell::branch: return 2;
       case sub_cell::junction_stretch: return 3;
       case sub_cell::junction_branch: return 4;
-      default: return -1;
+      default: break;
     }
+    // The other kinds (none, exterior, connected) have no place in these arrays; every
+    // caller has dealt with them before it asks.
+    __builtin_unreachable();
   }
   // Whether the scope's ensemble is the connected region C(0, n-1).
   bool connected_root() const { return scope_ == ensemble_scope::connected && !ends_.empty(); }
