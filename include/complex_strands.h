@@ -1,11 +1,15 @@
-// The one check of the strands of an ordered complex, shared by the API's functions of
-// complexes (src/api). Internal to the library.
+// The checks of strands shared by the API's functions (src/api). Internal to the library.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace helixkit {
+
+// A strand the library accepts, as a writable copy; otherwise throws helixkit::error with
+// context and the library's reason (without its newline).
+std::string checked_strand(std::string_view strand, const std::string& context = std::string());
 
 // Throws helixkit::error unless strands holds 1 to max_complex_strands strands, each one
 // the library accepts, of at most m_fill::kMaxLength bases together.

@@ -11,7 +11,6 @@
 #include "m_fill.h"
 #include "m_given_structure.h"
 #include "parameter_data.h"
-#include "status.h"
 
 namespace helixkit {
 
@@ -35,9 +34,7 @@ void check_complex_strands(const std::vector<std::string>& strands) {
     const std::string& s = strands[k];
     const std::string which = "strand " + std::to_string(k + 1) + ": ";
     if (s.empty()) refuse(which + "empty sequence");
-    if (s.find('\0') != std::string::npos) refuse(which + "Sequence not valid: NUL character found");
-    const status checked = try_check_sequence(s.c_str());
-    if (!checked) refuse(which + checked.message());
+    checked_strand(s, which);
     total += s.size();
   }
   if (total > static_cast<std::size_t>(m_fill::kMaxLength))

@@ -43,13 +43,16 @@ void require(const status& s, const std::string& context = std::string()) {
   if (!s) fail(context + s.message());
 }
 
-// A strand the library accepts, as a writable copy.
-std::string checked_strand(std::string_view strand, const std::string& context = std::string()) {
+}  // namespace
+
+std::string checked_strand(std::string_view strand, const std::string& context) {
   std::string s(strand);
   if (s.find('\0') != std::string::npos) fail(context + "Sequence not valid: NUL character found");
   require(try_check_sequence(s.c_str()), context);
   return s;
 }
+
+namespace {
 
 // The library writes a blank at the break, the API '&'.
 std::string api_structure(std::string s) {

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "common.h"
+#include "complex_strands.h"
 #include "helixkit/helixkit.h"
 #include "ordered_parallel.h"
 #include "p_partition.h"
 #include "parameter_data.h"
-#include "status.h"
 #include "tube.h"
 
 namespace helixkit {
@@ -51,14 +51,7 @@ void check_strands(const std::vector<tube_strand>& strands, int max_size, int th
     if (s.name.find('+') != std::string::npos)
       refuse(which + "a name must not hold '+', which joins the names of a complex");
     if (!names.insert(s.name).second) refuse(which + "the name is given twice");
-    if (s.sequence.find('\0') != std::string::npos)
-      refuse(which + "Sequence not valid: NUL character found");
-    const status checked = try_check_sequence(s.sequence.c_str());
-    if (!checked) {
-      std::string message = checked.message();
-      while (!message.empty() && message.back() == '\n') message.pop_back();
-      refuse(which + message);
-    }
+    checked_strand(s.sequence, which);
     if (!(std::isfinite(s.concentration) && s.concentration > 0))
       refuse(which + "the concentration must be a positive number of mol/L, not " +
              number_text(s.concentration));
