@@ -1,4 +1,4 @@
-// The checks of strands shared by the API's functions (src/api). Internal to the library.
+// The checks and comparisons of strands and the number format shared by the API's functions (src/api). Internal to the library.
 #pragma once
 
 #include <string>
@@ -9,6 +9,12 @@ namespace helixkit {
 
 // A strand the library accepts, as a writable copy; otherwise throws helixkit::error with
 // context and the library's reason (without its newline).
+// A number in messages, as %g writes it.
+std::string number_text(double value);
+
+// Whether two strands hold the same bases (T and U alike, either case).
+bool same_bases(const std::string& a, const std::string& b);
+
 std::string checked_strand(std::string_view strand, const std::string& context = std::string());
 
 // Throws helixkit::error unless strands holds 1 to max_complex_strands strands, each one

@@ -135,6 +135,8 @@ double structure_enthalpy(const model_tables& t, std::string s1, std::string s2,
   return possible_energy(enthalpy_duohelix(t, &s1[0], &s2[0], &plain[0]));
 }
 
+}  // namespace
+
 bool same_bases(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k)
@@ -147,6 +149,8 @@ std::string number_text(double value) {
   std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
+
+namespace {
 
 void require_concentration(const char* name, double value) {
   if (!(std::isfinite(value) && value > 0))

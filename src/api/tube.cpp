@@ -24,12 +24,6 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& message) { throw error(message); }
 
-std::string number_text(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 // ln(e^a + e^b) for a, b of either sign or -infinity.
 double log_add(double a, double b) {
   if (a < b) std::swap(a, b);
@@ -84,13 +78,6 @@ std::string complex_name(const std::vector<tube_strand>& strands, const std::vec
   std::string name;
   for (int k : members) name += (name.empty() ? "" : "+") + strands[k].name;
   return name;
-}
-
-bool same_bases(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (nuc_to_int(a[k]) != nuc_to_int(b[k])) return false;
-  return true;
 }
 
 // Each word with the first later strand that is its reverse complement, each strand in one
