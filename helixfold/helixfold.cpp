@@ -67,6 +67,7 @@ using helixfold::printable;
 using helixfold::problem_of;
 using helixfold::record;
 using helixfold::record_reader;
+using helixfold::split_at;
 using helixfold::split_strands;
 using helixfold::trim;
 
@@ -1807,13 +1808,8 @@ bool read_tube_strands(const settings& s, std::vector<helixkit::tube_strand>& st
   std::vector<std::string> where;  // of each strand taken
   record r;
   while (reader.next(r)) {
-    std::vector<std::string> fields;
-    for (size_t start = 0;;) {
-      const size_t tab = r.text.find('\t', start);
-      fields.push_back(trim(r.text.substr(start, tab == std::string::npos ? tab : tab - start)));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
+    std::vector<std::string> fields = split_at(r.text, '\t');
+    for (std::string& field : fields) field = trim(field);
     if (!fields[0].empty()) r.name = fields[0];
     std::string what;
     std::vector<std::string> sequence;

@@ -36,6 +36,16 @@ std::string one_line(const std::string& message) {
   return printable(out);
 }
 
+std::vector<std::string> split_at(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? at : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
 std::string trim(const std::string& line) {
   size_t begin = 0, end = line.size();
   while (begin < end && std::isspace(static_cast<unsigned char>(line[begin]))) ++begin;
@@ -75,13 +85,7 @@ bool split_strands(const std::string& text, bool rna, std::vector<std::string>& 
            std::to_string(most) + " strands as " + form;
     return false;
   }
-  std::vector<std::string> raw;
-  for (size_t start = 0;;) {
-    const size_t at = text.find('&', start);
-    raw.push_back(text.substr(start, at == std::string::npos ? at : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
+  const std::vector<std::string> raw = split_at(text, '&');
   for (size_t k = 0; k < raw.size(); ++k) {
     const std::string strand = raw.size() >= 2 ? "strand " + std::to_string(k + 1) + ": " : "";
     // The library checks a C string, which would end at a NUL byte: the rest unchecked.

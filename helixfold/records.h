@@ -21,6 +21,8 @@ std::string printable(const std::string& text);
 std::string one_line(const std::string& message);
 // The text without the white space at its ends.
 std::string trim(const std::string& line);
+// The parts of text between the separators: one more than there are separators.
+std::vector<std::string> split_at(const std::string& text, char separator);
 
 struct record {
   long number = 0;    // from 1, over all inputs

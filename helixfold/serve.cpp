@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "helixkit/draw.h"
+#include "records.h"
 
 extern char** environ;
 
@@ -194,14 +195,8 @@ std::vector<std::string> strands_of(const json& result) {
   std::vector<std::string> strands = {result.value("strand1", std::string())};
   const json s2 = result.value("strand2", json());
   // A complex's strand2 holds its strands after the first, joined by '&'.
-  const std::string later = s2.is_string() ? s2.get<std::string>() : std::string();
   if (s2.is_string())
-    for (std::size_t start = 0;;) {
-      const std::size_t at = later.find('&', start);
-      strands.push_back(later.substr(start, at == std::string::npos ? at : at - start));
-      if (at == std::string::npos) break;
-      start = at + 1;
-    }
+    for (const std::string& strand : split_at(s2.get<std::string>(), '&')) strands.push_back(strand);
   return strands;
 }
 
