@@ -13,7 +13,9 @@
 // helixkit::error with the library's message; nothing here ends the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -242,13 +244,6 @@ melt_curve melt(const std::vector<parameter_set>& sets, std::string_view s1,
 // The first temperature where fractions fall through 1/2, interpolated linearly.
 std::optional<double> melt_midpoint(const std::vector<double>& temperatures,
                                     const std::vector<double>& fractions);
-
-}  // namespace helixkit
-
-#include <cstddef>
-#include <functional>
-
-namespace helixkit {
 
 // ---- test tubes ----
 //
