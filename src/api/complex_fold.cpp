@@ -16,11 +16,7 @@ namespace helixkit {
 
 namespace {
 
-// The message of a problem, without the newline the library's printing adds.
-[[noreturn]] void refuse(std::string message) {
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  throw error(message);
-}
+[[noreturn]] void refuse(const std::string& message) { throw error(message); }
 
 }  // namespace
 
@@ -52,15 +48,19 @@ std::vector<int> parse_structure(const std::vector<std::string>& strands, std::s
   std::vector<int> partner(n, -1), open;
   std::size_t strand = 0;
   int in_strand = 0, x = 0;
+  // The positions given to the current strand are its bases.
+  auto check_strand_length = [&]() {
+    if (in_strand != static_cast<int>(strands[strand].size()))
+      refuse("the structure gives strand " + std::to_string(strand + 1) + " " +
+             std::to_string(in_strand) + " positions, but it has " +
+             std::to_string(strands[strand].size()) + " bases");
+  };
   for (const char c : text) {
     if (c == '&') {
       if (strand + 1 >= strands.size())
         refuse("the structure has more '&' than the " + std::to_string(strands.size() - 1) +
                " between " + std::to_string(strands.size()) + " strands");
-      if (in_strand != static_cast<int>(strands[strand].size()))
-        refuse("the structure gives strand " + std::to_string(strand + 1) + " " +
-               std::to_string(in_strand) + " positions, but it has " +
-               std::to_string(strands[strand].size()) + " bases");
+      check_strand_length();
       ++strand;
       in_strand = 0;
       continue;
@@ -88,10 +88,7 @@ std::vector<int> parse_structure(const std::vector<std::string>& strands, std::s
   if (strand + 1 != strands.size())
     refuse("the structure has " + std::to_string(strand) + " '&', but " +
            std::to_string(strands.size()) + " strands need " + std::to_string(strands.size() - 1));
-  if (in_strand != static_cast<int>(strands[strand].size()))
-    refuse("the structure gives strand " + std::to_string(strand + 1) + " " +
-           std::to_string(in_strand) + " positions, but it has " +
-           std::to_string(strands[strand].size()) + " bases");
+  check_strand_length();
   if (!open.empty())
     refuse("The given structure is not valid: '(' at position " + std::to_string(open.back() + 1) +
            " is never closed");

@@ -80,7 +80,6 @@ void m_fill::allocate_space() {
   W.assign(n, INF);
 }
 
-
 void m_fill::restrict_to(m_given_structure* structure) {
   given = structure;
   V->given = structure;
@@ -95,15 +94,16 @@ void m_fill::visit_exterior(int j, Visit&& visit) const {
   // A prefix of a given structure holds every pair it meets whole.
   if (given && !given->closed(0, j)) return;
   auto offer = [&](int energy, int candidate, int i) {
-    if (!given || given->allows('W', 0, j, candidate, i, -1)) visit(energy, candidate, i);
+    if (!given || given->allows(letter(region::exterior), 0, j, candidate, i, -1))
+      visit(energy, candidate, i);
   };
   if (!e.after(j - 1)) offer(W[j - 1], free_last, 0);
+  // A free end base dangles on the helix; no strand end lies between them.
+  const bool j_free = e.dangles_3(j);
   for (int i = 0; i < j; ++i) {
     if (i >= 1 && (e.after(i - 1) || W[i - 1] >= INF)) continue;
     const int before = i >= 1 ? W[i - 1] : 0;
-    // A free end base dangles on the helix; no strand end lies between them.
     const bool i_free = e.dangles_5(i);
-    const bool j_free = e.dangles_3(j);
     const bool any = V->get_energy(i, j) < INF || (i_free && V->get_energy(i + 1, j) < INF) ||
                      (j_free && V->get_energy(i, j - 1) < INF) ||
                      (i_free && j_free && V->get_energy(i + 1, j - 1) < INF);
@@ -127,7 +127,7 @@ void m_fill::fill() {
   W[0] = 0;
   for (int j = 1; j < n; ++j) {
     multi_loop_candidates::least_energy least;
-    visit_exterior(j, [&least](int e, int, int) { least.energy = e < least.energy ? e : least.energy; });
+    visit_exterior(j, least);
     W[j] = least.energy;
   }
 }
@@ -176,16 +176,9 @@ std::string m_fill::backtrack() {
             todo.push_back({r.kind, i + 1, j - 1});
             break;
           case loop_kind::internal: {
-            first_minimum best;
-            int best_jp = -1;
-            VBI->visit_inner(i, j, [&](int e, int ip, int jp) {
-              if (e < best.energy) {
-                best.energy = e;
-                best.k = ip;
-                best_jp = jp;
-              }
-            });
-            if (best_jp >= 0) todo.push_back({r.kind, best.k, best_jp});
+            first_minimum best;  // the inner pair as (candidate, k) = (ip, jp)
+            VBI->visit_inner(i, j, best);
+            if (best.energy < INF) todo.push_back({r.kind, best.candidate, best.k});
             break;
           }
           case loop_kind::multi: {

@@ -47,7 +47,7 @@ bool m_given_structure::allows(char region, int i, int j, int candidate, int k, 
       // The helix runs from k or k + 1 to j or j - 1: both k and j unpaired around it.
       return candidate != helix_53 || !is_pair(k, j);
     default:
-      // A stretch or the exterior prefix: both end bases unpaired around a helix.
+      // A stretch: both end bases unpaired around a helix.
       return candidate != helix_53 || !is_pair(i, j);
   }
 }
