@@ -212,8 +212,10 @@ class p_partition {
   // 2^-(e_a + ... + e_b); 1 when a > b.
   double scale(int a, int b) const {
     const int e = a > b ? 0 : exponent_[b + 1] - exponent_[a];
-    return negative_powers_[e < kLeastPower ? e : kLeastPower];
+    return power_of_half(e);
   }
+  // 2^-e for e >= 0: 0 from kLeastPower on.
+  double power_of_half(int e) const { return negative_powers_[e < kLeastPower ? e : kLeastPower]; }
   double V(int i, int j) const { return in_[0][row_[i] + (j - i)]; }
   // FM_link(i, j); 0 for a stretch that ends before it starts.
   double link_stretch(int i, int j) const { return i < j ? in_[3][at(3, i, j)] : 0; }
@@ -221,7 +223,7 @@ class p_partition {
   // cells a and b leave to it.
   double weight(cell_ref c, loop_part part, cell_ref a, cell_ref b) const {
     const int e = scale_exponent(c) - scale_exponent(a) - scale_exponent(b);
-    return weight_of(part.energy) * negative_powers_[e < kLeastPower ? e : kLeastPower];
+    return weight_of(part.energy) * power_of_half(e);
   }
   // Whether V(ip, jp) is possible: the internal loops on impossible pairs are not scored.
   auto possible() const {

@@ -283,11 +283,18 @@ class p_sub_recurrences {
   // exterior_unpaired.
   template <class Break, class Possible, class Visit>
   void candidates_exterior(const Break& br, int j, Possible&& possible, Visit&& visit) const {
-    exterior_helices(br, j, possible, visit);
+    using namespace loop_terms;
+    const bool last = j == seqlen - 1;
+    for (int k = j - 1; k >= 0; --k) {
+      if (!possible(k, j)) continue;
+      const int e = stem(tables.folding, sequence, br, k, j, k > 0, !last, as_stored{});
+      visit(loop_part{e}, k > 0 ? cell_ref{sub_cell::exterior, 0, k - 1} : cell_ref::nothing(),
+            cell_ref{sub_cell::pair, k, j}, k);
+    }
   }
   template <class Possible, class Visit>
   void candidates_exterior(int j, Possible&& possible, Visit&& visit) const {
-    with_ends([&](const auto& br) { exterior_helices(br, j, possible, visit); });
+    with_ends([&](const auto& br) { candidates_exterior(br, j, possible, visit); });
   }
   static constexpr loop_part exterior_unpaired() { return {0}; }
   static constexpr cell_ref exterior_before(int j) {
@@ -304,7 +311,7 @@ class p_sub_recurrences {
   void candidates_connected(const Break& br, int j, Possible&& possible, Visit&& visit) const {
     if (j > 0 && !br.after(j - 1))
       visit(exterior_unpaired(), cell_ref{sub_cell::connected, 0, j - 1}, cell_ref::nothing(), j);
-    exterior_helices(br, j, possible, [&](loop_part part, cell_ref before, cell_ref helix, int k) {
+    candidates_exterior(br, j, possible, [&](loop_part part, cell_ref before, cell_ref helix, int k) {
       if (k > 0 && br.after(k - 1)) return;
       if (br.encloses(0, k)) {
         visit(part, cell_ref{sub_cell::connected, 0, k - 1}, helix, k);
@@ -373,7 +380,7 @@ class p_sub_recurrences {
         if (link > 0 || ends.num_b > 1) candidates_FM1_link(br, c.i, c.j, plain);
         break;
       case sub_cell::exterior:
-        exterior_helices(br, c.j, possible, plain);
+        candidates_exterior(br, c.j, possible, plain);
         plain(exterior_unpaired(), exterior_before(c.j), cell_ref::nothing());
         break;
       case sub_cell::connected: candidates_connected(br, c.j, possible, plain); break;
@@ -411,17 +418,5 @@ class p_sub_recurrences {
         loop_energies::plain_stack(i, j, ip, jp, br))
       return INF;
     return loop_energies::internal(internal->fill_tables, i, j, ip, jp, sequence, br);
-  }
-  // The helices of candidates_exterior with the strand ends br.
-  template <class Break, class Possible, class Visit>
-  void exterior_helices(const Break& br, int j, Possible&& possible, Visit&& visit) const {
-    using namespace loop_terms;
-    const bool last = j == seqlen - 1;
-    for (int k = j - 1; k >= 0; --k) {
-      if (!possible(k, j)) continue;
-      const int e = stem(tables.folding, sequence, br, k, j, k > 0, !last, as_stored{});
-      visit(loop_part{e}, k > 0 ? cell_ref{sub_cell::exterior, 0, k - 1} : cell_ref::nothing(),
-            cell_ref{sub_cell::pair, k, j}, k);
-    }
   }
 };

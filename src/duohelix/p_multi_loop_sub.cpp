@@ -58,7 +58,7 @@ void p_multi_loop_sub::compute_energy_FM1(int j) {
       if (longer < least) least = longer;
     }
     branch_least[i] = least;
-    FM1[index[i] + j - i] = possible_or_inf(least < INF ? least : INF);
+    FM1[index[i] + j - i] = possible_or_inf(least);
   }
 }
 
@@ -115,7 +115,7 @@ void p_multi_loop_sub::compute_energy_FM1_link(int j) {
     int least = branch_terms(i, j) + vj[i];
     if (i < j - 1 && branch_link_least[i] < least) least = branch_link_least[i];
     branch_link_least[i] = least;
-    FM1_link[index[i] + j - i] = possible_or_inf(least < INF ? least : INF);
+    FM1_link[index[i] + j - i] = possible_or_inf(least);
   }
 }
 

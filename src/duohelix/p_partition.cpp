@@ -235,8 +235,7 @@ double p_partition::pair_weight(int i, int j, const double* stretch,
     const double v = V(ip, jp);
     if (v == 0) return;
     const int e = outer - (exponent_[jp + 1] - exponent_[ip]);
-    sum += v * weight_of(VBI_->get_loop_energy(i, j, ip, jp)) *
-           negative_powers_[e < kLeastPower ? e : kLeastPower];
+    sum += v * weight_of(VBI_->get_loop_energy(i, j, ip, jp)) * power_of_half(e);
   });
   if (i > j - 4) return sum;
   const loop_terms::strand_break junction{link_};
@@ -585,8 +584,7 @@ void p_partition::run_outside_by_columns() {
         if (ip == i + 1 && jp == j - 1) return;  // the stack
         if (V(ip, jp) == 0) return;
         const int e = outer - (exponent_[jp + 1] - exponent_[ip]);
-        out_pair(ip, jp) += o * weight_of(VBI_->get_loop_energy(i, j, ip, jp)) *
-                            negative_powers_[e < kLeastPower ? e : kLeastPower];
+        out_pair(ip, jp) += o * weight_of(VBI_->get_loop_energy(i, j, ip, jp)) * power_of_half(e);
       });
       if (i > j - 4 || !links || !junction.encloses(i, j)) continue;
       const double w = o * weight_of(rec_.closing_link(i, j));
@@ -820,7 +818,7 @@ ensemble_least p_partition::least() const {
       case sub_cell::junction_branch: break;
     }
     const int k = slot(c.kind);
-    if (c.i >= c.j || k < 0) return INF;
+    if (c.i >= c.j) return INF;
     return cells[k][at(k, c.i, c.j)];
   };
   // The least candidate of c, and the first of that energy in out (if given).
